@@ -1,0 +1,16 @@
+# Host libraries the platform layer is built on. Each is a Debian -dev package.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+
+# Libraries a user of the installed package links through us.
+set(ZUV_PUBLIC_LIBS Threads::Threads)
+# Libraries only the implementation uses.
+set(ZUV_PRIVATE_LIBS PkgConfig::ICU ${CMAKE_DL_LIBS})
+
+if(ZUV_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(ZUV_BENCH)
+  find_package(benchmark QUIET)
+endif()

@@ -1,0 +1,107 @@
+// The root object and class references: every platform and unit class derives from TObject
+// and declares its class record with ZUV_CLASS, so that ClassName, ClassParent,
+// InheritsFrom and creation through a class reference work as on the platform.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <type_traits>
+
+namespace zuv::rtl {
+
+class TObject;
+class TComponent;
+
+// Per-class metadata. Parent is null only for TObject.
+struct TClassInfo {
+  const char* Name;
+  const TClassInfo* Parent;
+  std::size_t InstanceSize;
+  // Creates an instance with the class's parameterless constructor; null when it has none.
+  TObject* (*Create)();
+  // The virtual constructor of component classes (Create(Owner)); null for other classes.
+  TObject* (*CreateComponent)(TComponent* Owner);
+};
+using TClass = const TClassInfo*;
+
+namespace detail {
+template <class T>
+TObject* CreateDefault() {
+  if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+    return new T();
+  } else {
+    return nullptr;
+  }
+}
+template <class T>
+TObject* CreateWithOwner(TComponent* Owner) {
+  if constexpr (std::is_constructible_v<T, TComponent*> && !std::is_abstract_v<T>) {
+    return new T(Owner);
+  } else {
+    (void)Owner;
+    return nullptr;
+  }
+}
+}  // namespace detail
+
+// Declares the class record of Name, whose parent class is Parent. Put it first in the class
+// body; it leaves the access at private.
+#define ZUV_CLASS(Name, Parent)                                                              \
+ public:                                                                                     \
+  static ::zuv::rtl::TClass StaticClass() noexcept {                                         \
+    static const ::zuv::rtl::TClassInfo info{#Name, Parent::StaticClass(), sizeof(Name),     \
+                                             &::zuv::rtl::detail::CreateDefault<Name>,       \
+                                             &::zuv::rtl::detail::CreateWithOwner<Name>};    \
+    return &info;                                                                            \
+  }                                                                                          \
+  ::zuv::rtl::TClass ClassType() const noexcept override { return StaticClass(); }           \
+                                                                                             \
+ private:
+
+class TObject {
+ public:
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject() = default;
+
+  static TClass StaticClass() noexcept;
+  // The class of the most derived class that declared ZUV_CLASS.
+  virtual TClass ClassType() const noexcept;
+  std::string ClassName() const { return ClassType()->Name; }
+  TClass ClassParent() const noexcept { return ClassType()->Parent; }
+  std::size_t InstanceSize() const noexcept { return ClassType()->InstanceSize; }
+  bool InheritsFrom(TClass Class) const noexcept;
+
+  // Runs before Free deletes the object; may throw, and then the object stays alive.
+  virtual void BeforeDestruction() {}
+  // BeforeDestruction, then delete. A plain delete skips BeforeDestruction.
+  void Free();
+};
+
+// True when Class is Ancestor or descends from it. A null Class inherits from nothing.
+bool ClassInheritsFrom(TClass Class, TClass Ancestor) noexcept;
+
+template <class T>
+TClass ClassOf() noexcept {
+  return T::StaticClass();
+}
+
+// The `is` test of the platform: Obj is non-null and its class descends from T.
+template <class T>
+bool Is(const TObject* Obj) noexcept {
+  return Obj != nullptr && Obj->InheritsFrom(T::StaticClass());
+}
+
+// Frees Obj (nothing when it is null).
+void Free(TObject* Obj);
+
+// Sets Obj to null, then frees the object it pointed to.
+template <class T>
+void FreeAndNil(T*& Obj) {
+  T* p = Obj;
+  Obj = nullptr;
+  Free(p);
+}
+
+}  // namespace zuv::rtl
