@@ -1,0 +1,32 @@
+// The tour: each area of the library contributes one section that runs its jobs on the
+// shipped samples and prints what the library makes of them. A section registers itself with
+// ZUV_TOUR_SECTION in its own tour_*.cpp file; sections run in the order of their rank.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+namespace zuv::cli {
+
+struct TourContext {
+  std::filesystem::path Samples;  // the samples folder (host path)
+  std::ostream& Out;
+};
+
+// A section returns false when its job failed (the tour then exits with 1).
+using TourFn = bool (*)(TourContext& Ctx);
+
+struct TourSection {
+  int Rank;
+  const char* Title;
+  TourFn Run;
+};
+
+bool RegisterTourSection(int Rank, const char* Title, TourFn Run);
+// Runs every section in rank order; false when any failed.
+bool RunTour(TourContext& Ctx);
+
+#define ZUV_TOUR_SECTION(Rank, Title, Fn) \
+  static const bool zuv_tour_registered_##Fn = ::zuv::cli::RegisterTourSection(Rank, Title, Fn)
+
+}  // namespace zuv::cli
