@@ -18,6 +18,9 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/ZuVedazaroConfigVersion.c
 install(FILES ${PROJECT_BINARY_DIR}/ZuVedazaroConfig.cmake
               ${PROJECT_BINARY_DIR}/ZuVedazaroConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ZuVedazaro)
+# The pkg-config file finds its prefix relative to itself, so an installed tree can move.
+file(RELATIVE_PATH ZUV_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" ZUV_PC_TO_PREFIX "${ZUV_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zuvedazaro.pc.in
   ${PROJECT_BINARY_DIR}/zuvedazaro.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zuvedazaro.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,66 @@
+// The command-line program as a user meets it: exit codes, usage errors, and the tour.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "support/sandbox.h"
+
+namespace {
+
+struct Run {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Run RunCli(const std::string& args) {
+  const auto err_file = zuv::test::Sandbox::Root() / "cli-stderr.txt";
+  const std::string cmd = std::string(ZUV_CLI) + " " + args + " 2>" + err_file.string();
+  Run r{};
+  FILE* p = popen(cmd.c_str(), "r");
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (FILE* e = fopen(err_file.c_str(), "r")) {
+    while ((n = fread(buf.data(), 1, buf.size(), e)) > 0) r.err.append(buf.data(), n);
+    fclose(e);
+  }
+  return r;
+}
+
+TEST(Cli, VersionAndHelpSucceed) {
+  auto v = RunCli("--version");
+  EXPECT_EQ(v.code, 0);
+  EXPECT_EQ(v.out.rfind("zuvedazaro ", 0), 0u);
+  auto h = RunCli("--help");
+  EXPECT_EQ(h.code, 0);
+  EXPECT_NE(h.out.find("tour"), std::string::npos);
+}
+
+TEST(Cli, UsageErrorsExitTwoWithOneLine) {
+  for (const char* args : {"", "--bogus", "frobnicate", "tour a b"}) {
+    auto r = RunCli(args);
+    EXPECT_EQ(r.code, 2) << args;
+    EXPECT_TRUE(r.out.empty()) << args;
+    ASSERT_FALSE(r.err.empty()) << args;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << args << ": " << r.err;
+  }
+}
+
+TEST(Cli, TourOfAMissingFolderFails) {
+  auto r = RunCli("tour /nonexistent/zuv-samples");
+  EXPECT_EQ(r.code, 1);
+}
+
+TEST(Cli, TourOfTheShippedSamplesSucceeds) {
+  auto r = RunCli(std::string("tour ") + ZUV_SAMPLES_DIR);
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("tour of"), std::string::npos);
+}
+
+}  // namespace
