@@ -7,26 +7,19 @@
 #include <string_view>
 #include <vector>
 
+#include "commands.h"
 #include "tour.h"
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
+using namespace zuv::cli;
 
 void PrintHelp(std::ostream& out) {
   out << "usage: zuvedazaro COMMAND [ARGS]\n"
          "       zuvedazaro --help | --version\n"
          "\n"
-         "commands:\n"
-         "  tour [SAMPLES]   walk the samples folder and show what the library makes of it\n"
-         "                   (default: $ZUV_SAMPLES, else the samples folder of the source tree)\n";
-}
-
-int Usage(const std::string& message) {
-  std::cerr << "zuvedazaro: " << message << " (try 'zuvedazaro --help')\n";
-  return kUsage;
+         "commands:\n";
+  for (const auto& c : Commands()) out << "  " << c.Synopsis << "\n";
 }
 
 std::filesystem::path DefaultSamples() {
@@ -39,34 +32,45 @@ std::filesystem::path DefaultSamples() {
 }
 
 int Tour(const std::vector<std::string_view>& args) {
-  if (args.size() > 1) return Usage("tour takes at most one argument");
-  const std::filesystem::path samples = args.empty() ? DefaultSamples() : std::filesystem::path(args[0]);
+  if (args.size() > 1) return UsageError("tour takes at most one argument");
+  const std::filesystem::path samples =
+      args.empty() ? DefaultSamples() : std::filesystem::path(args[0]);
   std::error_code ec;
   if (!std::filesystem::is_directory(samples, ec)) {
     std::cerr << "zuvedazaro: samples folder not found: " << samples.string() << "\n";
-    return kFailed;
+    return kExitFailed;
   }
-  zuv::cli::TourContext ctx{samples, std::cout};
+  TourContext ctx{samples, std::cout};
   std::cout << "ZuVedazaro " << ZUV_VERSION_STRING << " tour of " << samples.string() << "\n\n";
-  return zuv::cli::RunTour(ctx) ? kOk : kFailed;
+  return RunTour(ctx) ? kExitOk : kExitFailed;
 }
+
+ZUV_COMMAND("tour",
+            "tour [SAMPLES]     walk the samples folder and show what the library makes of it",
+            Tour);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  if (args.empty()) return Usage("missing command");
+  if (args.empty()) return UsageError("missing command");
   const std::string_view cmd = args[0];
-  const std::vector<std::string_view> rest(args.begin() + 1, args.end());
   if (cmd == "--help" || cmd == "-h" || cmd == "help") {
     PrintHelp(std::cout);
-    return kOk;
+    return kExitOk;
   }
   if (cmd == "--version") {
     std::cout << "zuvedazaro " << ZUV_VERSION_STRING << "\n";
-    return kOk;
+    return kExitOk;
   }
-  if (cmd == "tour") return Tour(rest);
-  if (!cmd.empty() && cmd[0] == '-') return Usage("unknown option '" + std::string(cmd) + "'");
-  return Usage("unknown command '" + std::string(cmd) + "'");
+  if (const Command* c = FindCommand(cmd)) {
+    try {
+      return c->Run({args.begin() + 1, args.end()});
+    } catch (const std::exception& e) {
+      std::cerr << "zuvedazaro: " << e.what() << "\n";
+      return kExitFailed;
+    }
+  }
+  if (!cmd.empty() && cmd[0] == '-') return UsageError("unknown option '" + std::string(cmd) + "'");
+  return UsageError("unknown command '" + std::string(cmd) + "'");
 }
