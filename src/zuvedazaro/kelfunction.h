@@ -1,0 +1,10 @@
+// Unit kelfunction: the general utilities of the library. Include this header for all of them,
+// or a topic header for one area.
+#pragma once
+
+#include "zuvedazaro/frame/errors.h"
+#include "zuvedazaro/frame/package.h"
+#include "zuvedazaro/frame/types.h"
+#include "zuvedazaro/text/matching.h"
+#include "zuvedazaro/text/scramble.h"
+#include "zuvedazaro/text/tokens.h"
