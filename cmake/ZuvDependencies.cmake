@@ -2,11 +2,12 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+find_package(ZLIB REQUIRED)
 
 # Libraries a user of the installed package links through us.
 set(ZUV_PUBLIC_LIBS Threads::Threads)
 # Libraries only the implementation uses.
-set(ZUV_PRIVATE_LIBS PkgConfig::ICU ${CMAKE_DL_LIBS})
+set(ZUV_PRIVATE_LIBS PkgConfig::ICU ${CMAKE_DL_LIBS} ZLIB::ZLIB)
 
 if(ZUV_TESTS)
   find_package(GTest REQUIRED)
