@@ -144,15 +144,16 @@ AnsiString General(Extended Value, int32_t Precision, int32_t ExpDigits,
 
 // Layouts of currency text: '$' stands for CurrencyString, '1' for the number, '-' the sign.
 constexpr const char* kPosCurrency[] = {"$1", "1$", "$ 1", "1 $"};
-constexpr const char* kNegCurrency[] = {"($1)", "-$1",  "$-1",  "$1-",  "(1$)",  "-1$",
-                                        "1-$",  "1$-",  "-1 $", "-$ 1", "1 $-",  "$ 1-",
+constexpr const char* kNegCurrency[] = {"($1)", "-$1",  "$-1",   "$1-",  "(1$)", "-1$",
+                                        "1-$",  "1$-",  "-1 $",  "-$ 1", "1 $-", "$ 1-",
                                         "$ -1", "1- $", "($ 1)", "(1 $)"};
 
 AnsiString Currency(const Decimal& d, int32_t Decimals, const TFormatSettings& fs) {
   AnsiString number;
   AppendFixed(number, d, Decimals, true, fs);
   const bool neg = d.Negative && d.Count > 0;
-  const char* layout = neg ? kNegCurrency[fs.NegCurrFormat % 16] : kPosCurrency[fs.CurrencyFormat % 4];
+  const char* layout =
+      neg ? kNegCurrency[fs.NegCurrFormat % 16] : kPosCurrency[fs.CurrencyFormat % 4];
   AnsiString out;
   for (const char* p = layout; *p; ++p) {
     switch (*p) {

@@ -1,7 +1,7 @@
 // Floating-point values to text and back, with the decimal separator of a TFormatSettings.
 // Conversions never depend on the process's C locale: text is produced from correctly rounded
-// decimal digits and read with the "C" locale, so FloatToStrF(x, ffGeneral, 18, 0) read back
-// gives x again.
+// decimal digits and read with the "C" locale, so the text of a double written with 17
+// significant digits reads back as the same double.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,9 @@ enum TFloatFormat : uint8_t { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurren
 //               precede the point or the value is below 0.00001; trailing zeros dropped;
 //               Digits (0..4) is the minimum exponent length; "E" then "-" only when negative
 //   ffExponent  "d.dddE+ddd": Precision digits in all, exponent sign always, Digits (0..4) at least
-//   ffFixed     Digits (0..18) decimals; ffGeneral when more than Precision digits precede the point
-//   ffNumber    ffFixed with ThousandSeparator between groups of three
-//   ffCurrency  ffNumber placed with CurrencyString by CurrencyFormat / NegCurrFormat
+//   ffFixed     Digits (0..18) decimals; ffGeneral when more than Precision digits precede the
+//   point ffNumber    ffFixed with ThousandSeparator between groups of three ffCurrency  ffNumber
+//   placed with CurrencyString by CurrencyFormat / NegCurrFormat
 // Halves round away from zero on the decimal digits; a value rounding to zero has no sign.
 // NaN gives "NAN", infinities "INF" and "-INF".
 AnsiString FloatToStrF(Extended Value, TFloatFormat Format, int32_t Precision, int32_t Digits);

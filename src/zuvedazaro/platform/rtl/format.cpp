@@ -287,7 +287,8 @@ class Formatter {
         const TVarRec& a = NextArg();
         if (!a.IsString()) Bad();
         std::string_view s = a.AsString();
-        if (prec && static_cast<size_t>(*prec) < s.size()) s = s.substr(0, static_cast<size_t>(*prec));
+        if (prec && static_cast<size_t>(*prec) < s.size())
+          s = s.substr(0, static_cast<size_t>(*prec));
         out.append(s);
         return;
       }

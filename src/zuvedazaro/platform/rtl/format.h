@@ -39,9 +39,9 @@ struct TFormatSettings {
   uint16_t TwoDigitYearCenturyWindow = 50;
   std::array<AnsiString, 12> ShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::array<AnsiString, 12> LongMonthNames{"January", "February", "March",     "April",
-                                            "May",     "June",     "July",      "August",
-                                            "September", "October", "November", "December"};
+  std::array<AnsiString, 12> LongMonthNames{"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
   // Sunday first, as the platform numbers days.
   std::array<AnsiString, 7> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   std::array<AnsiString, 7> LongDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -84,8 +84,9 @@ enum TVarRecKind : uint8_t {
   vtUInt64 = 18,
 };
 
-// One argument of Format. Integers become vtInteger when they fit 32 bits, else vtInt64
-// (vtUInt64 above the signed 64-bit range); float, double and long double become vtExtended.
+// One argument of Format. Integers of up to 32 bits become vtInteger (unsigned ones above the
+// signed range vtInt64), 64-bit ones vtInt64 (vtUInt64 above the signed range), so %u and %x
+// show a negative value in the width of its type; float, double and long double become vtExtended.
 // An AnsiString lvalue, a string_view or a const char* is referenced, not copied: it must
 // outlive the TVarRec (true for the usual Format("%s", {Name}) call). An AnsiString rvalue is
 // moved in and owned. A WideString or char16_t is converted at construction: code units
@@ -93,18 +94,14 @@ enum TVarRecKind : uint8_t {
 class TVarRec {
  public:
   template <class T>
-    requires std::integral<T> && (!std::same_as<T, bool>) && (!std::same_as<T, char>) &&
-             (!std::same_as<T, char8_t>) && (!std::same_as<T, char16_t>) &&
-             (!std::same_as<T, char32_t>) && (!std::same_as<T, wchar_t>)
-  TVarRec(T Value) noexcept {  // NOLINT(google-explicit-constructor)
+  requires std::integral<T> &&
+      (!std::same_as<T, bool>)&&(!std::same_as<T, char>)&&(!std::same_as<T, char8_t>)&&(
+          !std::same_as<T, char16_t>)&&(!std::same_as<T, char32_t>)&&(!std::same_as<T, wchar_t>)
+          TVarRec(T Value) noexcept {  // NOLINT(google-explicit-constructor)
     if constexpr (std::is_signed_v<T>) {
-      if (Value >= INT32_MIN && Value <= INT32_MAX) {
-        SetInt(vtInteger, static_cast<int64_t>(Value));
-      } else {
-        SetInt(vtInt64, static_cast<int64_t>(Value));
-      }
+      SetInt(sizeof(T) <= 4 ? vtInteger : vtInt64, static_cast<int64_t>(Value));
     } else if (Value <= static_cast<uint64_t>(INT32_MAX)) {
-      SetInt(vtInteger, static_cast<int64_t>(Value));
+      SetInt(sizeof(T) <= 4 ? vtInteger : vtInt64, static_cast<int64_t>(Value));
     } else if (static_cast<uint64_t>(Value) <= static_cast<uint64_t>(INT64_MAX)) {
       SetInt(vtInt64, static_cast<int64_t>(Value));
     } else {
@@ -113,23 +110,23 @@ class TVarRec {
     }
   }
   template <class E>
-    requires std::is_enum_v<E>
-  TVarRec(E Value) noexcept  // NOLINT(google-explicit-constructor)
+  requires std::is_enum_v<E> TVarRec(E Value)
+  noexcept  // NOLINT(google-explicit-constructor)
       : TVarRec(static_cast<std::underlying_type_t<E>>(Value)) {}
-  TVarRec(bool Value) noexcept : type_(vtBoolean), bool_(Value) {}  // NOLINT
-  TVarRec(char Value) noexcept : type_(vtChar), char_(Value) {}     // NOLINT
-  TVarRec(char16_t Value) noexcept;                                 // NOLINT
+  TVarRec(bool Value) noexcept : type_(vtBoolean), bool_(Value) {}         // NOLINT
+  TVarRec(char Value) noexcept : type_(vtChar), char_(Value) {}            // NOLINT
+  TVarRec(char16_t Value) noexcept;                                        // NOLINT
   TVarRec(float Value) noexcept : type_(vtExtended), ext_(Value) {}        // NOLINT
   TVarRec(double Value) noexcept : type_(vtExtended), ext_(Value) {}       // NOLINT
   TVarRec(long double Value) noexcept : type_(vtExtended), ext_(Value) {}  // NOLINT
   // A null pointer reads as an empty string.
-  TVarRec(const char* Value) noexcept : type_(vtPChar), ptr_(Value) {}  // NOLINT
+  TVarRec(const char* Value) noexcept : type_(vtPChar), ptr_(Value) {}             // NOLINT
   TVarRec(const AnsiString& Value) noexcept : type_(vtAnsiString), str_(Value) {}  // NOLINT
-  TVarRec(AnsiString&& Value) noexcept;                                        // NOLINT
-  TVarRec(std::string_view Value) noexcept : type_(vtAnsiString), str_(Value) {}  // NOLINT
-  TVarRec(const WideString& Value);                                               // NOLINT
-  TVarRec(const void* Value) noexcept : type_(vtPointer), ptr_(Value) {}          // NOLINT
-  TVarRec(std::nullptr_t) noexcept : type_(vtPointer), ptr_(nullptr) {}          // NOLINT
+  TVarRec(AnsiString&& Value) noexcept;                                            // NOLINT
+  TVarRec(std::string_view Value) noexcept : type_(vtAnsiString), str_(Value) {}   // NOLINT
+  TVarRec(const WideString& Value);                                                // NOLINT
+  TVarRec(const void* Value) noexcept : type_(vtPointer), ptr_(Value) {}           // NOLINT
+  TVarRec(std::nullptr_t) noexcept : type_(vtPointer), ptr_(nullptr) {}            // NOLINT
 
   TVarRec(const TVarRec& Other);
   TVarRec(TVarRec&& Other) noexcept;
@@ -142,8 +139,8 @@ class TVarRec {
     return type_ == vtInteger || type_ == vtInt64 || type_ == vtUInt64;
   }
   bool IsString() const noexcept {
-    return type_ == vtChar || type_ == vtWideChar || type_ == vtPChar ||
-           type_ == vtAnsiString || type_ == vtWideString;
+    return type_ == vtChar || type_ == vtWideChar || type_ == vtPChar || type_ == vtAnsiString ||
+           type_ == vtWideString;
   }
   // The signed value of an integer kind (vtUInt64 wraps); 0 for other kinds.
   int64_t AsInt64() const noexcept { return IsInteger() ? int_ : 0; }
