@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "zuvedazaro/platform/rtl/ansistrings.h"
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/text/pieces.h"
 
@@ -75,6 +76,20 @@ int32_t SubCount(std::string_view SubStr, std::string_view S) {
   int32_t count = 0;
   for (size_t q = S.find(SubStr); q != npos; q = S.find(SubStr, q + SubStr.size())) ++count;
   return count;
+}
+
+int32_t IndexOfSepStr(std::string_view Item, std::string_view ListText, std::string_view Sep) {
+  if (ListText.empty()) return -1;
+  int32_t index = 0, found = -1;
+  detail::ForEachPiece(ListText, Sep, true, [&](std::string_view piece) {
+    if (rtl::AnsiSameText(piece, Item)) {
+      found = index;
+      return false;
+    }
+    ++index;
+    return true;
+  });
+  return found;
 }
 
 AnsiString GetStrBetween(std::string_view S, std::string_view StartStr, std::string_view EndStr) {
