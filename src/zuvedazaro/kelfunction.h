@@ -8,3 +8,6 @@
 #include "zuvedazaro/text/matching.h"
 #include "zuvedazaro/text/scramble.h"
 #include "zuvedazaro/text/tokens.h"
+#include "zuvedazaro/geometry/triangles.h"
+#include "zuvedazaro/geometry/rects.h"
+#include "zuvedazaro/geometry/fitting.h"
