@@ -1,0 +1,134 @@
+#include "zuvedazaro/platform/locale/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "zuvedazaro/platform/rtl/exceptions.h"
+
+namespace zuv::locale {
+namespace {
+
+// Sets the locale variables for one test and restores the ACP from the original environment.
+class Environment : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : kVars) unsetenv(v);
+  }
+  void TearDown() override {
+    for (const char* v : kVars) unsetenv(v);
+    SetACP(1252);
+  }
+  static constexpr const char* kVars[] = {"ZUV_ACP", "LC_ALL", "LC_CTYPE", "LANG"};
+};
+
+TEST_F(Environment, AcpFollowsZuvAcpThenTheLocaleCharacterSet) {
+  struct Case {
+    const char* zuv_acp;
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    uint32_t want;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, 1252},
+      {"936", nullptr, nullptr, "en_US.UTF-8", 936},
+      {"1250", "zh_CN.UTF-8", nullptr, nullptr, 1250},
+      {"junk", nullptr, nullptr, "zh_CN.GBK", 936},
+      {"99999", nullptr, nullptr, "zh_TW.Big5", 950},
+      {nullptr, nullptr, nullptr, "en_US.UTF-8", 65001},
+      {nullptr, nullptr, nullptr, "zh_CN.gb2312", 936},
+      {nullptr, nullptr, nullptr, "de_DE.ISO-8859-1", 1252},
+      {nullptr, nullptr, nullptr, "ja_JP.eucJP", 932},
+      {nullptr, nullptr, nullptr, "C", 1252},
+      {nullptr, nullptr, nullptr, "POSIX", 1252},
+      {nullptr, nullptr, nullptr, "zh_CN", 936},
+      {nullptr, nullptr, nullptr, "pl_PL", 1250},
+      {nullptr, "ru_RU.UTF-8", "zh_CN.GBK", "C", 65001},
+      {nullptr, nullptr, "zh_CN.GBK", "en_US.UTF-8", 936},
+      {nullptr, nullptr, nullptr, "de_DE.UTF-8@euro", 65001},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.zuv_acp) setenv("ZUV_ACP", c.zuv_acp, 1);
+    if (c.lc_all) setenv("LC_ALL", c.lc_all, 1);
+    if (c.lc_ctype) setenv("LC_CTYPE", c.lc_ctype, 1);
+    if (c.lang) setenv("LANG", c.lang, 1);
+    EXPECT_EQ(AcpFromEnvironment(), c.want)
+        << (c.zuv_acp ? c.zuv_acp : "-") << " " << (c.lc_all ? c.lc_all : "-") << " "
+        << (c.lc_ctype ? c.lc_ctype : "-") << " " << (c.lang ? c.lang : "-");
+  }
+}
+
+TEST_F(Environment, SetAcpZeroRereadsTheEnvironmentAndUnknownPagesAreRefused) {
+  setenv("ZUV_ACP", "950", 1);
+  ASSERT_TRUE(SetACP(0));
+  EXPECT_EQ(GetACP(), 950u);
+  EXPECT_TRUE(SetACP(1251));
+  EXPECT_EQ(GetACP(), 1251u);
+  EXPECT_FALSE(SetACP(4242));
+  EXPECT_EQ(GetACP(), 1251u);
+}
+
+TEST(CodePage, ConvertsEachWindowsCodePageBothWays) {
+  struct Case {
+    uint32_t cp;
+    const char* bytes;
+    const char16_t* wide;
+  } cases[] = {
+      {1252, "caf\xE9 \x80", u"caf\u00e9 \u20ac"},
+      {1250, "\xB3\xF3\xBF", u"\u0142\u00f3\u017c"},
+      {1251, "\xCF\xF0\xE8", u"\u041f\u0440\u0438"},
+      {936, "\xD6\xD0\xCE\xC4" "a", u"\u4e2d\u6587a"},
+      {950, "\xA4\xA4\xA4\xE5", u"\u4e2d\u6587"},
+      {932, "\x93\xFA\x96\x7B", u"\u65e5\u672c"},
+      {949, "\xC7\xD1", u"\ud55c"},
+      {65001, "\xE4\xB8\xAD\xF0\x9F\x98\x80", u"\u4e2d\U0001F600"},
+      {1252, "", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MultiByteToWide(c.cp, c.bytes), c.wide) << c.cp;
+    EXPECT_EQ(WideToMultiByte(c.cp, c.wide), c.bytes) << c.cp;
+  }
+}
+
+TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarksAndBadBytesReplacement) {
+  EXPECT_EQ(WideToMultiByte(1252, u"a\u4e2db"), "a?b");
+  EXPECT_EQ(WideToMultiByte(936, u"\ud55c\u4e2d"), "?\xD6\xD0");
+  EXPECT_EQ(WideToMultiByte(65001, std::u16string(1, u'\xD800')), "?");
+  // A lead byte without its trail byte and invalid UTF-8.
+  EXPECT_EQ(MultiByteToWide(936, "a\xD6"), u"a\ufffd");
+  EXPECT_EQ(MultiByteToWide(65001, "\xFF" "a"), u"\ufffda");
+}
+
+TEST(CodePage, CpAcpUsesTheProcessCodePage) {
+  ASSERT_TRUE(SetACP(936));
+  EXPECT_EQ(MultiByteToWide(CP_ACP, "\xD6\xD0"), u"\u4e2d");
+  ASSERT_TRUE(SetACP(1252));
+  EXPECT_EQ(MultiByteToWide(CP_ACP, "\xD6\xD0"), u"\u00d6\u00d0");
+}
+
+TEST(CodePage, UnknownCodePageRaises) {
+  EXPECT_FALSE(IsValidCodePage(4242));
+  EXPECT_THROW(MultiByteToWide(4242, "\x80"), rtl::EConvertError);
+  EXPECT_THROW(WideToMultiByte(4242, u"\u00e9"), rtl::EConvertError);
+}
+
+TEST(CodePage, ConvertersAreSafeAcrossThreads) {
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t, &failures] {
+      for (int i = 0; i < 2000; ++i) {
+        if (MultiByteToWide(936, "\xD6\xD0\xCE\xC4") != u"\u4e2d\u6587") ++failures[t];
+        if (WideToMultiByte(950, u"\u4e2d") != "\xA4\xA4") ++failures[t];
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int f : failures) EXPECT_EQ(f, 0);
+}
+
+}  // namespace
+}  // namespace zuv::locale
