@@ -85,6 +85,8 @@ class TObjectList : public TList {
  public:
   TObjectList() = default;
   explicit TObjectList(bool AOwnsObjects) : owns_(AOwnsObjects) {}
+  // Frees the objects it owns, last first.
+  ~TObjectList() override;
   bool OwnsObjects() const noexcept { return owns_; }
   void SetOwnsObjects(bool Value) noexcept { owns_ = Value; }
   TObject* Items(int32_t Index) const { return static_cast<TObject*>(Get(Index)); }
@@ -263,6 +265,10 @@ class TStringList : public TStrings {
     TObject* Object = nullptr;
   };
   void CheckIndex(int32_t Index) const;
+  // Swaps strings and objects of two items: no checks, no events.
+  void ExchangeItems(int32_t Index1, int32_t Index2) noexcept;
+  // The order of Sort: CompareStrings over the strings of the two items.
+  static int32_t CompareItemStrings(TStringList* List, int32_t Index1, int32_t Index2);
   void QuickSort(int32_t L, int32_t R, const TStringListSortCompare& Compare);
 
   std::vector<Item> items_;
