@@ -6,19 +6,17 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
+#include "zuvedazaro/frame/types.h"
 #include "zuvedazaro/platform/rtl/classes.h"
 #include "zuvedazaro/platform/rtl/object.h"
 
 namespace zuv::kelfunction {
 
-// < 0 when the element at A sorts before the one at B, 0 when together, > 0 after. The sort
-// always passes the current pivot position as B, sometimes with A equal to B (answer 0 then).
-using TCompareObj = std::function<int32_t(int32_t A, int32_t B)>;
-// Swaps the elements at A and B of the caller's collection; never called with A equal to B.
-using TExchangeObj = std::function<void(int32_t A, int32_t B)>;
+// TCompareObj and TExchangeObj (frame/types.h) as the sorts call them: Compare always gets the
+// current pivot position as B, sometimes with A equal to B (it must answer 0 then); Exchange
+// is never called with A equal to B.
 
 // Sorts all of A ascending. An empty array is left alone and no element is read.
 void QuickSort(std::vector<int32_t>& A);
