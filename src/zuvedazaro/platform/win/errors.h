@@ -1,0 +1,63 @@
+// Win32 error codes of the platform layer: the codes its calls produce, the per-thread last
+// error (GetLastError / SetLastError), the mapping of host errno values onto them, and the
+// system message text of each code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zuv::win {
+
+using DWORD = uint32_t;
+using BOOL = int32_t;
+using LONG = int32_t;
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+
+inline constexpr DWORD ERROR_SUCCESS = 0;
+inline constexpr DWORD NO_ERROR = 0;
+inline constexpr DWORD ERROR_INVALID_FUNCTION = 1;
+inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+inline constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+inline constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
+inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
+inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
+inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr DWORD ERROR_INVALID_DRIVE = 15;
+inline constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
+inline constexpr DWORD ERROR_WRITE_PROTECT = 19;
+inline constexpr DWORD ERROR_GEN_FAILURE = 31;
+inline constexpr DWORD ERROR_SHARING_VIOLATION = 32;
+inline constexpr DWORD ERROR_HANDLE_EOF = 38;
+inline constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+inline constexpr DWORD ERROR_FILE_EXISTS = 80;
+inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+inline constexpr DWORD ERROR_BROKEN_PIPE = 109;
+inline constexpr DWORD ERROR_DISK_FULL = 112;
+inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+inline constexpr DWORD ERROR_INVALID_NAME = 123;
+inline constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
+inline constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
+inline constexpr DWORD ERROR_BAD_PATHNAME = 161;
+inline constexpr DWORD ERROR_BUSY = 170;
+inline constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+inline constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+inline constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
+inline constexpr DWORD ERROR_DIRECTORY = 267;
+inline constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
+
+// The calling thread's last error; every platform call that fails sets it.
+DWORD GetLastError() noexcept;
+void SetLastError(DWORD ErrCode) noexcept;
+
+// The Win32 code for a host errno value (ENOENT gives ERROR_FILE_NOT_FOUND, EACCES
+// ERROR_ACCESS_DENIED, ...); unknown values give ERROR_GEN_FAILURE.
+DWORD ErrorFromErrno(int Errno) noexcept;
+// Sets the last error from errno and returns it.
+DWORD SetLastErrorFromErrno() noexcept;
+
+// The system's message text for a code ("The system cannot find the file specified."); a
+// code without a text gives "Unknown error (N)".
+std::string SysErrorMessage(DWORD ErrorCode);
+
+}  // namespace zuv::win
