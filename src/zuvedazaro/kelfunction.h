@@ -11,3 +11,6 @@
 #include "zuvedazaro/geometry/triangles.h"
 #include "zuvedazaro/geometry/rects.h"
 #include "zuvedazaro/geometry/fitting.h"
+#include "zuvedazaro/data/sorting.h"
+#include "zuvedazaro/data/listhelpers.h"
+#include "zuvedazaro/data/values.h"
