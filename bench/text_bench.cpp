@@ -38,19 +38,28 @@ const std::u16string& WideText() {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs Lib and Base once per iteration, timing each; the iteration time is the library's.
+// Runs Lib and Base once per iteration, timing each; the iteration time is the library's. The
+// order alternates, so neither gains from memory the other has just released or warmed.
 template <typename LibFn, typename BaseFn>
 void Compare(benchmark::State& State, LibFn&& Lib, BaseFn&& Base) {
   double lib = 0, base = 0;
-  for (auto _ : State) {
+  auto timed = [](auto&& Fn) {
     const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(Lib());
-    const auto t1 = Clock::now();
-    benchmark::DoNotOptimize(Base());
-    const auto t2 = Clock::now();
-    const double l = std::chrono::duration<double>(t1 - t0).count();
+    benchmark::DoNotOptimize(Fn());
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  bool lib_first = true;
+  for (auto _ : State) {
+    double l = 0;
+    if (lib_first) {
+      l = timed(Lib);
+      base += timed(Base);
+    } else {
+      base += timed(Base);
+      l = timed(Lib);
+    }
+    lib_first = !lib_first;
     lib += l;
-    base += std::chrono::duration<double>(t2 - t1).count();
     State.SetIterationTime(l);
   }
   const double n = static_cast<double>(State.iterations());

@@ -200,7 +200,6 @@ WideString WideReplaceStr(std::u16string_view S, std::u16string_view OldPattern,
                           std::u16string_view NewPattern) {
   if (OldPattern.empty()) return WideString(S);
   WideString result;
-  result.reserve(S.size());
   size_t p = 0;
   for (size_t q; (q = S.find(OldPattern, p)) != std::u16string_view::npos;
        p = q + OldPattern.size()) {
