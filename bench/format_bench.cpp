@@ -35,6 +35,13 @@ void BM_FloatToStr(benchmark::State& state) {
 }
 BENCHMARK(BM_FloatToStr);
 
+// A value a double holds exactly (the usual case: a double passed on).
+void BM_FloatToStr_DoubleValue(benchmark::State& state) {
+  Extended v = 0.1;
+  for (auto _ : state) benchmark::DoNotOptimize(FloatToStr(v));
+}
+BENCHMARK(BM_FloatToStr_DoubleValue);
+
 void BM_FloatToStr_Baseline_snprintf(benchmark::State& state) {
   Extended v = 1.0L / 3;
   char buf[64];

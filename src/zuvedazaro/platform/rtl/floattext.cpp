@@ -35,8 +35,14 @@ Decimal ToDecimal(Extended Value, int32_t Precision) {
   d.Negative = std::signbit(Value);
   if (Value == 0) return d;
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(Value), std::chars_format::scientific,
-                           Precision - 1);
+  const Extended mag = std::fabs(Value);
+  // A value that a double holds exactly gets the same digits from the much faster double path.
+  const double asDouble = static_cast<double>(mag);
+  auto res =
+      static_cast<Extended>(asDouble) == mag
+          ? std::to_chars(buf, buf + sizeof buf, asDouble, std::chars_format::scientific,
+                          Precision - 1)
+          : std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific, Precision - 1);
   // buf holds "d[.ddd]e[+-]xx".
   const char* p = buf;
   const char* end = res.ptr;
@@ -175,24 +181,24 @@ locale_t CLocale() {
   return loc;
 }
 
-// Checks the number grammar and copies the text with '.' as separator into Buf (NUL-ended).
-// Returns false for anything that is not a number.
-bool Normalise(std::string_view S, char Sep, std::string& Buf) {
+// Checks the number grammar and copies the text with '.' as separator into Out, which has room
+// for S.size() + 1 bytes, NUL-ended. Returns false for anything that is not a number.
+bool Normalise(std::string_view S, char Sep, char* Out) {
   size_t b = 0, e = S.size();
   while (b < e && S[b] == ' ') ++b;
   while (e > b && S[e - 1] == ' ') --e;
-  Buf.clear();
+  char* o = Out;
   size_t i = b;
-  if (i < e && (S[i] == '+' || S[i] == '-')) Buf += S[i++];
+  if (i < e && (S[i] == '+' || S[i] == '-')) *o++ = S[i++];
   size_t digits = 0;
   bool point = false;
   for (; i < e; ++i) {
     char c = S[i];
     if (c >= '0' && c <= '9') {
-      Buf += c;
+      *o++ = c;
       ++digits;
     } else if (c == Sep && !point) {
-      Buf += '.';
+      *o++ = '.';
       point = true;
     } else {
       break;
@@ -200,32 +206,52 @@ bool Normalise(std::string_view S, char Sep, std::string& Buf) {
   }
   if (digits == 0) return false;
   if (i < e && (S[i] == 'e' || S[i] == 'E')) {
-    Buf += 'e';
+    *o++ = 'e';
     ++i;
-    if (i < e && (S[i] == '+' || S[i] == '-')) Buf += S[i++];
+    if (i < e && (S[i] == '+' || S[i] == '-')) *o++ = S[i++];
     size_t expDigits = 0;
-    for (; i < e && S[i] >= '0' && S[i] <= '9'; ++i, ++expDigits) Buf += S[i];
+    for (; i < e && S[i] >= '0' && S[i] <= '9'; ++i, ++expDigits) *o++ = S[i];
     if (expDigits == 0) return false;
   }
+  *o = '\0';
   return i == e;
 }
 
 template <class T>
-bool TryRead(std::string_view S, T& Value, const TFormatSettings& fs) noexcept {
-  try {
-    thread_local std::string buf;
-    if (!Normalise(S, fs.DecimalSeparator, buf)) return false;
-    errno = 0;
-    T v;
-    if constexpr (std::is_same_v<T, double>) {
-      v = strtod_l(buf.c_str(), nullptr, CLocale());
-    } else {
-      v = strtold_l(buf.c_str(), nullptr, CLocale());
+bool ReadNormalised(const char* Text, T& Value) noexcept {
+  if constexpr (std::is_same_v<T, double>) {
+    // from_chars is exact and fast; it reports underflow as out of range, which strtod_l below
+    // turns into the nearest value.
+    const char* begin = *Text == '+' ? Text + 1 : Text;
+    double v;
+    auto res = std::from_chars(begin, begin + std::strlen(begin), v);
+    if (res.ec == std::errc()) {
+      Value = v;
+      return true;
     }
-    if (errno == ERANGE && std::isinf(v)) return false;
-    Value = v;
-    return true;
-  } catch (...) {  // allocation failure of the scratch buffer
+  }
+  errno = 0;
+  T v;
+  if constexpr (std::is_same_v<T, double>) {
+    v = strtod_l(Text, nullptr, CLocale());
+  } else {
+    v = strtold_l(Text, nullptr, CLocale());
+  }
+  if (errno == ERANGE && std::isinf(v)) return false;
+  Value = v;
+  return true;
+}
+
+template <class T>
+bool TryRead(std::string_view S, T& Value, const TFormatSettings& fs) noexcept {
+  char small[128];
+  if (S.size() < sizeof small) {
+    return Normalise(S, fs.DecimalSeparator, small) && ReadNormalised(small, Value);
+  }
+  try {
+    std::string big(S.size() + 1, '\0');
+    return Normalise(S, fs.DecimalSeparator, big.data()) && ReadNormalised(big.data(), Value);
+  } catch (...) {  // no memory for the copy of a long text
     return false;
   }
 }
