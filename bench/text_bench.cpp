@@ -77,34 +77,37 @@ void ForEachFind(std::basic_string_view<CharT> S, std::basic_string_view<CharT> 
 void BM_PosEx(benchmark::State& State) {
   const std::string_view s = Text(), sub = "kappa";
   const int32_t n = kf::SubCount(sub, s);
-  Compare(State, [&] { return kf::PosEx(sub, s, n); },
-          [&] {
-            int32_t k = 0, pos = 0;
-            ForEachFind(s, sub, [&](size_t q) {
-              if (++k == n) pos = static_cast<int32_t>(q + 1);
-            });
-            return pos;
-          });
+  Compare(
+      State, [&] { return kf::PosEx(sub, s, n); },
+      [&] {
+        int32_t k = 0, pos = 0;
+        ForEachFind(s, sub, [&](size_t q) {
+          if (++k == n) pos = static_cast<int32_t>(q + 1);
+        });
+        return pos;
+      });
 }
 
 void BM_LastPos(benchmark::State& State) {
   const std::string_view s = Text(), sub = "theta";
-  Compare(State, [&] { return kf::LastPos(sub, s); },
-          [&] {
-            size_t last = 0;
-            ForEachFind(s, sub, [&](size_t q) { last = q + 1; });
-            return last;
-          });
+  Compare(
+      State, [&] { return kf::LastPos(sub, s); },
+      [&] {
+        size_t last = 0;
+        ForEachFind(s, sub, [&](size_t q) { last = q + 1; });
+        return last;
+      });
 }
 
 void BM_SubCount(benchmark::State& State) {
   const std::string_view s = Text(), sub = "a;";
-  Compare(State, [&] { return kf::SubCount(sub, s); },
-          [&] {
-            int32_t k = 0;
-            ForEachFind(s, sub, [&](size_t) { ++k; });
-            return k;
-          });
+  Compare(
+      State, [&] { return kf::SubCount(sub, s); },
+      [&] {
+        int32_t k = 0;
+        ForEachFind(s, sub, [&](size_t) { ++k; });
+        return k;
+      });
 }
 
 // Pieces between separators, the last one without a closing separator.
@@ -121,61 +124,65 @@ std::vector<std::string> SplitBaseline(std::string_view S, std::string_view Sep)
 
 void BM_DivStrToList(benchmark::State& State) {
   const std::string_view s = Text(), sep = ";";
-  Compare(State,
-          [&] {
-            zuv::rtl::TStringList list;
-            kf::DivStrToList(s, sep, &list, false);
-            return list.Count();
-          },
-          [&] { return SplitBaseline(s, sep).size(); });
+  Compare(
+      State,
+      [&] {
+        zuv::rtl::TStringList list;
+        kf::DivStrToList(s, sep, &list, false);
+        return list.Count();
+      },
+      [&] { return SplitBaseline(s, sep).size(); });
 }
 
 void BM_IndexOfSepStr(benchmark::State& State) {
   // The item is missing, so every piece is compared in the user locale by both.
   const std::string_view s = Text(), sep = ";", item = "missing item";
-  Compare(State, [&] { return kf::IndexOfSepStr(item, s, sep); },
-          [&] {
-            int32_t index = 0, found = -1;
-            size_t p = 0;
-            ForEachFind(s, sep, [&](size_t q) {
-              if (found < 0 && zuv::rtl::AnsiSameText(s.substr(p, q - p), item)) found = index;
-              ++index;
-              p = q + sep.size();
-            });
-            if (found < 0 && zuv::rtl::AnsiSameText(s.substr(p), item)) found = index;
-            return found;
-          });
+  Compare(
+      State, [&] { return kf::IndexOfSepStr(item, s, sep); },
+      [&] {
+        int32_t index = 0, found = -1;
+        size_t p = 0;
+        ForEachFind(s, sep, [&](size_t q) {
+          if (found < 0 && zuv::rtl::AnsiSameText(s.substr(p, q - p), item)) found = index;
+          ++index;
+          p = q + sep.size();
+        });
+        if (found < 0 && zuv::rtl::AnsiSameText(s.substr(p), item)) found = index;
+        return found;
+      });
 }
 
 void BM_WideReplaceStr(benchmark::State& State) {
   const std::u16string_view s = WideText(), from = u"beta", to = u"BETA!";
-  Compare(State, [&] { return kf::WideReplaceStr(s, from, to).size(); },
-          [&] {
-            std::u16string out;
-            size_t p = 0;
-            ForEachFind(s, from, [&](size_t q) {
-              out.append(s.substr(p, q - p)).append(to);
-              p = q + from.size();
-            });
-            out.append(s.substr(p));
-            return out.size();
-          });
+  Compare(
+      State, [&] { return kf::WideReplaceStr(s, from, to).size(); },
+      [&] {
+        std::u16string out;
+        size_t p = 0;
+        ForEachFind(s, from, [&](size_t q) {
+          out.append(s.substr(p, q - p)).append(to);
+          p = q + from.size();
+        });
+        out.append(s.substr(p));
+        return out.size();
+      });
 }
 
 void BM_WordCount(benchmark::State& State) {
   const std::string_view s = Text();
-  Compare(State, [&] { return kf::WordCount(s); },
-          [&] {
-            constexpr std::string_view breaks = " \r\n";
-            int32_t words = 0;
-            for (size_t p = s.find_first_not_of(breaks); p != s.npos;
-                 p = s.find_first_not_of(breaks, p)) {
-              ++words;
-              p = s.find_first_of(breaks, p);
-              if (p == s.npos) break;
-            }
-            return words;
-          });
+  Compare(
+      State, [&] { return kf::WordCount(s); },
+      [&] {
+        constexpr std::string_view breaks = " \r\n";
+        int32_t words = 0;
+        for (size_t p = s.find_first_not_of(breaks); p != s.npos;
+             p = s.find_first_not_of(breaks, p)) {
+          ++words;
+          p = s.find_first_of(breaks, p);
+          if (p == s.npos) break;
+        }
+        return words;
+      });
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ TEST(SharedTypes, EnumerationOrdinalsFollowTheDeclaredOrder) {
   ExpectRoundTrip<TPointPosition>({ppTopLeft, ppTopRight, ppBottomLeft, ppBottomRight});
   ExpectRoundTrip<TFileType>({ftUnknow, ftBmp, ftJpg, ftIco, ftCur, ftPNG, ftGIF});
   ExpectRoundTrip<TApproxType>({atRound, atFloor, atCeil});
-  ExpectRoundTrip<TDirection>({dcNone, dcRight, dcLeft, dcDown, dcUp, dcBottomRight, dcTopLeft,
-                               dcBottomLeft, dcTopRight});
+  ExpectRoundTrip<TDirection>(
+      {dcNone, dcRight, dcLeft, dcDown, dcUp, dcBottomRight, dcTopLeft, dcBottomLeft, dcTopRight});
 }
 
 TEST(SharedTypes, NamesMapToOrdinals) {

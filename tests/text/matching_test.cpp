@@ -16,8 +16,8 @@ TEST(InWildcardStr, MatchesPrefixSuffixAndBoth) {
   const WildCase cases[] = {
       {"readme.TXT", "*.txt", false, true},
       {"readme.TXT", "*.txt", true, false},
-      {"ab", "ab*b", true, true},        // head and tail overlap
-      {"xabcx", "*abc*", true, false},   // only the first "*" is a wildcard
+      {"ab", "ab*b", true, true},       // head and tail overlap
+      {"xabcx", "*abc*", true, false},  // only the first "*" is a wildcard
       {"xabc*", "*abc*", true, true},
       {"", "*", true, true},
       {"", "a*", true, false},
@@ -33,7 +33,7 @@ TEST(InWildcardStr, MatchesPrefixSuffixAndBoth) {
       {"AbZ", "a*z", false, true},
       {"anything", "*", true, true},
       {"a?c", "a?c", true, true},
-      {"abc", "a?c", true, false},       // "?" is literal
+      {"abc", "a?c", true, false},  // "?" is literal
       {"short", "*longer-than-s", true, false},
       {"\xC4\xE3", "\xE4\xE3", false, false},  // bytes >= 128 never fold
   };
@@ -57,7 +57,7 @@ TEST(StrIn, FindsAnItemOfTheList) {
       {"", "", ";", false, false},
       {"a", "", ";", false, false},
       {"a", "   ", ";", false, false},
-      {"c", "a;b;c", ";", true, true},   // the last item without a closing separator
+      {"c", "a;b;c", ";", true, true},  // the last item without a closing separator
       {"a b", "a b::c", "::", true, true},
       {"b ", "a; b ;c", ";", true, false},  // items are not trimmed
       {"a", "a", "", true, false},          // an empty separator gives no items

@@ -33,7 +33,7 @@ struct SearchCase {
 
 TEST(PosEx, FindsTheNthNonOverlappingOccurrence) {
   const SearchCase cases[] = {
-      {"ab", "abcab", 1, 1}, {"ab", "abcab", 2, 4}, {"ab", "abcab", 3, 0}, {"aa", "aaaa", 2, 3},
+      {"ab", "abcab", 1, 1}, {"ab", "abcab", 2, 4}, {"ab", "abcab", 3, 0},  {"aa", "aaaa", 2, 3},
       {"aa", "aaa", 2, 0},   {"ab", "abcab", 0, 0}, {"ab", "abcab", -1, 0}, {"", "abc", 1, 0},
       {"a", "", 1, 0},       {"c", "abcab", 1, 3},
   };
@@ -44,7 +44,7 @@ TEST(PosEx, FindsTheNthNonOverlappingOccurrence) {
 
 TEST(LastPos, ScansNonOverlappingFromTheLeft) {
   const SearchCase cases[] = {
-      {"ab", "abcab", 0, 4}, {"aa", "aaa", 0, 1}, {"aa", "aaaa", 0, 3}, {"x", "abc", 0, 0},
+      {"ab", "abcab", 0, 4}, {"aa", "aaa", 0, 1}, {"aa", "aaaa", 0, 3},  {"x", "abc", 0, 0},
       {"", "abc", 0, 1},     {"", "", 0, 1},      {"abcd", "abc", 0, 0}, {"c", "abc", 0, 3},
   };
   for (const auto& c : cases) {
@@ -66,9 +66,9 @@ TEST(GetStrBetween, CutsBetweenTheFirstMarkers) {
   struct Case {
     const char *S, *Start, *End, *Expected;
   } cases[] = {
-      {"a[bc]d", "[", "]", "bc"}, {"]a[b", "[", "]", ""},   {"[b]", "[", "]", "b"},
-      {"[]", "[", "]", ""},       {"ab]", "[", "]", ""},    {"[ab", "[", "]", ""},
-      {"<<x>>", "<<", ">>", "x"}, {"]", "[", "]", ""},      {"x[y]z[w]", "[", "]", "y"},
+      {"a[bc]d", "[", "]", "bc"}, {"]a[b", "[", "]", ""}, {"[b]", "[", "]", "b"},
+      {"[]", "[", "]", ""},       {"ab]", "[", "]", ""},  {"[ab", "[", "]", ""},
+      {"<<x>>", "<<", ">>", "x"}, {"]", "[", "]", ""},    {"x[y]z[w]", "[", "]", "y"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(kf::GetStrBetween(c.S, c.Start, c.End), c.Expected) << c.S;
@@ -87,8 +87,8 @@ TEST(DivStrToList, SplitsAtTheSeparator) {
       {",a", ",", true, {"", "a"}},
       {" a , b ", ",", false, {" a ", " b "}},
       {"a::b::", "::", false, {"a", "b"}},
-      {"a;", ";;", false, {"a"}},     // the appended separator overlaps the last byte
-      {"aaa", "aa", true, {""}},      // ends with the separator: the short rest is dropped
+      {"a;", ";;", false, {"a"}},  // the appended separator overlaps the last byte
+      {"aaa", "aa", true, {""}},   // ends with the separator: the short rest is dropped
       {"xaab", "aa", false, {"x", "b"}},
       {"abc", "", false, {}},
   };
@@ -114,8 +114,9 @@ TEST(IndexOfSepStr, FindsTheItemIgnoringCase) {
     const char *Item, *List, *Sep;
     int32_t Expected;
   } cases[] = {
-      {"B", "a;b;c", ";", 1}, {"c", "a;b;c", ";", 2}, {"", "a;;b", ";", 1}, {"d", "a;b;c", ";", -1},
-      {"a", "", ";", -1},     {"", "", ";", -1},      {"b", "a;b;", ";", 1}, {"a b", "x, A B", ", ", 1},
+      {"B", "a;b;c", ";", 1},  {"c", "a;b;c", ";", 2},     {"", "a;;b", ";", 1},
+      {"d", "a;b;c", ";", -1}, {"a", "", ";", -1},         {"", "", ";", -1},
+      {"b", "a;b;", ";", 1},   {"a b", "x, A B", ", ", 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(kf::IndexOfSepStr(c.Item, c.List, c.Sep), c.Expected) << c.Item << " in " << c.List;
@@ -130,9 +131,9 @@ TEST(WordCount, SeparatesAtBlanksAndLineBreaksOnly) {
       {"  one  two\r\nthree ", 3},
       {"", 0},
       {" \r\n ", 0},
-      {"a\tb", 1},                    // a tab inside a line is part of a word
-      {"a \t b", 3},                  // a lone tab between blanks is a word
-      {"\ta b\t", 2},                 // trimming removes control characters at the ends
+      {"a\tb", 1},     // a tab inside a line is part of a word
+      {"a \t b", 3},   // a lone tab between blanks is a word
+      {"\ta b\t", 2},  // trimming removes control characters at the ends
       {"a\nb\rc\r\nd", 4},
       {AnsiString("a b\0c d", 7), 2},  // a NUL ends the text
   };
@@ -181,7 +182,11 @@ TEST(SepStr, WrapsWithoutSplittingDoubleByteCharacters) {
       {"", 3, ""},
       {kWide5, 3, "\xD6\xD0\r\xCE\xC4\r\xD6\xD0\r\xCE\xC4\r\xB1\xED"},
       {"a" + kWide5.substr(0, 4), 2, "a\r\xD6\xD0\r\xCE\xC4"},
-      {"ab\xD6\xD0" "c", 3, "ab\r\xD6\xD0" "c"},
+      {"ab\xD6\xD0"
+       "c",
+       3,
+       "ab\r\xD6\xD0"
+       "c"},
       {"abc", 1, "a\rb\rc"},
   };
   for (const auto& c : cases) EXPECT_EQ(kf::SepStr(c.S, c.Width), c.Expected) << c.S;
@@ -222,8 +227,8 @@ TEST(Builders, Intto26NamesLetterColumns) {
   struct Case {
     int32_t N;
     const char* Expected;
-  } cases[] = {{1, "A"},    {26, "Z"},    {27, "AA"},  {52, "AZ"}, {53, "BA"},
-               {702, "ZZ"}, {703, "AAA"}, {0, ""},     {-1, ""},   {INT32_MAX, "FXSHRXW"}};
+  } cases[] = {{1, "A"},    {26, "Z"},    {27, "AA"}, {52, "AZ"}, {53, "BA"},
+               {702, "ZZ"}, {703, "AAA"}, {0, ""},    {-1, ""},   {INT32_MAX, "FXSHRXW"}};
   for (const auto& c : cases) EXPECT_EQ(kf::intto26(c.N), c.Expected) << c.N;
 }
 
@@ -242,13 +247,10 @@ TEST(WideReplaceStr, ReplacesEveryOccurrenceOnce) {
   struct Case {
     std::u16string S, Old, New, Expected;
   } cases[] = {
-      {u"abcab", u"ab", u"x", u"xcx"},
-      {u"aaa", u"aa", u"b", u"ba"},
+      {u"abcab", u"ab", u"x", u"xcx"},   {u"aaa", u"aa", u"b", u"ba"},
       {u"aa", u"a", u"aa", u"aaaa"},  // replaced text is not searched again
-      {u"abc", u"", u"x", u"abc"},
-      {u"abc", u"B", u"x", u"abc"},   // case-sensitive
-      {u"中文中", u"中", u"Z", u"Z文Z"},
-      {u"", u"a", u"b", u""},
+      {u"abc", u"", u"x", u"abc"},       {u"abc", u"B", u"x", u"abc"},  // case-sensitive
+      {u"中文中", u"中", u"Z", u"Z文Z"}, {u"", u"a", u"b", u""},
   };
   for (const auto& c : cases) EXPECT_EQ(kf::WideReplaceStr(c.S, c.Old, c.New), c.Expected);
 }

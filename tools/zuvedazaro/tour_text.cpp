@@ -52,9 +52,9 @@ bool TextTour(zuv::cli::TourContext& Ctx) {
   kf::DivStrToList(files, ";", &names);
   for (int32_t i = 0; i < names.Count(); ++i) {
     const std::string name = names.Strings(i);
-    out << "  " << name << " matches \"*.txt\": "
-        << (kf::InWildcardStr(name, "*.txt", false) ? "yes" : "no") << " (case-sensitive: "
-        << (kf::InWildcardStr(name, "*.txt", true) ? "yes" : "no") << ")\n";
+    out << "  " << name
+        << " matches \"*.txt\": " << (kf::InWildcardStr(name, "*.txt", false) ? "yes" : "no")
+        << " (case-sensitive: " << (kf::InWildcardStr(name, "*.txt", true) ? "yes" : "no") << ")\n";
   }
 
   const std::string serial = LineAfter(text, "Serial ");

@@ -25,8 +25,8 @@ enum TPackageUnit : uint8_t {
 };
 
 inline constexpr std::array<std::string_view, 9> PackageUnitNames = {
-    "kelfunction", "kelClasses", "kelLog",     "kelScrollControl", "GeoUtils",
-    "GDIPUtils",   "GDIPDrawer", "WavUtils",   "IconUtils"};
+    "kelfunction", "kelClasses", "kelLog",   "kelScrollControl", "GeoUtils",
+    "GDIPUtils",   "GDIPDrawer", "WavUtils", "IconUtils"};
 
 // The loader's entry points; the shared library's init and fini functions call them. Calling
 // them again only counts again.

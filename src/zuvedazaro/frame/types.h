@@ -77,7 +77,7 @@ template <>
 struct TEnumInfo<TDirection> {
   static constexpr std::string_view TypeName = "TDirection";
   static constexpr std::array<std::string_view, 9> Names = {
-      "dcNone",        "dcRight",   "dcLeft",       "dcDown",     "dcUp",
+      "dcNone",        "dcRight",   "dcLeft",       "dcDown",    "dcUp",
       "dcBottomRight", "dcTopLeft", "dcBottomLeft", "dcTopRight"};
 };
 

@@ -12,7 +12,6 @@ namespace zuv::kelfunction {
 // an ordinary character.
 bool InWildcardStr(std::string_view S, std::string_view Pattern, bool CaseSensitive);
 // True when an item of ListText (split as DivStrToList, empty items dropped) equals S.
-bool StrIn(std::string_view S, std::string_view ListText, std::string_view Sep,
-           bool CaseSensitive);
+bool StrIn(std::string_view S, std::string_view ListText, std::string_view Sep, bool CaseSensitive);
 
 }  // namespace zuv::kelfunction

@@ -10,7 +10,8 @@ namespace zuv::kelfunction::detail {
 
 // True when every byte of S has a code of 32 or less (what Trim removes).
 inline bool IsBlank(std::string_view S) noexcept {
-  return std::all_of(S.begin(), S.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+  return std::all_of(S.begin(), S.end(),
+                     [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
 // Calls Visit(piece) for each piece of S between occurrences of Sep, left to right, as if Sep

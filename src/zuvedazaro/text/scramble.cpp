@@ -26,9 +26,8 @@ rtl::AnsiString XorString(std::string_view S, std::string_view Key) {
 
 rtl::AnsiString SimpleEncryptStr(std::string_view S) {
   rtl::AnsiString result(S.size(), '\0');
-  std::transform(S.begin(), S.end(), result.begin(), [](char c) {
-    return static_cast<char>(Mirror(static_cast<unsigned char>(c)));
-  });
+  std::transform(S.begin(), S.end(), result.begin(),
+                 [](char c) { return static_cast<char>(Mirror(static_cast<unsigned char>(c))); });
   return result;
 }
 

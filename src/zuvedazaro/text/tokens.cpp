@@ -192,8 +192,8 @@ AnsiString IncStr(std::string_view S, int32_t N) {
 }
 
 char IncChar(char C, int32_t N) {
-  return static_cast<char>(
-      static_cast<uint8_t>(static_cast<uint32_t>(static_cast<uint8_t>(C)) + static_cast<uint32_t>(N)));
+  return static_cast<char>(static_cast<uint8_t>(static_cast<uint32_t>(static_cast<uint8_t>(C)) +
+                                                static_cast<uint32_t>(N)));
 }
 
 WideString WideReplaceStr(std::u16string_view S, std::u16string_view OldPattern,
