@@ -26,10 +26,10 @@ TEST_F(AnsiStrings, CompareTextIgnoresCaseAndOrdersLikeTheLocale) {
     int text;  // AnsiCompareText
     int str;   // AnsiCompareStr
   } cases[] = {
-      {"a", "B", -1, -1},        {"B", "c", -1, -1},   {"a", "A", 0, -1},
-      {"ABC", "abc", 0, 1},      {"", "", 0, 0},       {"", "a", -1, -1},
-      {"e", "\xE9", -1, -1},     {"\xC9", "\xE9", 0, 1}, {"\xE9t\xE9", "ete", 1, 1},
-      {"abc", "abd", -1, -1},    {"a-b", "a-b", 0, 0},
+      {"a", "B", -1, -1},     {"B", "c", -1, -1},     {"a", "A", 0, -1},
+      {"ABC", "abc", 0, 1},   {"", "", 0, 0},         {"", "a", -1, -1},
+      {"e", "\xE9", -1, -1},  {"\xC9", "\xE9", 0, 1}, {"\xE9t\xE9", "ete", 1, 1},
+      {"abc", "abd", -1, -1}, {"a-b", "a-b", 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Sign(AnsiCompareText(c.a, c.b)), c.text) << c.a << " / " << c.b;
@@ -43,9 +43,14 @@ TEST_F(AnsiStrings, CompareTextIgnoresCaseAndOrdersLikeTheLocale) {
 TEST_F(AnsiStrings, CompareStrSeparatesStringsTheCollatorFindsEqual) {
   // A control character is ignorable for the collator, but the strings differ.
   ASSERT_TRUE(locale::SetACP(65001));
-  EXPECT_NE(AnsiCompareStr("ab", std::string("a\x01" "b")), 0);
-  EXPECT_EQ(Sign(AnsiCompareStr("ab", std::string("a\x01" "b"))),
-            -Sign(AnsiCompareStr(std::string("a\x01" "b"), "ab")));
+  EXPECT_NE(AnsiCompareStr("ab", std::string("a\x01"
+                                             "b")),
+            0);
+  EXPECT_EQ(Sign(AnsiCompareStr("ab", std::string("a\x01"
+                                                  "b"))),
+            -Sign(AnsiCompareStr(std::string("a\x01"
+                                             "b"),
+                                 "ab")));
   // Precomposed and decomposed é are the same letter to the collator.
   EXPECT_NE(AnsiCompareStr("\xC3\xA9", "e\xCC\x81"), 0);
   EXPECT_EQ(AnsiCompareText("\xC3\xA9", "e\xCC\x81"), 0);

@@ -80,7 +80,10 @@ TEST(CodePage, ConvertsEachWindowsCodePageBothWays) {
       {1252, "caf\xE9 \x80", u"caf\u00e9 \u20ac"},
       {1250, "\xB3\xF3\xBF", u"\u0142\u00f3\u017c"},
       {1251, "\xCF\xF0\xE8", u"\u041f\u0440\u0438"},
-      {936, "\xD6\xD0\xCE\xC4" "a", u"\u4e2d\u6587a"},
+      {936,
+       "\xD6\xD0\xCE\xC4"
+       "a",
+       u"\u4e2d\u6587a"},
       {950, "\xA4\xA4\xA4\xE5", u"\u4e2d\u6587"},
       {932, "\x93\xFA\x96\x7B", u"\u65e5\u672c"},
       {949, "\xC7\xD1", u"\ud55c"},
@@ -99,7 +102,10 @@ TEST(CodePage, UnrepresentableCharactersBecomeQuestionMarksAndBadBytesReplacemen
   EXPECT_EQ(WideToMultiByte(65001, std::u16string(1, u'\xD800')), "?");
   // A lead byte without its trail byte and invalid UTF-8.
   EXPECT_EQ(MultiByteToWide(936, "a\xD6"), u"a\ufffd");
-  EXPECT_EQ(MultiByteToWide(65001, "\xFF" "a"), u"\ufffda");
+  EXPECT_EQ(MultiByteToWide(65001,
+                            "\xFF"
+                            "a"),
+            u"\ufffda");
 }
 
 TEST(CodePage, CpAcpUsesTheProcessCodePage) {

@@ -53,8 +53,8 @@ TEST(CompareString, OrdersByTheLocaleNotByCodeUnits) {
   std::sort(fr.begin(), fr.end(), [](const auto& a, const auto& b) {
     return CompareStringW(kFrFr, 0, a, b) == CSTR_LESS_THAN;
   });
-  EXPECT_EQ(fr, (std::vector<std::u16string>{u"cote", u"cot\u00e9", u"c\u00f4te",
-                                             u"c\u00f4t\u00e9"}));
+  EXPECT_EQ(fr,
+            (std::vector<std::u16string>{u"cote", u"cot\u00e9", u"c\u00f4te", u"c\u00f4t\u00e9"}));
   // Chinese in zh_CN by pinyin: a (啊) < bu (不) < zhong (中); code points give 不 < 中 < 啊.
   EXPECT_EQ(CompareStringW(kZhCn, 0, u"\u554a", u"\u4e0d"), CSTR_LESS_THAN);
   EXPECT_EQ(CompareStringW(kZhCn, 0, u"\u4e0d", u"\u4e2d"), CSTR_LESS_THAN);

@@ -12,11 +12,14 @@ TEST(Lcid, PosixNamesAndNumbersMapToWindowsLocaleIds) {
     const char* name;
     uint32_t want;
   } cases[] = {
-      {"zh_CN", 2052},  {"zh_CN.UTF-8", 2052}, {"en_US", 1033},   {"de_DE", 1031},
-      {"de_DE@euro", 1031}, {"fr_FR.ISO-8859-1", 1036}, {"zh_TW.Big5", 1028},
-      {"ja_JP", 1041},  {"C", 1033},           {"POSIX", 1033},   {"", 1033},
-      {"C.UTF-8", 1033}, {"2052", 2052},       {"0x0407", 1031},  {"xx_YY", 0},
-      {"99999999", 0},
+      {"zh_CN", 2052},      {"zh_CN.UTF-8", 2052},
+      {"en_US", 1033},      {"de_DE", 1031},
+      {"de_DE@euro", 1031}, {"fr_FR.ISO-8859-1", 1036},
+      {"zh_TW.Big5", 1028}, {"ja_JP", 1041},
+      {"C", 1033},          {"POSIX", 1033},
+      {"", 1033},           {"C.UTF-8", 1033},
+      {"2052", 2052},       {"0x0407", 1031},
+      {"xx_YY", 0},         {"99999999", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(LcidFromPosixName(c.name), c.want) << c.name;
 }
@@ -54,7 +57,7 @@ TEST(Lcid, AnsiCodePageOfTheLanguage) {
   struct Case {
     uint32_t lcid;
     uint32_t want;
-  } cases[] = {{2052, 936}, {1028, 950}, {1041, 932}, {1042, 949}, {1045, 1250},
+  } cases[] = {{2052, 936},  {1028, 950},  {1041, 932},  {1042, 949},  {1045, 1250},
                {1049, 1251}, {1031, 1252}, {1033, 1252}, {1055, 1254}, {1032, 1253}};
   for (const Case& c : cases) EXPECT_EQ(AnsiCodePageOfLocale(c.lcid), c.want) << c.lcid;
 }

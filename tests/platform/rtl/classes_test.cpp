@@ -83,10 +83,10 @@ TEST(List, IndexErrorsCarryTheIndex) {
 TEST(List, EditingOperationsKeepOrder) {
   TList list;
   for (intptr_t i = 1; i <= 4; ++i) list.Add(P(i));
-  list.Insert(0, P(9));          // 9 1 2 3 4
+  list.Insert(0, P(9));             // 9 1 2 3 4
   list.Insert(list.Count(), P(8));  // 9 1 2 3 4 8
-  list.Move(0, 3);               // 1 2 3 9 4 8
-  list.Exchange(0, 5);           // 8 2 3 9 4 1
+  list.Move(0, 3);                  // 1 2 3 9 4 8
+  list.Exchange(0, 5);              // 8 2 3 9 4 1
   EXPECT_EQ(list.Remove(P(3)), 2);  // 8 2 9 4 1
   EXPECT_EQ(list.Remove(P(77)), -1);
   EXPECT_EQ(list.Extract(P(9)), P(9));  // 8 2 4 1
@@ -154,14 +154,14 @@ TEST(ObjectList, FreesOwnedObjectsOnDeleteRemoveClearAndDestruction) {
     TObjectList list;
     for (int i = 1; i <= 6; ++i) list.Add(new Tracked(&log, i));
     list.Add(nullptr);
-    list.Delete(0);                      // frees 1
-    EXPECT_EQ(list.Remove(list.Items(0)), 0);  // frees 2
-    EXPECT_EQ(list.Remove(nullptr), 4);  // null: nothing to free
-    list.Exchange(0, 1);                 // frees nothing
+    list.Delete(0);                                    // frees 1
+    EXPECT_EQ(list.Remove(list.Items(0)), 0);          // frees 2
+    EXPECT_EQ(list.Remove(nullptr), 4);                // null: nothing to free
+    list.Exchange(0, 1);                               // frees nothing
     TObject* extracted = list.Extract(list.Items(0));  // 4 comes out alive
     EXPECT_EQ(log, (std::vector<int>{1, 2}));
-    delete extracted;                    // 4
-    list.Clear();                        // 3 5 6 are left: freed last first
+    delete extracted;  // 4
+    list.Clear();      // 3 5 6 are left: freed last first
     EXPECT_EQ(log, (std::vector<int>{1, 2, 4, 6, 5, 3}));
     list.Add(new Tracked(&log, 7));
     list.Insert(0, new Tracked(&log, 8));
@@ -193,7 +193,10 @@ TEST(ThreadList, IgnoresDuplicatesByDefaultAndLocksRecursively) {
   list.Add(P(2));
   list.Add(P(2));
   list.SetDuplicates(dupError);
-  EXPECT_EQ(MessageOf<EListError>([&] { list.Add(P(0x1f)); list.Add(P(0x1f)); }),
+  EXPECT_EQ(MessageOf<EListError>([&] {
+              list.Add(P(0x1f));
+              list.Add(P(0x1f));
+            }),
             "List does not allow duplicates ($01f)");
   TList* inner = list.LockList();
   TList* again = list.LockList();  // the same thread may lock twice

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,22 @@ std::atomic<uint32_t> g_acp{0};
 // ICU names of the code pages that are not simply "windows-N".
 std::string ConverterName(uint32_t CodePage) {
   switch (CodePage) {
-    case CP_UTF8: return "UTF-8";
-    case 20127: return "US-ASCII";
-    case 54936: return "GB18030";
-    case 20866: return "KOI8-R";
-    case 21866: return "KOI8-U";
-    case 51932: return "EUC-JP";
-    case 51949: return "EUC-KR";
-    default: break;
+    case CP_UTF8:
+      return "UTF-8";
+    case 20127:
+      return "US-ASCII";
+    case 54936:
+      return "GB18030";
+    case 20866:
+      return "KOI8-R";
+    case 21866:
+      return "KOI8-U";
+    case 51932:
+      return "EUC-JP";
+    case 51949:
+      return "EUC-KR";
+    default:
+      break;
   }
   if (CodePage >= 28591 && CodePage <= 28605) {
     return "ISO-8859-" + std::to_string(CodePage - 28590);
@@ -69,11 +78,43 @@ UConverter* ThreadConverter(uint32_t CodePage) {
   }
   UConverter* c = OpenConverter(CodePage);
   if (c == nullptr) {
-    throw rtl::EConvertError("No character conversion for code page " +
-                             std::to_string(CodePage));
+    throw rtl::EConvertError("No character conversion for code page " + std::to_string(CodePage));
   }
   cache.push_back(Slot{CodePage, ConverterPtr(c)});
   return c;
+}
+
+// Single-byte code pages decode through a 256-entry table, built once from the converter:
+// a table lookup is much cheaper than a converter call on the comparison hot path.
+struct ByteTable {
+  uint32_t code_page;
+  bool single_byte;
+  char16_t map[256];
+};
+
+const ByteTable& TableOf(uint32_t CodePage) {
+  thread_local const ByteTable* last = nullptr;
+  if (last != nullptr && last->code_page == CodePage) return *last;
+  static std::mutex lock;
+  static std::vector<std::unique_ptr<ByteTable>> tables;
+  std::lock_guard guard(lock);
+  for (const auto& t : tables) {
+    if (t->code_page == CodePage) return *(last = t.get());
+  }
+  UConverter* c = ThreadConverter(CodePage);
+  auto t = std::make_unique<ByteTable>();
+  t->code_page = CodePage;
+  t->single_byte = ucnv_getMaxCharSize(c) == 1;
+  for (int b = 0; t->single_byte && b < 256; ++b) {
+    char byte = static_cast<char>(b);
+    UChar out[4];
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_resetToUnicode(c);
+    int32_t n = ucnv_toUChars(c, out, 4, &byte, 1, &status);
+    t->map[b] = (U_SUCCESS(status) && n == 1) ? out[0] : u'\uFFFD';
+  }
+  tables.push_back(std::move(t));
+  return *(last = tables.back().get());
 }
 
 uint32_t Resolve(uint32_t CodePage) noexcept { return CodePage == CP_ACP ? GetACP() : CodePage; }
@@ -104,13 +145,13 @@ uint32_t CodePageOfCharset(std::string_view Charset) {
     uint32_t cp;
   };
   static constexpr Entry kTable[] = {
-      {"UTF8", 65001},      {"GBK", 936},         {"GB2312", 936},    {"EUCCN", 936},
-      {"CP936", 936},       {"GB18030", 54936},   {"BIG5", 950},      {"BIG5HKSCS", 950},
-      {"CP950", 950},       {"SJIS", 932},        {"SHIFTJIS", 932},  {"CP932", 932},
-      {"EUCJP", 932},       {"EUCKR", 949},       {"CP949", 949},     {"ISO88591", 1252},
-      {"ISO885915", 1252},  {"ISO88592", 1250},   {"ISO88595", 1251}, {"KOI8R", 1251},
-      {"KOI8U", 1251},      {"ISO88597", 1253},   {"ISO88599", 1254}, {"ISO88598", 1255},
-      {"ISO88596", 1256},   {"ISO885913", 1257},  {"TIS620", 874},    {"ANSIX3.41968", 1252},
+      {"UTF8", 65001},     {"GBK", 936},        {"GB2312", 936},    {"EUCCN", 936},
+      {"CP936", 936},      {"GB18030", 54936},  {"BIG5", 950},      {"BIG5HKSCS", 950},
+      {"CP950", 950},      {"SJIS", 932},       {"SHIFTJIS", 932},  {"CP932", 932},
+      {"EUCJP", 932},      {"EUCKR", 949},      {"CP949", 949},     {"ISO88591", 1252},
+      {"ISO885915", 1252}, {"ISO88592", 1250},  {"ISO88595", 1251}, {"KOI8R", 1251},
+      {"KOI8U", 1251},     {"ISO88597", 1253},  {"ISO88599", 1254}, {"ISO88598", 1255},
+      {"ISO88596", 1256},  {"ISO885913", 1257}, {"TIS620", 874},    {"ANSIX3.41968", 1252},
       {"USASCII", 1252},
   };
   for (const Entry& e : kTable) {
@@ -203,6 +244,14 @@ void MultiByteToWide(uint32_t CodePage, std::string_view Bytes, rtl::WideString&
     Out.assign(Bytes.begin(), Bytes.end());
     return;
   }
+  const ByteTable& table = TableOf(CodePage);
+  if (table.single_byte) {
+    Out.resize(Bytes.size());
+    for (size_t i = 0; i < Bytes.size(); ++i) {
+      Out[i] = table.map[static_cast<unsigned char>(Bytes[i])];
+    }
+    return;
+  }
   UConverter* c = ThreadConverter(CodePage);
   // No supported code page yields more UTF-16 units than bytes; the retry covers the rest.
   Out.resize(Bytes.size() + 1);
@@ -217,8 +266,8 @@ void MultiByteToWide(uint32_t CodePage, std::string_view Bytes, rtl::WideString&
     }
     if (U_FAILURE(status)) {
       Out.clear();
-      throw rtl::EConvertError("Character conversion from code page " +
-                               std::to_string(CodePage) + " failed");
+      throw rtl::EConvertError("Character conversion from code page " + std::to_string(CodePage) +
+                               " failed");
     }
     Out.resize(static_cast<size_t>(n));
     return;
@@ -235,9 +284,8 @@ void WideToMultiByte(uint32_t CodePage, std::u16string_view Text, rtl::AnsiStrin
     return;
   }
   UConverter* c = ThreadConverter(CodePage);
-  Out.resize(static_cast<size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(
-                 Text.size(), ucnv_getMaxCharSize(c))) +
-             1);
+  Out.resize(
+      static_cast<size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(Text.size(), ucnv_getMaxCharSize(c))) + 1);
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;
     ucnv_resetFromUnicode(c);

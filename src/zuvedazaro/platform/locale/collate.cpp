@@ -91,22 +91,23 @@ int32_t CompareStringW(uint32_t Locale, uint32_t Flags, std::u16string_view S1,
   if (Flags & ~kKnownFlags) return 0;
   const UCollator* c = Collator(ResolveLcid(Locale), Flags);
   if (c == nullptr) return 0;
+  if (S1 == S2) return CSTR_EQUAL;
   return ToCstr(ucol_strcoll(c, S1.data(), static_cast<int32_t>(S1.size()), S2.data(),
                              static_cast<int32_t>(S2.size())));
 }
 
-int32_t CompareStringA(uint32_t Locale, uint32_t Flags, std::string_view S1,
-                       std::string_view S2) {
+int32_t CompareStringA(uint32_t Locale, uint32_t Flags, std::string_view S1, std::string_view S2) {
   if (Flags & ~kKnownFlags) return 0;
   const UCollator* c = Collator(ResolveLcid(Locale), Flags);
   if (c == nullptr) return 0;
+  // Equal bytes always collate equal: the common hit of a lookup needs no collator.
+  if (S1 == S2) return CSTR_EQUAL;
   uint32_t acp = GetACP();
   // ASCII is valid UTF-8, so ICU can read such text in place without a conversion.
   if (acp == CP_UTF8 || (IsAsciiCompatible(acp) && IsAscii(S1) && IsAscii(S2))) {
     UErrorCode status = U_ZERO_ERROR;
-    UCollationResult r =
-        ucol_strcollUTF8(c, S1.data(), static_cast<int32_t>(S1.size()), S2.data(),
-                         static_cast<int32_t>(S2.size()), &status);
+    UCollationResult r = ucol_strcollUTF8(c, S1.data(), static_cast<int32_t>(S1.size()), S2.data(),
+                                          static_cast<int32_t>(S2.size()), &status);
     return U_SUCCESS(status) ? ToCstr(r) : 0;
   }
   // Reused buffers: sorted string lists compare on every lookup.

@@ -22,7 +22,6 @@ inline constexpr int32_t CSTR_GREATER_THAN = 3;
 int32_t CompareStringW(uint32_t Locale, uint32_t Flags, std::u16string_view S1,
                        std::u16string_view S2);
 // The same for byte strings in the ANSI code page (GetACP).
-int32_t CompareStringA(uint32_t Locale, uint32_t Flags, std::string_view S1,
-                       std::string_view S2);
+int32_t CompareStringA(uint32_t Locale, uint32_t Flags, std::string_view S1, std::string_view S2);
 
 }  // namespace zuv::locale

@@ -153,9 +153,7 @@ void TList::SetCapacity(int32_t NewCapacity) {
   items_.swap(smaller);
 }
 
-void TList::Pack() {
-  std::erase(items_, nullptr);
-}
+void TList::Pack() { std::erase(items_, nullptr); }
 
 void TList::Sort(const TListSortCompare& Compare) {
   if (items_.size() < 2) return;
@@ -214,8 +212,8 @@ void TThreadList::Add(void* Item) {
   if (dups_ == dupAccept || list_.IndexOf(Item) < 0) {
     list_.Add(Item);
   } else if (dups_ == dupError) {
-    throw EListError(ListMessage(SDuplicateItem, static_cast<int64_t>(
-                                                     reinterpret_cast<uintptr_t>(Item))));
+    throw EListError(
+        ListMessage(SDuplicateItem, static_cast<int64_t>(reinterpret_cast<uintptr_t>(Item))));
   }
 }
 
