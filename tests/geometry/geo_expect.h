@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <typeinfo>
 
 #include "zuvedazaro/geometry/primitives.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
