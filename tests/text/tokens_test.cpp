@@ -150,12 +150,15 @@ TEST(GetWordIndexOf, ReturnsTheNthWord) {
 }
 
 TEST(GetWordIndexOf, IndexBelowOneIsTheStringListIndexError) {
-  for (int32_t index : {0, -3}) {
+  // The list is asked for item Index - 1, which wraps for the smallest index.
+  const std::pair<int32_t, const char*> cases[] = {
+      {0, "(-1)"}, {-3, "(-4)"}, {INT32_MIN, "(2147483647)"}};
+  for (const auto& [index, shown] : cases) {
     try {
       kf::GetWordIndexOf("one two", index);
       FAIL() << "no error for index " << index;
     } catch (const zuv::rtl::EStringListError& e) {
-      EXPECT_NE(e.Message().find(std::to_string(index - 1)), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find(shown), std::string::npos) << e.Message();
     }
   }
 }

@@ -1,5 +1,5 @@
 // The one splitting rule behind DivStrToList, IndexOfSepStr and StrIn, as a visitor over views
-// into the text, so callers that only compare pieces never copy them.
+// into the text, so callers that only compare pieces never copy them; and trimming as a view.
 #pragma once
 
 #include <algorithm>
@@ -8,11 +8,16 @@
 
 namespace zuv::kelfunction::detail {
 
-// True when every byte of S has a code of 32 or less (what Trim removes).
-inline bool IsBlank(std::string_view S) noexcept {
-  return std::all_of(S.begin(), S.end(),
-                     [](char c) { return static_cast<unsigned char>(c) <= 32; });
+// Trim(S) as a view: without the leading and trailing bytes of code 32 or less.
+inline std::string_view TrimmedView(std::string_view S) noexcept {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  const auto first = std::find_if_not(S.begin(), S.end(), blank);
+  const auto last = std::find_if_not(S.rbegin(), S.rend(), blank).base();
+  return first < last ? std::string_view(first, last) : std::string_view();
 }
+
+// True when Trim(S) is empty.
+inline bool IsBlank(std::string_view S) noexcept { return TrimmedView(S).empty(); }
 
 // Calls Visit(piece) for each piece of S between occurrences of Sep, left to right, as if Sep
 // were appended to S when S does not already end with it; empty pieces only when KeepEmpty.

@@ -1,7 +1,6 @@
 #include "zuvedazaro/text/tokens.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "zuvedazaro/platform/rtl/ansistrings.h"
 #include "zuvedazaro/platform/rtl/strings.h"
@@ -15,20 +14,12 @@ constexpr size_t npos = std::string_view::npos;
 
 int32_t ToPos(size_t Index) { return static_cast<int32_t>(Index + 1); }
 
-// Trim(S) as a view: without the leading and trailing bytes of code 32 or less.
-std::string_view TrimmedView(std::string_view S) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  const auto first = std::find_if_not(S.begin(), S.end(), blank);
-  const auto last = std::find_if_not(S.rbegin(), S.rend(), blank).base();
-  return first < last ? std::string_view(first, last) : std::string_view();
-}
-
 // Calls Visit(word) for each word as WordCount counts them: the trimmed text up to a NUL, with
 // spaces turned into line breaks and cut into lines, empty lines dropped. Visit returns false
 // to stop.
 template <typename Fn>
 void ForEachWord(std::string_view S, Fn&& Visit) {
-  std::string_view t = TrimmedView(S);
+  std::string_view t = detail::TrimmedView(S);
   t = t.substr(0, t.find('\0'));
   constexpr std::string_view kBreaks(" \r\n", 3);
   size_t p = t.find_first_not_of(kBreaks);
@@ -102,18 +93,11 @@ AnsiString GetStrBetween(std::string_view S, std::string_view StartStr, std::str
 
 void DivStrToList(std::string_view S, std::string_view Sep, rtl::TStrings* List, bool KeepEmpty) {
   if (detail::IsBlank(S)) return;
-  List->BeginUpdate();
-  try {
-    List->Clear();
-    detail::ForEachPiece(S, Sep, KeepEmpty, [&](std::string_view piece) {
-      List->Add(AnsiString(piece));
-      return true;
-    });
-  } catch (...) {
-    List->EndUpdate();
-    throw;
-  }
-  List->EndUpdate();
+  List->Clear();
+  detail::ForEachPiece(S, Sep, KeepEmpty, [&](std::string_view piece) {
+    List->Add(AnsiString(piece));
+    return true;
+  });
 }
 
 int32_t WordCount(std::string_view S) {
@@ -129,7 +113,7 @@ AnsiString GetWordIndexOf(std::string_view S, int32_t Index) {
   if (Index < 1) {
     // The string list's own index error, with the index it would have been asked for.
     rtl::TStringList words;
-    return words.Get(Index - 1);
+    return words.Get(static_cast<int32_t>(static_cast<uint32_t>(Index) - 1));
   }
   AnsiString word;
   ForEachWord(S, [&](std::string_view w) {

@@ -33,7 +33,8 @@ AnsiString GetStrBetween(std::string_view S, std::string_view StartStr, std::str
 
 // Fills List with the pieces of S between occurrences of Sep (a Sep at the very end adds no
 // empty piece); empty pieces only when KeepEmpty. A blank S (Trim empty) leaves List untouched;
-// otherwise List is cleared first, and an empty Sep adds nothing. List stays the caller's.
+// otherwise List (not null, the caller's) is cleared first, and an empty Sep adds nothing.
+// Errors of the list pass through.
 void DivStrToList(std::string_view S, std::string_view Sep, rtl::TStrings* List,
                   bool KeepEmpty = false);
 // Words of S are separated by runs of spaces, CR and LF; a NUL inside the trimmed text ends it;
