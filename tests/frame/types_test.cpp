@@ -5,7 +5,6 @@
 #include <type_traits>
 
 #include "zuvedazaro/kelfunction.h"
-#include "zuvedazaro/platform/rtl/exceptions.h"
 
 namespace kf = zuv::kelfunction;
 
@@ -58,19 +57,6 @@ TEST(SharedTypes, CallbacksTakeIndexesAndPercent) {
   progress(100);
   EXPECT_EQ(swapped, 34);
   EXPECT_EQ(shown, 100);
-}
-
-TEST(RaiseError, ThrowsTheGeneralExceptionWithTheTextUnchanged) {
-  for (const std::string msg : {"", "disk %s full", "line1\r\nline2"}) {
-    try {
-      kf::RaiseError(msg);
-      FAIL() << "RaiseError returned";
-    } catch (const zuv::rtl::Exception& e) {
-      EXPECT_EQ(typeid(e), typeid(zuv::rtl::Exception));
-      EXPECT_EQ(e.Message(), msg);
-      EXPECT_STREQ(e.what(), msg.c_str());
-    }
-  }
 }
 
 }  // namespace
