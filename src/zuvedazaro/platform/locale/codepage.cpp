@@ -95,8 +95,10 @@ struct ByteTable {
 const ByteTable& TableOf(uint32_t CodePage) {
   thread_local const ByteTable* last = nullptr;
   if (last != nullptr && last->code_page == CodePage) return *last;
-  static std::mutex lock;
-  static std::vector<std::unique_ptr<ByteTable>> tables;
+  // Never destroyed, like the collators: late static destructors may still convert.
+  static std::mutex& lock = *new std::mutex;
+  static std::vector<std::unique_ptr<ByteTable>>& tables =
+      *new std::vector<std::unique_ptr<ByteTable>>;
   std::lock_guard guard(lock);
   for (const auto& t : tables) {
     if (t->code_page == CodePage) return *(last = t.get());

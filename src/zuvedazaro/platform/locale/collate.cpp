@@ -47,8 +47,9 @@ UCollator* OpenCollator(uint32_t Lcid, uint32_t Flags) {
 // Collators live until the process ends; comparing through a const collator is thread-safe
 // in ICU, so one instance serves every thread.
 const UCollator* SharedCollator(uint32_t Lcid, uint32_t Flags) {
-  static std::mutex lock;
-  static std::vector<CollatorEntry> all;
+  // Never destroyed: per-thread caches and late static destructors may still compare.
+  static std::mutex& lock = *new std::mutex;
+  static std::vector<CollatorEntry>& all = *new std::vector<CollatorEntry>;
   std::lock_guard guard(lock);
   for (const CollatorEntry& e : all) {
     if (e.lcid == Lcid && e.flags == Flags) return e.collator;
