@@ -62,6 +62,7 @@ class TList : public TObject {
   void* Last() const { return Get(Count() - 1); }
   // Removes the null items.
   void Pack();
+  // Quick sort (not stable) of the items; Compare must return 0 for equal items.
   void Sort(const TListSortCompare& Compare);
   // Deletes every item, last first.
   virtual void Clear();
@@ -178,6 +179,7 @@ class TStrings : public TPersistent {
   AnsiString CommaText() const;
   void SetCommaText(const AnsiString& Value);
 
+  // Nested; change events wait for the last EndUpdate. An unmatched EndUpdate does nothing.
   void BeginUpdate();
   void EndUpdate();
   int32_t UpdateCount() const noexcept { return update_count_; }
@@ -221,6 +223,7 @@ class TStringList : public TStrings {
   void Put(int32_t Index, const AnsiString& S) override;
   void PutObject(int32_t Index, TObject* Obj) override;
   int32_t GetCapacity() const override { return static_cast<int32_t>(items_.capacity()); }
+  // Raises EStringListError "List capacity out of bounds (N)" below Count.
   void SetCapacity(int32_t NewCapacity) override;
 
   int32_t Add(const AnsiString& S) override;
@@ -234,15 +237,20 @@ class TStringList : public TStrings {
 
   // Binary search of a sorted list: true when S is there; Index is its position or where it
   // would go.
+  // With dupAccept, Index is the first of the equal strings.
   virtual bool Find(const AnsiString& S, int32_t& Index) const;
+  // Quick sort (not stable) with one OnChanging/OnChange pair; nothing while Sorted. Compare
+  // must return 0 for an item against itself: the scans stop only at the pivot.
   virtual void Sort();
   virtual void CustomSort(const TStringListSortCompare& Compare);
 
   bool Sorted() const noexcept { return sorted_; }
+  // Turning it on sorts the list first.
   void SetSorted(bool Value);
   TDuplicates Duplicates() const noexcept { return dups_; }
   void SetDuplicates(TDuplicates Value) noexcept { dups_ = Value; }
   bool CaseSensitive() const noexcept { return case_sensitive_; }
+  // A sorted list is sorted again in the new order.
   void SetCaseSensitive(bool Value);
 
   const TNotifyEvent& OnChange() const noexcept { return on_change_; }
