@@ -61,6 +61,11 @@ TEST(FloatToStrF, Formats) {
       {1234.5678L, ffGeneral, 6, 0, "1234.57"},
       {1234.5678L, ffGeneral, 3, 0, "1.23E3"},
       {1234.5678L, ffGeneral, 3, 2, "1.23E03"},
+      {2.5L, ffGeneral, 1, 0, "3"},  // halves round away from zero in every format
+      {-0.125L, ffExponent, 2, 1, "-1.3E-1"},
+      {1.23456L, ffFixed, 3, 4, "1.2300"},  // the precision cuts before the decimals do
+      {0.4449L, ffFixed, 3, 2, "0.44"},     // rounded once, not 0.445 then 0.45
+      {1e20L, ffFixed, 15, 9, "1E0020"},
       {1234.5678L, ffExponent, 4, 2, "1.235E+03"},
       {-0.00012L, ffExponent, 3, 0, "-1.20E-4"},
       {0.0L, ffExponent, 3, 3, "0.00E+000"},
@@ -178,7 +183,7 @@ TEST(StrToFloat, RaisesWithTheText) {
 
 TEST(FloatText, RoundTripsThroughText) {
   std::mt19937_64 rng(12345);
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 50000; ++i) {
     uint64_t bits = rng();
     double d;
     std::memcpy(&d, &bits, sizeof d);

@@ -15,10 +15,14 @@ namespace zuv::rtl {
 namespace {
 
 constexpr int32_t kMaxPrecision = 18;
+// Digits taken before the final rounding: the 18 digits of an extended value, as the platform
+// sees it, so 9.995 (stored a hair below) still rounds to 10.00. Rounding 18 digits again to 17
+// stays within half a unit of a double, so 17-digit double text still reads back exactly.
+constexpr int32_t kScratchDigits = kMaxPrecision;
 
 // |Value| = 0.D[0]D[1]...D[Count-1] x 10^Exponent; Count 0 is zero. No trailing zero digits.
 struct Decimal {
-  char D[24];
+  char D[kScratchDigits + 2];
   int32_t Count = 0;
   int32_t Exponent = 0;
   bool Negative = false;
@@ -29,8 +33,10 @@ void StripZeros(Decimal& d) {
   if (d.Count == 0) d.Exponent = 0;
 }
 
-// Correctly rounded decimal digits of a finite value, Precision (1..18) significant digits.
-Decimal ToDecimal(Extended Value, int32_t Precision) {
+// The first kScratchDigits significant digits of a finite value, correctly rounded. Callers round
+// to the precision with RoundDigits, so that every format rounds halves away from zero.
+Decimal ToDecimal(Extended Value) {
+  constexpr int32_t Precision = kScratchDigits;
   Decimal d;
   d.Negative = std::signbit(Value);
   if (Value == 0) return d;
@@ -60,9 +66,8 @@ Decimal ToDecimal(Extended Value, int32_t Precision) {
   return d;
 }
 
-// Rounds half away from zero to Decimals digits after the point.
-void RoundToDecimals(Decimal& d, int32_t Decimals) {
-  int32_t keep = d.Exponent + Decimals;
+// Keeps the first Keep digits, rounding half away from zero; Keep <= 0 may round to zero.
+void RoundDigits(Decimal& d, int32_t keep) {
   if (keep >= d.Count) return;
   if (keep < 0) {
     d.Count = 0;
@@ -135,7 +140,8 @@ void AppendFixed(AnsiString& out, const Decimal& d, int32_t Decimals, bool Group
 
 AnsiString General(Extended Value, int32_t Precision, int32_t ExpDigits,
                    const TFormatSettings& fs) {
-  Decimal d = ToDecimal(Value, Precision);
+  Decimal d = ToDecimal(Value);
+  RoundDigits(d, Precision);
   AnsiString out;
   if (d.Count == 0) return "0";
   if (d.Negative) out += '-';
@@ -265,7 +271,8 @@ AnsiString FloatToStrF(Extended Value, TFloatFormat Format, int32_t Precision, i
   Precision = std::clamp(Precision, 1, kMaxPrecision);
   switch (Format) {
     case ffExponent: {
-      Decimal d = ToDecimal(Value, Precision);
+      Decimal d = ToDecimal(Value);
+      RoundDigits(d, Precision);
       AnsiString out;
       if (d.Negative && d.Count > 0) out += '-';
       AppendScientific(out, d, Precision, true, std::clamp(Digits, 0, 4), Settings);
@@ -275,9 +282,10 @@ AnsiString FloatToStrF(Extended Value, TFloatFormat Format, int32_t Precision, i
     case ffNumber:
     case ffCurrency: {
       Digits = std::clamp(Digits, 0, kMaxPrecision);
-      Decimal d = ToDecimal(Value, Precision);
-      if (d.Exponent > Precision) return General(Value, Precision, Digits, Settings);
-      RoundToDecimals(d, Digits);
+      Decimal d = ToDecimal(Value);
+      if (d.Exponent > Precision) return General(Value, Precision, std::min(Digits, 4), Settings);
+      // One rounding to whichever comes first, the precision or the decimals.
+      RoundDigits(d, std::min(Precision, d.Exponent + Digits));
       if (Format == ffCurrency) return Currency(d, Digits, Settings);
       AnsiString out;
       if (d.Negative && d.Count > 0) out += '-';
