@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         FullCase{"C:\\...\\b", "C:\\...\\b", PathRoot::Drive},
         FullCase{"C:\\a\\.. ", "C:\\a", PathRoot::Drive},
         FullCase{"C:\\a\\...", "C:\\a", PathRoot::Drive},
+        FullCase{"x\\ ..\\ .", "C:\\work\\dir\\x", PathRoot::Drive},
+        FullCase{"C:\\a.\\", "C:\\a\\", PathRoot::Drive},
         FullCase{"C:\\a\\*.txt", "C:\\a\\*.txt", PathRoot::Drive}));
 
 TEST(FullPath, RelativeNamesFollowAUncCurrentDirectory) {
@@ -87,6 +89,8 @@ TEST(FullPath, MalformedNamesFailWithTheirCode) {
       {"\\\\srv", ERROR_BAD_PATHNAME},
       {"\\\\srv\\", ERROR_BAD_PATHNAME},
       {"\\\\\\share", ERROR_BAD_PATHNAME},
+      {"\\\\?\\UNC\\.\\share", ERROR_BAD_PATHNAME},
+      {"\\\\srv\\..\\x", ERROR_BAD_PATHNAME},
       {"\\\\?\\foo", ERROR_INVALID_NAME},
       {"\\\\.\\", ERROR_INVALID_NAME},
   };

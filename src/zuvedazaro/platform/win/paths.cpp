@@ -14,10 +14,11 @@ bool HasDrivePrefix(std::string_view S) noexcept {
 }
 
 // Appends the segments of Rest to Components with the rules of GetFullPathNameA: empty and
-// "." segments vanish, ".." drops the previous component (never the root), a final segment
-// loses its trailing periods and spaces, and an inner one a single trailing period. Trimming
-// comes after the "."/".." test and can never yield "." or "..", so no component that reaches
-// the host names a parent folder.
+// "." segments vanish, ".." drops the previous component (never the root), an inner segment
+// loses a single trailing period, and unless the name ends with a separator the final
+// component loses its trailing periods and spaces (a component left empty goes, and the one
+// before it becomes final). Trimming comes after the "."/".." test and never yields "." or
+// "..", so no component that reaches the host names a parent folder.
 void AppendSegments(std::string_view Rest, WinPath& Out) {
   Out.TrailingSeparator = !Rest.empty() && IsPathSeparator(Rest.back());
   size_t pos = 0;
@@ -32,13 +33,17 @@ void AppendSegments(std::string_view Rest, WinPath& Out) {
       if (!Out.Components.empty()) Out.Components.pop_back();
       continue;
     }
-    if (last) {
-      while (!seg.empty() && (seg.back() == '.' || seg.back() == ' ')) seg.remove_suffix(1);
-      if (seg.empty()) continue;
-    } else if (seg.size() >= 2 && seg.back() == '.' && seg[seg.size() - 2] != '.') {
+    if (!last && seg.size() >= 2 && seg.back() == '.' && seg[seg.size() - 2] != '.') {
       seg.remove_suffix(1);
     }
     Out.Components.emplace_back(seg);
+  }
+  if (Out.TrailingSeparator) return;
+  while (!Out.Components.empty()) {
+    std::string& final = Out.Components.back();
+    while (!final.empty() && (final.back() == '.' || final.back() == ' ')) final.pop_back();
+    if (!final.empty()) break;
+    Out.Components.pop_back();
   }
 }
 
@@ -48,13 +53,18 @@ bool ParseUnc(std::string_view S, WinPath& Out, DWORD& Error) {
   while (i < S.size() && !IsPathSeparator(S[i])) ++i;
   size_t j = i + 1;
   while (j < S.size() && !IsPathSeparator(S[j])) ++j;
-  if (i == 0 || i >= S.size() || j == i + 1) {
+  const std::string_view server = S.substr(0, i);
+  const std::string_view share = i < S.size() ? S.substr(i + 1, j - i - 1) : std::string_view();
+  // "." and ".." are no names; a server "?" or "." would read back as a "\\?\" or device
+  // name.
+  auto dots = [](std::string_view N) { return N == "." || N == ".." || N == "?"; };
+  if (server.empty() || share.empty() || dots(server) || dots(share)) {
     Error = ERROR_BAD_PATHNAME;
     return false;
   }
   Out.Root = PathRoot::Unc;
-  Out.Server.assign(S.substr(0, i));
-  Out.Share.assign(S.substr(i + 1, j - i - 1));
+  Out.Server.assign(server);
+  Out.Share.assign(share);
   AppendSegments(j < S.size() ? S.substr(j) : std::string_view(), Out);
   return true;
 }
