@@ -22,7 +22,8 @@ enum TFloatFormat : uint8_t { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurren
 //   ffFixed     Digits (0..18) decimals; ffGeneral when more than Precision digits precede the
 //   point ffNumber    ffFixed with ThousandSeparator between groups of three ffCurrency  ffNumber
 //   placed with CurrencyString by CurrencyFormat / NegCurrFormat
-// Halves round away from zero on the decimal digits; a value rounding to zero has no sign.
+// The value is first taken to 18 significant digits, which then round once, halves away from
+// zero; a value rounding to zero has no sign.
 // NaN gives "NAN", infinities "INF" and "-INF".
 AnsiString FloatToStrF(Extended Value, TFloatFormat Format, int32_t Precision, int32_t Digits);
 AnsiString FloatToStrF(Extended Value, TFloatFormat Format, int32_t Precision, int32_t Digits,

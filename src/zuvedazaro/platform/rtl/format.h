@@ -181,15 +181,17 @@ class TVarRec {
 //   width   minimum length, padded with blanks
 //   prec    d u x: minimum digits, zero-padded; e g: significant digits (default 15);
 //           f n m: decimals (default 2; m: CurrencyDecimals); s: maximum characters
-//   *       for index, width or prec: taken from the next argument, which must be an integer
+//   *       for index, width or prec: taken from the next argument, which must be an integer;
+//           a negative precision from * means none
 //   d u x   integer arguments only; u and x show negatives as 32- (or 64-) bit two's complement;
 //           x writes upper-case digits
-//   e f g n m  float arguments only, in the formats of FloatToStrF (ffExponent with 3 exponent
-//           digits, ffFixed, ffGeneral, ffNumber, ffCurrency)
+//   e f g n m  float arguments only, as FloatToStrF with ffExponent, ffFixed, ffGeneral,
+//           ffNumber, ffCurrency; e and g write at least 3 exponent digits ("1E020" for %g)
 //   p       a pointer (or pointer to chars) as 16 upper-case hexadecimal digits
 //   s       a string, a char or a pointer to chars
-// Raises EConvertError SInvalidFormat for bad syntax, an argument of the wrong kind, or a width or
-// precision above 1048576; SArgumentMissing when the arguments run out.
+// A Boolean argument fits no directive. Raises EConvertError SInvalidFormat for bad syntax, an
+// argument of the wrong kind, or a width or precision above 1048576 (so that a format string from
+// outside cannot demand gigabytes of padding); SArgumentMissing when the arguments run out.
 AnsiString Format(const AnsiString& Fmt, const std::vector<TVarRec>& Args);
 AnsiString Format(const AnsiString& Fmt, const std::vector<TVarRec>& Args,
                   const TFormatSettings& Settings);
