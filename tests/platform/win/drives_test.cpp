@@ -47,8 +47,8 @@ TEST(DriveMap, SpecSyntax) {
   EXPECT_EQ(DriveFolder('C'), "/srv/c");
   EXPECT_EQ(DriveFolder('D'), "/data");
   EXPECT_EQ(HostToWinPath("/srv/c/x"), "C:\\x");
-  for (const char* bad : {"C", "C=relative", "1=/x", "CD=/x", "\\\\srv=/x", "\\\\srv\\x\\y=/m",
-                          "\\\\s*v\\x=/m"}) {
+  for (const char* bad :
+       {"C", "C=relative", "1=/x", "CD=/x", "\\\\srv=/x", "\\\\srv\\x\\y=/m", "\\\\s*v\\x=/m"}) {
     EXPECT_FALSE(SetDriveMap(bad)) << bad;
     EXPECT_EQ(DriveFolder('D'), "/data") << "a refused map leaves the old one";
   }

@@ -25,9 +25,8 @@ AnsiString FileError(const char* Verb, const AnsiString& FileName, win::DWORD Co
 
 [[noreturn]] void RaiseLastOSError() {
   const win::DWORD code = win::GetLastError();
-  throw EOSError("System Error.  Code: " + std::to_string(code) + ".\r\n" +
-                     win::SysErrorMessage(code),
-                 code);
+  throw EOSError(
+      "System Error.  Code: " + std::to_string(code) + ".\r\n" + win::SysErrorMessage(code), code);
 }
 
 }  // namespace
@@ -60,8 +59,8 @@ void THandleStream::SetSize(int64_t NewSize) {
 TFileStream::TFileStream(const AnsiString& FileName, uint16_t Mode)
     : THandleStream(win::INVALID_HANDLE_VALUE), name_(FileName) {
   if (Mode == fmCreate) {
-    handle_ = win::CreateFileA(FileName.c_str(), win::GENERIC_READ | win::GENERIC_WRITE, 0,
-                               nullptr, win::CREATE_ALWAYS, win::FILE_ATTRIBUTE_NORMAL, 0);
+    handle_ = win::CreateFileA(FileName.c_str(), win::GENERIC_READ | win::GENERIC_WRITE, 0, nullptr,
+                               win::CREATE_ALWAYS, win::FILE_ATTRIBUTE_NORMAL, 0);
     if (handle_ == win::INVALID_HANDLE_VALUE) {
       throw EFCreateError(FileError("create", FileName, win::GetLastError()));
     }

@@ -57,8 +57,8 @@ std::string DefaultDataHome() {
   if (xdg != nullptr && xdg[0] == '/') return xdg;
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share";
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr &&
-                                             pw->pw_dir[0] == '/') {
+  if (const passwd* pw = getpwuid(getuid());
+      pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/') {
     return std::string(pw->pw_dir) + "/.local/share";
   }
   return std::string();
@@ -104,8 +104,7 @@ bool ParseDriveSpec(std::string_view Spec, DriveMap& Map) {
     DWORD error = 0;
     if (key.size() < 2 || !IsPathSeparator(key[0]) || !IsPathSeparator(key[1]) ||
         !ParseFullPath(key, "C:\\", unc, error) || unc.Root != PathRoot::Unc ||
-        !unc.Components.empty() || !IsValidComponent(unc.Server) ||
-        !IsValidComponent(unc.Share)) {
+        !unc.Components.empty() || !IsValidComponent(unc.Server) || !IsValidComponent(unc.Share)) {
       return false;
     }
     std::erase_if(Map.Shares, [&](const ShareEntry& s) {
