@@ -1,10 +1,13 @@
 // Format with an arbitrary format string over a fixed mix of arguments: it must either return
-// text or raise EConvertError.
+// text or raise EConvertError. The same bytes are read as a number too: whatever reads must
+// write back as text that reads as the same value.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/rtl/floattext.h"
 #include "zuvedazaro/platform/rtl/format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -30,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     (void)Format(fmt, kArgs);
   } catch (const EConvertError&) {
+  }
+  double d = 0;
+  if (TryStrToFloat(fmt, d) && std::isfinite(d)) {
+    double back = 0;
+    if (!TryStrToFloat(FloatToStrF(d, ffGeneral, 17, 0), back) || back != d) __builtin_trap();
   }
   return 0;
 }
