@@ -91,7 +91,8 @@ TEST(Compress, WritesAtDestPositionAndDeCompressAppendsAtDestPosition) {
 
   // DeCompress reads from position 0, so re-frame without the prefix.
   TMemoryStream framed;
-  framed.WriteBuffer(static_cast<char*>(packed.Memory()) + 6, static_cast<int32_t>(packed.Size() - 6));
+  framed.WriteBuffer(static_cast<char*>(packed.Memory()) + 6,
+                     static_cast<int32_t>(packed.Size() - 6));
   Fill(dest, "abcdef");
   dest.SetPosition(3);
   DeCompress(&framed, &dest);

@@ -73,9 +73,9 @@ void Compress(TStream* Source, TStream* Dest) {
   d.live = true;
 
   const uint32_t n = static_cast<uint32_t>(size);
-  const unsigned char header[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                                   static_cast<unsigned char>(n >> 16),
-                                   static_cast<unsigned char>(n >> 24)};
+  const unsigned char header[4] = {
+      static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+      static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
   Dest->WriteBuffer(header, 4);
 
   std::vector<unsigned char> out;
@@ -86,7 +86,8 @@ void Compress(TStream* Source, TStream* Dest) {
     d.z.next_out = out.data();
     d.z.avail_out = static_cast<uInt>(out.size());
     rc = deflate(&d.z, Z_FINISH);
-    if (rc == Z_STREAM_ERROR) throw rtl::EZCompressionError("Compression error: " + ZMessage(d.z, rc));
+    if (rc == Z_STREAM_ERROR)
+      throw rtl::EZCompressionError("Compression error: " + ZMessage(d.z, rc));
     const auto produced = static_cast<int32_t>(out.size() - d.z.avail_out);
     Dest->WriteBuffer(out.data(), produced);
   } while (rc != Z_STREAM_END);
@@ -96,10 +97,9 @@ void DeCompress(TStream* Source, TStream* Dest) {
   Source->SetPosition(0);
   unsigned char header[4];
   Source->ReadBuffer(header, 4);
-  const auto claimed = static_cast<int32_t>(static_cast<uint32_t>(header[0]) |
-                                            static_cast<uint32_t>(header[1]) << 8 |
-                                            static_cast<uint32_t>(header[2]) << 16 |
-                                            static_cast<uint32_t>(header[3]) << 24);
+  const auto claimed = static_cast<int32_t>(
+      static_cast<uint32_t>(header[0]) | static_cast<uint32_t>(header[1]) << 8 |
+      static_cast<uint32_t>(header[2]) << 16 | static_cast<uint32_t>(header[3]) << 24);
   if (claimed < 0) throw rtl::EReadError(rtl::SReadError);
   const auto n = static_cast<std::size_t>(claimed);
 
