@@ -14,3 +14,5 @@
 #include "zuvedazaro/data/sorting.h"
 #include "zuvedazaro/data/listhelpers.h"
 #include "zuvedazaro/data/values.h"
+#include "zuvedazaro/data/streams.h"
+#include "zuvedazaro/data/compress.h"
