@@ -106,6 +106,10 @@ TEST(FloatToStrF, EveryNegativeCurrencyLayout) {
     fs.CurrencyFormat = i;
     EXPECT_EQ(FloatToStrF(1.0L, ffCurrency, 15, 1, fs), pos[i]) << int(i);
   }
+  fs.CurrencyFormat = 4;
+  fs.NegCurrFormat = 16;
+  EXPECT_EQ(FloatToStrF(1.0L, ffCurrency, 15, 1, fs), "X1.0");
+  EXPECT_EQ(FloatToStrF(-1.0L, ffCurrency, 15, 1, fs), "(X1.0)");
 }
 
 TEST(TryStrToFloat, AcceptsOnlyPlainNumbers) {

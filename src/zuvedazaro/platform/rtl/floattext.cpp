@@ -164,8 +164,9 @@ AnsiString Currency(const Decimal& d, int32_t Decimals, const TFormatSettings& f
   AnsiString number;
   AppendFixed(number, d, Decimals, true, fs);
   const bool neg = d.Negative && d.Count > 0;
-  const char* layout =
-      neg ? kNegCurrency[fs.NegCurrFormat % 16] : kPosCurrency[fs.CurrencyFormat % 4];
+  // Layout numbers out of range act as 0.
+  const char* layout = neg ? kNegCurrency[fs.NegCurrFormat < 16 ? fs.NegCurrFormat : 0]
+                           : kPosCurrency[fs.CurrencyFormat < 4 ? fs.CurrencyFormat : 0];
   AnsiString out;
   for (const char* p = layout; *p; ++p) {
     switch (*p) {

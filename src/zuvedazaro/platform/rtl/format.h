@@ -30,7 +30,7 @@ struct TFormatSettings {
   AnsiString TimeAMString = "AM";
   AnsiString TimePMString = "PM";
   AnsiString CurrencyString = "$";
-  // Positive layout 0..3: "$1", "1$", "$ 1", "1 $".
+  // Positive layout 0..3: "$1", "1$", "$ 1", "1 $"; other values act as 0 (as for NegCurrFormat).
   uint8_t CurrencyFormat = 0;
   // Negative layout 0..15: "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-", "-1 $",
   // "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)".
