@@ -41,7 +41,13 @@ class OwnershipPause {
 template <class List>
 void ResizeStrings(List* L, int32_t N) {
   while (L->Count() > N) L->Delete(L->Count() - 1);
-  while (L->Count() < N) L->Add(rtl::AnsiString());
+  while (L->Count() < N) {
+    const int32_t before = L->Count();
+    L->Add(rtl::AnsiString());
+    // A sorted list that ignores duplicates takes one empty string only; adding more would
+    // never end.
+    if (L->Count() == before) throw rtl::EStringListError(rtl::SSortedListError);
+  }
 }
 
 template <class List>

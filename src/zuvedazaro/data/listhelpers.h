@@ -42,7 +42,9 @@ void CopyListData(rtl::TList* Source, rtl::TList* Dest);
 // Exception "Cannot create an instance of CLASSNAME".
 std::unique_ptr<rtl::TObject> CreateObj(rtl::TClass Class);
 
-// Deletes the last item while Count > N, then adds empty strings while Count < N.
+// Deletes the last item while Count > N, then adds empty strings while Count < N. A list that
+// refuses to grow (sorted, ignoring duplicates) raises EStringListError "Operation not allowed
+// on sorted list" instead of looping for ever.
 void SetListLength(rtl::TStrings* List, int32_t N);
 void SetListLength(rtl::TStringList* List, int32_t N);
 // SetListLength(Dest, Source.Count), then Dest's string I = Source's string I. Objects are not
