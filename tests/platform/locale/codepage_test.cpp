@@ -119,6 +119,8 @@ TEST(CodePage, UnknownCodePageRaises) {
   EXPECT_FALSE(IsValidCodePage(4242));
   EXPECT_THROW(MultiByteToWide(4242, "\x80"), rtl::EConvertError);
   EXPECT_THROW(WideToMultiByte(4242, u"\u00e9"), rtl::EConvertError);
+  EXPECT_THROW(MultiByteToWide(4242, "ascii"), rtl::EConvertError);
+  EXPECT_THROW(WideToMultiByte(4242, u"ascii"), rtl::EConvertError);
 }
 
 TEST(CodePage, ConvertersAreSafeAcrossThreads) {

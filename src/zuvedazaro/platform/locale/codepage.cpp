@@ -242,11 +242,12 @@ void MultiByteToWide(uint32_t CodePage, std::string_view Bytes, rtl::WideString&
   CodePage = Resolve(CodePage);
   Out.clear();
   if (Bytes.empty()) return;
+  // Looked up first, so that an unknown code page fails for ASCII text too.
+  const ByteTable& table = TableOf(CodePage);
   if (IsAsciiCompatible(CodePage) && IsAscii(Bytes)) {
     Out.assign(Bytes.begin(), Bytes.end());
     return;
   }
-  const ByteTable& table = TableOf(CodePage);
   if (table.single_byte) {
     Out.resize(Bytes.size());
     for (size_t i = 0; i < Bytes.size(); ++i) {
@@ -280,12 +281,12 @@ void WideToMultiByte(uint32_t CodePage, std::u16string_view Text, rtl::AnsiStrin
   CodePage = Resolve(CodePage);
   Out.clear();
   if (Text.empty()) return;
+  UConverter* c = ThreadConverter(CodePage);
   if (IsAsciiCompatible(CodePage) && IsAscii(Text)) {
     Out.resize(Text.size());
     for (size_t i = 0; i < Text.size(); ++i) Out[i] = static_cast<char>(Text[i]);
     return;
   }
-  UConverter* c = ThreadConverter(CodePage);
   Out.resize(
       static_cast<size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(Text.size(), ucnv_getMaxCharSize(c))) + 1);
   for (;;) {
