@@ -99,6 +99,16 @@ TEST(Compress, WritesAtDestPositionAndDeCompressAppendsAtDestPosition) {
   EXPECT_EQ(Bytes(dest), "abchello hello hello");
 }
 
+TEST(Compress, HighlyCompressibleDataGrowsTheOutputAsItInflates) {
+  const std::string data(3 << 20, 'x');  // about 1000 : 1
+  TMemoryStream src, packed, back;
+  Fill(src, data);
+  Compress(&src, &packed);
+  ASSERT_LT(packed.Size(), 8 * 1024);
+  DeCompress(&packed, &back);
+  EXPECT_EQ(Bytes(back), data);
+}
+
 TEST(Compress, DeCompressReadsAnyValidFramedZlibStream) {
   // A stream made at another level and with a different strategy still inflates.
   const std::string data = MixedText(50000);
@@ -161,19 +171,22 @@ std::vector<BadCase> BadCases() {
 }
 
 TEST(Compress, DeCompressOfBadInputRaisesAndWritesNothing) {
-  for (const auto& c : BadCases()) {
-    SCOPED_TRACE(c.Name);
-    TMemoryStream src, dest;
-    Fill(src, c.Input);
-    Fill(dest, "keep");
-    dest.SetPosition(2);
-    if (c.Error == Fails::Read) {
-      EXPECT_THROW(DeCompress(&src, &dest), zuv::rtl::EReadError);
-    } else {
-      EXPECT_THROW(DeCompress(&src, &dest), zuv::rtl::EZDecompressionError);
+  // Inside the destination, and appended at its end (where the data goes straight into it).
+  for (const int64_t at : {2, 4}) {
+    for (const auto& c : BadCases()) {
+      SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(at));
+      TMemoryStream src, dest;
+      Fill(src, c.Input);
+      Fill(dest, "keep");
+      dest.SetPosition(at);
+      if (c.Error == Fails::Read) {
+        EXPECT_THROW(DeCompress(&src, &dest), zuv::rtl::EReadError);
+      } else {
+        EXPECT_THROW(DeCompress(&src, &dest), zuv::rtl::EZDecompressionError);
+      }
+      EXPECT_EQ(Bytes(dest), "keep");
+      EXPECT_EQ(dest.Position(), at);
     }
-    EXPECT_EQ(Bytes(dest), "keep");
-    EXPECT_EQ(dest.Position(), 2);
   }
 }
 
