@@ -1,0 +1,104 @@
+#include "zuvedazaro/platform/rtl/threads.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace zuv::rtl {
+
+void Sleep(uint32_t Milliseconds) {
+  if (Milliseconds == 0) {
+    std::this_thread::yield();
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+  }
+}
+
+uint32_t CurrentThreadId() noexcept {
+  thread_local const uint32_t id = static_cast<uint32_t>(::syscall(SYS_gettid));
+  return id;
+}
+
+TThread::TThread(bool CreateSuspended) : suspended_(CreateSuspended) {
+  if (!CreateSuspended) {
+    started_.store(true);
+    thread_ = std::thread(&TThread::Run, this);
+  }
+}
+
+TThread::~TThread() {
+  if (started_.load() || thread_.joinable()) {
+    Terminate();
+    Resume();
+    if (thread_.joinable()) thread_.join();
+  }
+}
+
+void TThread::Resume() {
+  std::lock_guard guard(mutex_);
+  if (!started_.load()) {
+    if (!suspended_.load()) return;
+    suspended_.store(false);
+    started_.store(true);
+    thread_ = std::thread(&TThread::Run, this);
+    return;
+  }
+  if (suspended_.exchange(false)) cond_.notify_all();
+}
+
+void TThread::Suspend() {
+  std::unique_lock lock(mutex_);
+  if (finished_.load()) return;
+  suspended_.store(true);
+  if (OnWorker()) PauseWhileSuspended(lock);
+}
+
+bool TThread::OnWorker() const noexcept {
+  return started_.load() && thread_id_.load() == CurrentThreadId();
+}
+
+void TThread::PauseWhileSuspended(std::unique_lock<std::mutex>& Lock) {
+  cond_.wait(Lock, [this] { return !suspended_.load(); });
+}
+
+bool TThread::Terminated() {
+  if (suspended_.load() && OnWorker()) {
+    std::unique_lock lock(mutex_);
+    PauseWhileSuspended(lock);
+  }
+  return terminated_.load();
+}
+
+int32_t TThread::WaitFor() {
+  std::unique_lock lock(mutex_);
+  cond_.wait(lock, [this] { return finished_.load(); });
+  return return_value_.load();
+}
+
+std::exception_ptr TThread::FatalException() const {
+  std::lock_guard guard(mutex_);
+  return fatal_;
+}
+
+void TThread::DoTerminate() {
+  if (on_terminate_) on_terminate_(this);
+}
+
+void TThread::Run() {
+  thread_id_.store(CurrentThreadId());
+  std::exception_ptr error;
+  try {
+    Execute();
+    DoTerminate();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  std::lock_guard guard(mutex_);
+  fatal_ = error;
+  finished_.store(true);
+  suspended_.store(false);
+  cond_.notify_all();
+}
+
+}  // namespace zuv::rtl
