@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the optimised build, then the same tests under the address and
-# undefined-behaviour sanitizers.
+# Builds and runs every test: a short run of every fuzz target, the optimised build, then the
+# same tests under the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
+echo "== fuzz targets =="
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+for target in build/fuzz/fuzz/*_fuzz; do
+  [[ -x "$target" ]] || continue
+  echo "-- $(basename "$target")"
+  "$target" -runs=20000 -max_len=4096 -seed=1 2>&1 | tail -n 1
+done
 for preset in release asan; do
   echo "== $preset build =="
   cmake --preset "$preset" -DZUV_TESTS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
