@@ -84,7 +84,8 @@ class Variant {
   // decimal separator of the format settings.
   double AsDouble() const;
   // Text: empty and null give "", Booleans "True"/"False", integers decimal, floats as
-  // FloatToStr, dates as DateTimeToStr; wide strings are converted to the ANSI code page.
+  // FloatToStr (singles with 7 digits), dates as "yyyy-mm-dd hh:nn:ss" (the date left out for
+  // a pure time, the time for midnight); wide strings are converted to the ANSI code page.
   AnsiString AsString() const;
   WideString AsWideString() const;
   // Empty False; numbers True when not 0; text "True"/"False" (any case) or a number.
