@@ -25,6 +25,8 @@ struct Registry {
   // Entries never move: the tables hand out pointers into this deque.
   std::deque<TPropInfo> props;
   std::map<TClass, Table> own;
+  // GetPropList's answers, dropped whenever a property is added.
+  std::map<TClass, std::vector<PPropInfo>> merged;
 };
 
 Registry& Reg() {
@@ -77,6 +79,7 @@ void detail::AddProperty(TClass Class, TPropInfo Info) {
   std::lock_guard g(r.lock);
   r.props.push_back(std::move(Info));
   PPropInfo added = &r.props.back();
+  r.merged.clear();
   Table& table = r.own[Class];
   auto [it, fresh] = table.index.try_emplace(UpperCase(added->Name), table.list.size());
   if (fresh) {
@@ -93,6 +96,7 @@ std::vector<PPropInfo> GetPropList(TClass Class) {
   std::unordered_map<AnsiString, std::size_t> at;
   Registry& r = Reg();
   std::lock_guard g(r.lock);
+  if (auto cached = r.merged.find(Class); cached != r.merged.end()) return cached->second;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     auto found = r.own.find(*it);
     if (found == r.own.end()) continue;
@@ -113,6 +117,7 @@ std::vector<PPropInfo> GetPropList(TClass Class) {
       }
     }
   }
+  r.merged.emplace(Class, list);
   return list;
 }
 
