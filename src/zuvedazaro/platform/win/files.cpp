@@ -11,6 +11,7 @@
 
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/drives.h"
+#include "zuvedazaro/platform/win/pipes.h"
 
 namespace zuv::win {
 
@@ -147,6 +148,11 @@ HANDLE CreateFileA(const char* lpFileName, DWORD dwDesiredAccess, DWORD dwShareM
 BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nNumberOfBytesToRead, DWORD* lpNumberOfBytesRead,
               void* lpOverlapped) {
   if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
+  if (const auto pipe = std::dynamic_pointer_cast<PipeEnd>(LookupHandle(hFile))) {
+    if (lpOverlapped == nullptr && lpBuffer != nullptr) {
+      return pipe->Read(lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead);
+    }
+  }
   const auto file = LookupFile(hFile);
   if (!file) return FALSE;
   if (lpOverlapped != nullptr || (lpBuffer == nullptr && nNumberOfBytesToRead > 0)) {
@@ -178,6 +184,11 @@ BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nNumberOfBytesToRead, DWORD* l
 BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite,
                DWORD* lpNumberOfBytesWritten, void* lpOverlapped) {
   if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
+  if (const auto pipe = std::dynamic_pointer_cast<PipeEnd>(LookupHandle(hFile))) {
+    if (lpOverlapped == nullptr && lpBuffer != nullptr) {
+      return pipe->Write(lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten);
+    }
+  }
   const auto file = LookupFile(hFile);
   if (!file) return FALSE;
   if (lpOverlapped != nullptr || (lpBuffer == nullptr && nNumberOfBytesToWrite > 0)) {
