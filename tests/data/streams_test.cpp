@@ -140,6 +140,17 @@ TEST(ComponentFiles, MissingFileChangesNothing) {
 TEST(ComponentFiles, ErrorsOfFilesAndData) {
   TSample c(nullptr);
   EXPECT_THROW(WriteComponentToFile(&c, "C:\\no such folder\\x.bin"), EFCreateError);
+
+  // A component that cannot be written leaves the existing file as it was.
+  TSample good(nullptr);
+  good.Count = 5;
+  WriteComponentToFile(&good, "C:\\keep.bin");
+  c.SetName(AnsiString(300, 'n'));
+  EXPECT_THROW(WriteComponentToFile(&c, "C:\\keep.bin"), EWriteError);
+  TSample back(nullptr);
+  ReadComponentFromFile(&back, "C:\\keep.bin");
+  EXPECT_EQ(back.Count, 5);
+
   {
     TFileStream bad("C:\\bad.bin", fmCreate);
     bad.WriteBuffer("TPF0\x07TSample", 12);

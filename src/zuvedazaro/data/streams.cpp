@@ -60,8 +60,11 @@ void VarToStream(const Variant& V, TStream* Stream) {
 }
 
 void WriteComponentToFile(rtl::TComponent* Component, const rtl::AnsiString& FileName) {
+  // Serialised first, so a component that cannot be written leaves an existing file as it was.
+  rtl::TMemoryStream data;
+  rtl::WriteComponent(&data, Component);
   rtl::TFileStream file(FileName, rtl::fmCreate);
-  rtl::WriteComponent(&file, Component);
+  file.WriteBuffer(data.Memory(), static_cast<int32_t>(data.Size()));
 }
 
 void ReadComponentFromFile(rtl::TComponent* Component, const rtl::AnsiString& FileName) {

@@ -17,6 +17,8 @@ rtl::Variant StreamToVar(rtl::TStream* Stream);
 // rtl::EVariantError.
 void VarToStream(const rtl::Variant& V, rtl::TStream* Stream);
 // Creates (or replaces) FileName and writes Component to it; rtl::EFCreateError when it cannot.
+// The component is serialised before the file is touched, so a write error of the component
+// (rtl::EWriteError, a name longer than 255 bytes) leaves an existing file unchanged.
 void WriteComponentToFile(rtl::TComponent* Component, const rtl::AnsiString& FileName);
 // Reads the component file FileName into Component when the file exists (nothing happens when
 // it does not). rtl::EFOpenError when it cannot be opened, rtl::EReadError for malformed data
