@@ -223,10 +223,17 @@ void ForgetHeld(MutexState* State) {
   if (it != v.end()) v.erase(it);
 }
 
+// A waitable object for the process layer's waits: "signaled" means the calling thread could
+// take it, and then owns it.
 class MutexObject : public WaitableObject {
  public:
   explicit MutexObject(std::shared_ptr<MutexState> State) : state_(std::move(State)) {}
-  DWORD Wait(DWORD Milliseconds) override { return state_->Acquire(Milliseconds); }
+  bool Signaled() override {
+    const DWORD r = state_->Acquire(0);
+    return r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+  }
+  int WaitFd() const override { return -1; }
+  DWORD Wait(DWORD Milliseconds) { return state_->Acquire(Milliseconds); }
   BOOL Release() { return state_->Release(); }
 
  private:
@@ -324,10 +331,10 @@ BOOL ReleaseMutex(HANDLE hMutex) {
   return mutex->Release();
 }
 
-DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {
-  auto object = LookupHandleAs<WaitableObject>(hHandle);
-  if (!object) return WAIT_FAILED;
-  return object->Wait(dwMilliseconds);
+DWORD WaitForMutex(HANDLE hMutex, DWORD dwMilliseconds) {
+  auto mutex = LookupHandleAs<MutexObject>(hMutex);
+  if (!mutex) return WAIT_FAILED;
+  return mutex->Wait(dwMilliseconds);
 }
 
 }  // namespace zuv::win

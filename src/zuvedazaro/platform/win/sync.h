@@ -1,7 +1,6 @@
 // Synchronisation objects through kernel handles: named and unnamed mutexes with the Win32
 // ownership rules (re-entrant for the owning thread, released by ReleaseMutex, handed to the
-// next waiter as abandoned when the owner is gone), WaitForSingleObject over every waitable
-// object, and the user's private runtime folder that cross-process objects live in.
+// next waiter as abandoned when the owner is gone), and the user's private runtime folder that cross-process objects live in.
 //
 // A named mutex is shared by every process of the user that opens the same name (names are
 // case-sensitive, as on Windows). Across processes it is an flock on a lock file in
@@ -17,25 +16,13 @@
 
 #include "zuvedazaro/platform/win/errors.h"
 #include "zuvedazaro/platform/win/handles.h"
+#include "zuvedazaro/platform/win/process.h"
 
 namespace zuv::win {
 
-inline constexpr DWORD INFINITE = 0xFFFFFFFF;
-inline constexpr DWORD WAIT_OBJECT_0 = 0;
 inline constexpr DWORD WAIT_ABANDONED = 0x80;
-inline constexpr DWORD WAIT_TIMEOUT = 258;
-inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 inline constexpr DWORD ERROR_NOT_OWNER = 288;
-inline constexpr DWORD SYNCHRONIZE = 0x00100000;
 inline constexpr DWORD MUTEX_ALL_ACCESS = 0x001F0001;
-
-// A kernel object that WaitForSingleObject can wait for (mutexes here; processes and threads
-// derive from it as well).
-class WaitableObject : public KernelObject {
- public:
-  // WAIT_OBJECT_0, WAIT_ABANDONED, WAIT_TIMEOUT, or WAIT_FAILED with the last error set.
-  virtual DWORD Wait(DWORD Milliseconds) = 0;
-};
 
 // Creates the mutex lpName, or opens it when it exists (the last error is then
 // ERROR_ALREADY_EXISTS, and bInitialOwner still takes it). A null or empty name makes a mutex
@@ -47,10 +34,13 @@ HANDLE OpenMutexA(DWORD dwDesiredAccess, BOOL bInheritHandle, const char* lpName
 // Gives up one level of ownership; FALSE with ERROR_NOT_OWNER when the calling thread does
 // not own the mutex.
 BOOL ReleaseMutex(HANDLE hMutex);
-// Waits until hHandle is signalled (for a mutex: owned by the calling thread) or
-// dwMilliseconds have passed (INFINITE: no limit). WAIT_FAILED with ERROR_INVALID_HANDLE for a
-// handle that is not a waitable object.
-DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+// Waits until the calling thread owns hMutex or dwMilliseconds have passed (INFINITE: no
+// limit), blocking in the kernel rather than polling: WAIT_OBJECT_0, WAIT_ABANDONED (owned,
+// but the previous owner ended without releasing it), WAIT_TIMEOUT, or WAIT_FAILED with
+// ERROR_INVALID_HANDLE for a handle that is not a mutex. WaitForSingleObject takes mutex
+// handles as well (it takes ownership the same way, reports an abandoned mutex as
+// WAIT_OBJECT_0 and looks again every few milliseconds while another owner holds it).
+DWORD WaitForMutex(HANDLE hMutex, DWORD dwMilliseconds);
 
 // $XDG_RUNTIME_DIR/zuvedazaro/Sub (or, without XDG_RUNTIME_DIR, /tmp/zuvedazaro-UID/Sub),
 // made on first use with mode 0700. Empty, with the last error set, when the folder cannot be
