@@ -2,7 +2,7 @@
 #include <iostream>
 #include <string>
 
-#include "cmd_files.h"
+#include "fileio.h"
 #include "commands.h"
 #include "zuvedazaro/platform/rtl/objtext.h"
 

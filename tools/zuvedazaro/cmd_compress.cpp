@@ -2,7 +2,7 @@
 #include <iostream>
 #include <string>
 
-#include "cmd_files.h"
+#include "fileio.h"
 #include "commands.h"
 #include "zuvedazaro/data/compress.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"

@@ -1,4 +1,4 @@
-#include "cmd_files.h"
+#include "fileio.h"
 
 #include <unistd.h>
 
