@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/win/shortnames.h"
 
 namespace zuv::win {
 
@@ -356,19 +357,16 @@ std::optional<std::string> ResolveComponent(const std::string& Folder, std::stri
   struct stat st;
   if (::lstat(JoinHost(Folder, Name).c_str(), &st) == 0) return std::string(Name);
   if (errno != ENOENT) return std::nullopt;
-  DIR* dir = ::opendir(Folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> match;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view entryName(entry->d_name);
-    if (entryName == "." || entryName == "..") continue;
-    if (entryName.size() == Name.size() && rtl::SameText(entryName, Name) &&
-        (!match || entryName < *match)) {
-      match = std::string(entryName);
-    }
+  // Other spellings (case, short name) go through the folder's cached index, so a walk that
+  // looks up every entry stays linear.
+  FolderIndexRef ref = GetFolderIndex(Folder);
+  for (int attempt = 0; attempt < 2 && ref.Index; ++attempt) {
+    std::optional<std::string> match = ref.Index->Find(Name);
+    if (match && ::lstat(JoinHost(Folder, *match).c_str(), &st) == 0) return match;
+    if (ref.Settled && !match) return std::nullopt;
+    ref = GetFolderIndex(Folder, true);
   }
-  ::closedir(dir);
-  return match;
+  return std::nullopt;
 }
 
 bool ResolvePath(std::string_view Name, HostPath& Out, bool ValidateLast) {

@@ -70,8 +70,10 @@ bool ResolvePath(std::string_view Name, HostPath& Out, bool ValidateLast = true)
 
 // The name under which the host folder Folder holds the entry Name: Name itself when it
 // exists as given, otherwise an entry equal to it without regard to ASCII case (the smallest
-// in byte order when several are); nothing when none is. Every lookup of a component goes
-// through here, so further aliases of a name belong in this one function.
+// in byte order when several are), otherwise the entry whose 8.3 short name it is
+// (shortnames.h); nothing when none is. Every lookup of a component goes through here. Other
+// spellings than the exact one are answered from the folder's cached index, so repeated
+// lookups cost no folder scan each.
 std::optional<std::string> ResolveComponent(const std::string& Folder, std::string_view Name);
 
 }  // namespace zuv::win
