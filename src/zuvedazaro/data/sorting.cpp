@@ -103,12 +103,10 @@ void QuickSortObj(int32_t L, int32_t R, const TCompareObj& Compare, const TExcha
 
 int32_t TQuickStringSort::CompareString(int32_t A, int32_t B) {
   if (A == B) return 0;
-  // Reused per thread: the sort calls this O(n log n) times.
-  thread_local rtl::WideString wa;
-  thread_local rtl::WideString wb;
-  locale::MultiByteToWide(locale::CP_ACP, List->Get(B), wb);
-  locale::MultiByteToWide(locale::CP_ACP, List->Get(A), wa);
-  return locale::CompareStringW(locale::LOCALE_USER_DEFAULT, locale::NORM_IGNORECASE, wa, wb) -
+  locale::MultiByteToWide(locale::CP_ACP, List->Get(B), wide_b_);
+  locale::MultiByteToWide(locale::CP_ACP, List->Get(A), wide_a_);
+  return locale::CompareStringW(locale::LOCALE_USER_DEFAULT, locale::NORM_IGNORECASE, wide_a_,
+                                wide_b_) -
          locale::CSTR_EQUAL;
 }
 

@@ -46,6 +46,11 @@ class TQuickStringSort : public rtl::TObject {
   void Sort();
 
   rtl::TStrings* List = nullptr;
+
+ private:
+  // Conversion buffers reused by CompareString, which the sort calls O(n log n) times.
+  rtl::WideString wide_a_;
+  rtl::WideString wide_b_;
 };
 
 // Sorts List through a TQuickStringSort: ascending, case-insensitive, in the user's locale.
