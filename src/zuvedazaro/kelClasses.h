@@ -3,3 +3,6 @@
 #pragma once
 
 #include "zuvedazaro/data/valuelist.h"
+#include "zuvedazaro/threads/objectlist.h"
+#include "zuvedazaro/threads/objlistthread.h"
+#include "zuvedazaro/threads/safethread.h"

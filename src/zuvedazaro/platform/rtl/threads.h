@@ -38,6 +38,10 @@ class TCriticalSection : public TObject {
   void Release() { Leave(); }
   // Takes the lock when it is free (or already ours); false at once otherwise.
   bool TryEnter() { return lock_.try_lock(); }
+  // The standard lockable names, for std::lock_guard and friends.
+  void lock() { Enter(); }
+  void unlock() { Leave(); }
+  bool try_lock() { return TryEnter(); }
 
  private:
   std::recursive_mutex lock_;

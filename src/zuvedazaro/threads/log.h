@@ -1,0 +1,65 @@
+// Unit kelLog: a log file shared by threads and processes, and trace texts sent to a trace
+// viewer window (a top-level window of class "TTraceForm", in any process of the user).
+//
+// TLog opens and closes the file for every line, so no handle stays open between lines, and
+// serialises the writers of every process that uses the same mutex name. Lines are bytes in
+// the ANSI code page ended by CR LF; the file is only ever appended to.
+#pragma once
+
+#include "zuvedazaro/platform/rtl/format.h"
+#include "zuvedazaro/platform/rtl/object.h"
+#include "zuvedazaro/platform/rtl/types.h"
+#include "zuvedazaro/platform/win/handles.h"
+
+namespace zuv::kelLog {
+
+using rtl::AnsiString;
+using rtl::WideString;
+
+class TLog : public rtl::TObject {
+  ZUV_CLASS(TLog, rtl::TObject)
+
+ public:
+  // Creates (or opens) the operating-system mutex MutexName, not owned. Raises rtl::EOSError
+  // when it cannot be made.
+  TLog(const AnsiString& FileName, const AnsiString& MutexName);
+  // Closes the mutex handle.
+  ~TLog() override;
+
+  // Appends Msg (converted to the ANSI code page) and CR LF, holding the mutex; a missing file
+  // is created with every missing folder of its path. Raises rtl::EInOutError with the
+  // system error code when the file cannot be opened, created or written; the mutex is
+  // released in every case.
+  void LogMsg(const WideString& Msg);
+  // LogMsg of the local time stamp ("YYYY-MM-DD HH:NN:SS ") followed by Msg.
+  void LogTimeMsg(const WideString& Msg);
+  // Sends Msg to the trace viewer and waits until it is handled; nothing when no viewer runs
+  // or Msg is empty. Uses no field of the log.
+  void TraceMsg(const WideString& Msg);
+
+  const AnsiString& FileName() const noexcept { return file_name_; }
+  const AnsiString& MutexName() const noexcept { return mutex_name_; }
+
+ private:
+  AnsiString file_name_;
+  AnsiString mutex_name_;
+  win::HANDLE mutex_ = 0;
+};
+
+// The application's log for MsgLog. The library never creates, assigns or frees it.
+inline TLog* LogObj = nullptr;
+
+// LogObj->LogTimeMsg(Msg), then, when Trace, LogObj->TraceMsg(Msg). Raises rtl::Exception
+// "MsgLog: LogObj is not set" when there is no log.
+void MsgLog(const WideString& Msg, bool Trace);
+// Sends Msg as a trace text, as TraceMsg does; works whether or not LogObj is set.
+void MsgOut(const WideString& Msg);
+
+// The stamp LogTimeMsg puts before a message: "YYYY-MM-DD HH:NN:SS " with the time separator
+// of Settings, or "Failed Get Datetime " when Now is not a number (or outside the years 1 to
+// 9999).
+AnsiString LogTimeStamp(rtl::TDateTime Now, const rtl::TFormatSettings& Settings);
+// The current local date and time.
+rtl::TDateTime LocalNow();
+
+}  // namespace zuv::kelLog
