@@ -50,8 +50,11 @@ struct TFormatSettings {
 
 // The invariant (English) settings: what a default-constructed TFormatSettings holds.
 TFormatSettings InvariantFormatSettings();
-// The settings the process starts with. Defined on its own in format_defaults.cpp so that a
-// locale-aware start-up can replace this one function.
+// The settings of a locale (an LCID, or LOCALE_USER_DEFAULT): separators, date and time
+// formats, AM/PM strings, currency and month and day names from its locale data, in the
+// format letters of FormatDateTime. A value that does not fit keeps the invariant one.
+TFormatSettings FormatSettingsOfLocale(uint32_t Lcid);
+// The settings the process starts with: FormatSettingsOfLocale of the user default locale.
 TFormatSettings DefaultFormatSettings();
 
 // The process-wide settings, made from DefaultFormatSettings() on first use. Not synchronised:
