@@ -1,6 +1,7 @@
 #include "zuvedazaro/platform/win/errors.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 
 namespace zuv::win {
@@ -25,6 +26,7 @@ constexpr MessageEntry kMessages[] = {
     {ERROR_NOT_ENOUGH_MEMORY, "Not enough storage is available to process this command."},
     {ERROR_INVALID_DRIVE, "The system cannot find the drive specified."},
     {ERROR_NOT_SAME_DEVICE, "The system cannot move the file to a different disk drive."},
+    {ERROR_NO_MORE_FILES, "There are no more files."},
     {ERROR_WRITE_PROTECT, "The media is write protected."},
     {ERROR_GEN_FAILURE, "A device attached to the system is not functioning."},
     {ERROR_SHARING_VIOLATION,
@@ -46,6 +48,9 @@ constexpr MessageEntry kMessages[] = {
     {ERROR_FILENAME_EXCED_RANGE, "The filename or extension is too long."},
     {ERROR_FILE_TOO_LARGE, "The file size exceeds the limit allowed and cannot be saved."},
     {ERROR_DIRECTORY, "The directory name is invalid."},
+    {ERROR_MR_MID_NOT_FOUND,
+     "The system cannot find message text for message number 0x%1 in the message file for %2."},
+    {ERROR_CANCELLED, "The operation was canceled by the user."},
     {ERROR_CANT_RESOLVE_FILENAME, "The name of the file cannot be resolved by the system."},
 };
 }  // namespace
@@ -123,6 +128,36 @@ std::string SysErrorMessage(DWORD ErrorCode) {
   }
   if (lo < std::size(kMessages) && kMessages[lo].Code == ErrorCode) return kMessages[lo].Text;
   return "Unknown error (" + std::to_string(ErrorCode) + ")";
+}
+
+namespace {
+bool HasText(DWORD Code) {
+  for (const MessageEntry& e : kMessages) {
+    if (e.Code == Code) return true;
+  }
+  return false;
+}
+}  // namespace
+
+DWORD FormatMessageA(DWORD dwFlags, const void* /*lpSource*/, DWORD dwMessageId,
+                     DWORD /*dwLanguageId*/, char* lpBuffer, DWORD nSize, void* /*Arguments*/) {
+  if ((dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) == 0 || lpBuffer == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (!HasText(dwMessageId)) {
+    SetLastError(ERROR_MR_MID_NOT_FOUND);
+    return 0;
+  }
+  std::string text = SysErrorMessage(dwMessageId);
+  if ((dwFlags & FORMAT_MESSAGE_MAX_WIDTH_MASK) == 0) text += "\r\n";
+  if (text.size() >= nSize) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(lpBuffer, text.data(), text.size());
+  lpBuffer[text.size()] = '\0';
+  return static_cast<DWORD>(text.size());
 }
 
 }  // namespace zuv::win

@@ -25,6 +25,7 @@ inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
 inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 inline constexpr DWORD ERROR_INVALID_DRIVE = 15;
 inline constexpr DWORD ERROR_NOT_SAME_DEVICE = 17;
+inline constexpr DWORD ERROR_NO_MORE_FILES = 18;
 inline constexpr DWORD ERROR_WRITE_PROTECT = 19;
 inline constexpr DWORD ERROR_GEN_FAILURE = 31;
 inline constexpr DWORD ERROR_SHARING_VIOLATION = 32;
@@ -44,6 +45,7 @@ inline constexpr DWORD ERROR_ALREADY_EXISTS = 183;
 inline constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 inline constexpr DWORD ERROR_DIRECTORY = 267;
+inline constexpr DWORD ERROR_CANCELLED = 1223;
 inline constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 
 // The calling thread's last error; every platform call that fails sets it.
@@ -59,5 +61,19 @@ DWORD SetLastErrorFromErrno() noexcept;
 // The system's message text for a code ("The system cannot find the file specified."); a
 // code without a text gives "Unknown error (N)".
 std::string SysErrorMessage(DWORD ErrorCode);
+
+inline constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+inline constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+inline constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;
+
+// The system text of dwMessageId (as SysErrorMessage, followed by CR LF unless
+// FORMAT_MESSAGE_MAX_WIDTH_MASK is set) into lpBuffer of nSize bytes. Only
+// FORMAT_MESSAGE_FROM_SYSTEM is served (lpSource, the language and Arguments are ignored).
+// Returns the length without NUL; 0 with ERROR_INSUFFICIENT_BUFFER when the text does not
+// fit, ERROR_MR_MID_NOT_FOUND for a code without a text, ERROR_INVALID_PARAMETER without
+// FORMAT_MESSAGE_FROM_SYSTEM.
+inline constexpr DWORD ERROR_MR_MID_NOT_FOUND = 317;
+DWORD FormatMessageA(DWORD dwFlags, const void* lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                     char* lpBuffer, DWORD nSize, void* Arguments);
 
 }  // namespace zuv::win

@@ -50,7 +50,6 @@ inline constexpr uint16_t FOF_NOERRORUI = 0x0400;
 inline constexpr int32_t DE_SAMEFILE = 0x71;
 inline constexpr int32_t DE_DESTSUBTREE = 0x76;
 inline constexpr int32_t DE_INVALIDFILES = 0x7C;
-inline constexpr DWORD ERROR_CANCELLED = 1223;
 
 struct SHFILEOPSTRUCTA {
   intptr_t hwnd = 0;

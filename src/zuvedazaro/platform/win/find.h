@@ -18,7 +18,6 @@
 
 namespace zuv::win {
 
-inline constexpr DWORD ERROR_NO_MORE_FILES = 18;
 inline constexpr DWORD MAX_PATH = 260;
 
 struct WIN32_FIND_DATAA {
