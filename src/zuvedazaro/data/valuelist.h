@@ -84,7 +84,8 @@ class TValueStringList : public rtl::TStrings {
 
   virtual void Sort();
   // Nothing while Sorted or with fewer than two items; else sorts with Compare between one
-  // Changing and one Changed.
+  // Changing and one Changed. The partition scans stop only at the pivot item, so Compare must
+  // be a consistent order that gives 0 for an item against itself.
   virtual void CustomSort(TValueStringListSortCompare Compare);
 
   // Writes every pair in index order. A String or Value longer than MaxStoredLength raises
