@@ -17,9 +17,11 @@ struct TClassInfo {
   const char* Name;
   const TClassInfo* Parent;
   std::size_t InstanceSize;
-  // Creates an instance with the class's parameterless constructor; null when it has none.
+  // Creates an instance with the class's parameterless constructor; returns null when the
+  // class has none (or is abstract).
   TObject* (*Create)();
-  // The virtual constructor of component classes (Create(Owner)); null for other classes.
+  // The virtual constructor of component classes (Create(Owner)); returns null for a class
+  // without a constructor taking an owner. Null itself only for TObject.
   TObject* (*CreateComponent)(TComponent* Owner);
 };
 using TClass = const TClassInfo*;
