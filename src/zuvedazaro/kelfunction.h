@@ -16,3 +16,7 @@
 #include "zuvedazaro/data/values.h"
 #include "zuvedazaro/data/streams.h"
 #include "zuvedazaro/data/compress.h"
+#include "zuvedazaro/text/conversions.h"
+#include "zuvedazaro/text/chinese.h"
+#include "zuvedazaro/text/codepages.h"
+#include "zuvedazaro/system/localeinfo.h"

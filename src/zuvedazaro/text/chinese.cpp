@@ -1,0 +1,190 @@
+#include "zuvedazaro/text/chinese.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+#include "zuvedazaro/platform/locale/lcid.h"
+#include "zuvedazaro/platform/locale/lcmap.h"
+#include "zuvedazaro/platform/locale/leadbytes.h"
+#include "zuvedazaro/platform/rtl/strings.h"
+
+namespace zuv::kelfunction {
+namespace {
+
+struct PinyinRange {
+  uint16_t last;  // the range runs from the previous range's last + 1
+  char initial;
+};
+
+// GB2312 level 1 is ordered by pinyin; these are the last codes of each initial's block.
+constexpr uint16_t kFirstCode = 0xB0A1;
+constexpr PinyinRange kPinyin[] = {
+    {0xB0C4, 'A'}, {0xB2C0, 'B'}, {0xB4ED, 'C'}, {0xB6E9, 'D'}, {0xB7A1, 'E'}, {0xB8C0, 'F'},
+    {0xB9FD, 'G'}, {0xBBF6, 'H'}, {0xBFA5, 'J'}, {0xC0AB, 'K'}, {0xC2E7, 'L'}, {0xC4C2, 'M'},
+    {0xC5B5, 'N'}, {0xC5BD, 'O'}, {0xC6D9, 'P'}, {0xC8BA, 'Q'}, {0xC8F5, 'R'}, {0xCBF9, 'S'},
+    {0xCDD9, 'T'}, {0xCEF3, 'W'}, {0xD1B8, 'X'}, {0xD4D0, 'Y'}, {0xD7F9, 'Z'},
+};
+
+char InitialOf(uint32_t Code) noexcept {
+  if (Code < kFirstCode) return '\0';
+  for (const PinyinRange& r : kPinyin) {
+    if (Code <= r.last) return r.initial;
+  }
+  return '\0';
+}
+
+// Match masks of the characters of A, kept sparse so that memory stays linear in Length(A):
+// for each distinct character, the 64-bit words of its mask that are not zero.
+class MatchMasks {
+ public:
+  struct Word {
+    uint32_t index;
+    uint64_t bits;
+  };
+
+  explicit MatchMasks(std::u16string_view A) {
+    std::vector<std::pair<char16_t, uint32_t>> at;
+    at.reserve(A.size());
+    for (size_t i = 0; i < A.size(); ++i) at.emplace_back(A[i], static_cast<uint32_t>(i));
+    std::sort(at.begin(), at.end());
+    for (size_t i = 0; i < at.size();) {
+      const char16_t c = at[i].first;
+      chars_.push_back(c);
+      starts_.push_back(static_cast<uint32_t>(words_.size()));
+      for (; i < at.size() && at[i].first == c; ++i) {
+        const uint32_t w = at[i].second / 64;
+        const uint64_t bit = uint64_t{1} << (at[i].second % 64);
+        if (words_.size() > starts_.back() && words_.back().index == w) {
+          words_.back().bits |= bit;
+        } else {
+          words_.push_back(Word{w, bit});
+        }
+      }
+    }
+    starts_.push_back(static_cast<uint32_t>(words_.size()));
+  }
+
+  // The non-zero words of C's mask in ascending order; empty when C is not in A.
+  std::pair<const Word*, const Word*> Of(char16_t C) const {
+    const auto it = std::lower_bound(chars_.begin(), chars_.end(), C);
+    if (it == chars_.end() || *it != C) return {nullptr, nullptr};
+    const auto k = static_cast<size_t>(it - chars_.begin());
+    return {words_.data() + starts_[k], words_.data() + starts_[k + 1]};
+  }
+
+ private:
+  std::vector<char16_t> chars_;
+  std::vector<uint32_t> starts_;
+  std::vector<Word> words_;
+};
+
+}  // namespace
+
+char GetPYIndexChar(std::string_view S) noexcept {
+  if (S.empty()) return '\0';
+  const uint32_t hi = static_cast<unsigned char>(S[0]);
+  const uint32_t lo = S.size() > 1 ? static_cast<unsigned char>(S[1]) : 0;
+  return InitialOf(hi * 256 + lo);
+}
+
+rtl::AnsiString GetPYStr(std::string_view S) {
+  rtl::AnsiString out;
+  out.reserve(S.size());
+  for (size_t i = 0; i < S.size();) {
+    if (static_cast<unsigned char>(S[i]) < 128) {
+      out += S[i++];
+      continue;
+    }
+    const char c = GetPYIndexChar(S.substr(i, 2));
+    if (c != '\0') out += c;
+    i += 2;
+  }
+  return out;
+}
+
+bool IsHZ(char C) noexcept { return locale::IsDBCSLeadByte(static_cast<uint8_t>(C)); }
+
+rtl::AnsiString Simplified2Traditional(std::string_view S) {
+  return locale::MapChinese(locale::LOCALE_USER_DEFAULT, locale::LCMAP_TRADITIONAL_CHINESE, S);
+}
+
+rtl::AnsiString Traditional2Simplified(std::string_view S) {
+  return locale::MapChinese(locale::LOCALE_USER_DEFAULT, locale::LCMAP_SIMPLIFIED_CHINESE, S);
+}
+
+int32_t CommonSubsequenceLength(std::u16string_view A, std::u16string_view B) {
+  if (A.size() > B.size()) std::swap(A, B);
+  if (A.empty()) return 0;
+  // Hyyro's bit-vector recurrence over the positions of A: V starts all ones and, for each
+  // character of B with match mask M, becomes (V + (V & M)) | (V & ~M); the zeros of V count
+  // the common subsequence. Words where M is zero only pass a carry on, so they are visited
+  // only while a carry runs.
+  const MatchMasks masks(A);
+  const size_t nwords = (A.size() + 63) / 64;
+  std::vector<uint64_t> v(nwords, ~uint64_t{0});
+  for (char16_t c : B) {
+    auto [w, end] = masks.Of(c);
+    uint64_t carry = 0;
+    size_t k = 0;
+    for (; w != end; ++w) {
+      for (; carry != 0 && k < w->index; ++k) {
+        const uint64_t u = v[k];
+        v[k] = u | (u + 1);
+        carry = u == ~uint64_t{0} ? 1 : 0;
+      }
+      k = w->index;
+      const uint64_t u = v[k];
+      const uint64_t x = u & w->bits;
+      const uint64_t s1 = u + x;
+      const uint64_t s2 = s1 + carry;
+      carry = (s1 < u || s2 < s1) ? 1 : 0;
+      v[k] = s2 | (u & ~w->bits);
+      ++k;
+    }
+    for (; carry != 0 && k < nwords; ++k) {
+      const uint64_t u = v[k];
+      v[k] = u | (u + 1);
+      carry = u == ~uint64_t{0} ? 1 : 0;
+    }
+  }
+  size_t ones = 0;
+  for (size_t k = 0; k < nwords; ++k) {
+    uint64_t word = v[k];
+    const size_t bits = std::min<size_t>(64, A.size() - k * 64);
+    if (bits < 64) word &= (uint64_t{1} << bits) - 1;
+    ones += static_cast<size_t>(std::popcount(word));
+  }
+  return static_cast<int32_t>(A.size() - ones);
+}
+
+int32_t CommonSubsequenceLengthTable(std::u16string_view A, std::u16string_view B) {
+  if (A.size() > B.size()) std::swap(A, B);
+  std::vector<int32_t> row(A.size() + 1, 0);
+  for (char16_t b : B) {
+    int32_t diag = 0;  // the previous row's value left of the current column
+    for (size_t i = 1; i <= A.size(); ++i) {
+      const int32_t up = row[i];
+      row[i] = A[i - 1] == b ? diag + 1 : std::max(up, row[i - 1]);
+      diag = up;
+    }
+  }
+  return row[A.size()];
+}
+
+double SameCharRate(std::u16string_view S1, std::u16string_view S2) {
+  const rtl::WideString a = rtl::Trim(S1);
+  const rtl::WideString b = rtl::Trim(S2);
+  if (a.empty() && b.empty()) return 1.0;
+  const int32_t common = CommonSubsequenceLength(a, b);
+  return 2.0 * common / static_cast<double>(a.size() + b.size());
+}
+
+rtl::WideString CompressStr(std::u16string_view S, int32_t MaxLen, std::u16string_view Suffix) {
+  if (rtl::Length(S) > MaxLen) {
+    return rtl::Copy(S, 1, MaxLen - rtl::Length(Suffix)) + rtl::WideString(Suffix);
+  }
+  return rtl::WideString(S);
+}
+
+}  // namespace zuv::kelfunction
