@@ -13,6 +13,7 @@
 #include "zuvedazaro/platform/rtl/component.h"
 #include "zuvedazaro/platform/rtl/filer.h"
 #include "zuvedazaro/platform/rtl/typinfo.h"
+#include "support/paired.h"
 
 namespace {
 
@@ -89,36 +90,6 @@ void PlainRead(const std::string& In, const std::unordered_map<std::string, std:
   }
 }
 
-using Clock = std::chrono::steady_clock;
-
-template <typename LibFn, typename BaseFn>
-void Compare(benchmark::State& State, LibFn&& Lib, BaseFn&& Base) {
-  double lib = 0, base = 0;
-  auto timed = [](auto&& Fn) {
-    const auto t0 = Clock::now();
-    Fn();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-  };
-  bool libFirst = true;
-  for (auto _ : State) {
-    double l = 0;
-    if (libFirst) {
-      l = timed(Lib);
-      base += timed(Base);
-    } else {
-      base += timed(Base);
-      l = timed(Lib);
-    }
-    libFirst = !libFirst;
-    lib += l;
-    State.SetIterationTime(l);
-  }
-  const double n = static_cast<double>(State.iterations());
-  State.counters["lib_ms"] = lib / n * 1e3;
-  State.counters["base_ms"] = base / n * 1e3;
-  State.counters["ratio"] = lib / base;
-}
-
 Plain PlainOf(const TWide& W) {
   Plain p;
   for (int i = 0; i < kProps / 2; ++i) {
@@ -127,6 +98,8 @@ Plain PlainOf(const TWide& W) {
   }
   return p;
 }
+
+using zuv::bench::Compare;
 
 void BM_WriteComponent10k(benchmark::State& State) {
   TWide w(nullptr);

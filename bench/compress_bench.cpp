@@ -8,6 +8,7 @@
 #include <string>
 
 #include "zuvedazaro/data/compress.h"
+#include "support/paired.h"
 
 namespace {
 
@@ -38,37 +39,6 @@ const std::string& MixedText() {
   return text;
 }
 
-using Clock = std::chrono::steady_clock;
-
-template <typename LibFn, typename BaseFn>
-void Compare(benchmark::State& State, LibFn&& Lib, BaseFn&& Base) {
-  double lib = 0, base = 0;
-  auto timed = [](auto&& Fn) {
-    const auto t0 = Clock::now();
-    Fn();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-  };
-  bool libFirst = true;
-  for (auto _ : State) {
-    double l = 0;
-    if (libFirst) {
-      l = timed(Lib);
-      base += timed(Base);
-    } else {
-      base += timed(Base);
-      l = timed(Lib);
-    }
-    libFirst = !libFirst;
-    lib += l;
-    State.SetIterationTime(l);
-  }
-  const double n = static_cast<double>(State.iterations());
-  State.counters["lib_ms"] = lib / n * 1e3;
-  State.counters["base_ms"] = base / n * 1e3;
-  State.counters["ratio"] = lib / base;
-  State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * kSize));
-}
-
 std::string Compress2(const std::string& Data) {
   uLongf len = compressBound(Data.size());
   std::string out(len, '\0');
@@ -76,6 +46,13 @@ std::string Compress2(const std::string& Data) {
             Data.size(), 9);
   out.resize(len);
   return out;
+}
+
+// The paired timing, with the amount of work per iteration.
+template <typename LibFn, typename BaseFn>
+void Compare(benchmark::State& State, LibFn&& Lib, BaseFn&& Base) {
+  zuv::bench::Compare(State, Lib, Base);
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * kSize));
 }
 
 void BM_Compress(benchmark::State& State) {

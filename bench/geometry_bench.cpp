@@ -9,35 +9,13 @@
 #include <vector>
 
 #include "zuvedazaro/GeoUtils.h"
+#include "support/paired.h"
 
 namespace geo = zuv::GeoUtils;
 
 namespace {
 
 constexpr size_t kCount = 1 << 18;
-using Clock = std::chrono::steady_clock;
-
-template <typename LibFn, typename BaseFn>
-void Compare(benchmark::State& State, LibFn&& Lib, BaseFn&& Base) {
-  double lib = 0, base = 0;
-  auto timed = [](auto&& Fn) {
-    const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(Fn());
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-  };
-  for (auto _ : State) {
-    const double l = timed(Lib);
-    base += timed(Base);
-    lib += l;
-    State.SetIterationTime(l);
-  }
-  const double n = static_cast<double>(State.iterations());
-  State.counters["lib_ms"] = lib / n * 1e3;
-  State.counters["base_ms"] = base / n * 1e3;
-  State.counters["ratio"] = lib / base;
-  State.SetItemsProcessed(static_cast<int64_t>(State.iterations() * kCount));
-}
-
 const std::vector<geo::TGEPointF>& Points() {
   static const std::vector<geo::TGEPointF> pts = [] {
     std::mt19937_64 rng(7);
@@ -47,6 +25,13 @@ const std::vector<geo::TGEPointF>& Points() {
     return v;
   }();
   return pts;
+}
+
+// The paired timing, with the amount of work per iteration.
+template <typename LibFn, typename BaseFn>
+void Compare(benchmark::State& State, LibFn&& Lib, BaseFn&& Base) {
+  zuv::bench::Compare(State, Lib, Base);
+  State.SetItemsProcessed(static_cast<int64_t>(State.iterations() * kCount));
 }
 
 void BM_PolygonArea(benchmark::State& State) {

@@ -16,35 +16,14 @@
 #include "zuvedazaro/platform/locale/lcid.h"
 #include "zuvedazaro/platform/rtl/ansistrings.h"
 #include "zuvedazaro/platform/rtl/classes.h"
+#include "support/paired.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using zuv::rtl::AnsiString;
 
-template <class Fn>
-double Seconds(Fn&& F) {
-  const auto t0 = Clock::now();
-  F();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// Sums of both timings over the iterations; the counters show the means and their ratio.
-struct Totals {
-  double Ours = 0;
-  double Baseline = 0;
-  void Add(benchmark::State& State, double O, double B) {
-    State.SetIterationTime(O);
-    Ours += O;
-    Baseline += B;
-  }
-  void Publish(benchmark::State& State) const {
-    const double n = static_cast<double>(State.iterations());
-    State.counters["ours_s"] = Ours / n;
-    State.counters["baseline_s"] = Baseline / n;
-    State.counters["ratio"] = Ours / Baseline;
-  }
-};
+using zuv::bench::Seconds;
+using Totals = zuv::bench::PairedTimes;
 
 const std::vector<int32_t>& RandomInts() {
   static const std::vector<int32_t> v = [] {

@@ -11,6 +11,7 @@
 #include "zuvedazaro/kelfunction.h"
 #include "zuvedazaro/platform/rtl/ansistrings.h"
 #include "zuvedazaro/platform/rtl/classes.h"
+#include "support/paired.h"
 
 namespace kf = zuv::kelfunction;
 
@@ -36,42 +37,16 @@ const std::u16string& WideText() {
   return text;
 }
 
-using Clock = std::chrono::steady_clock;
-
-// Runs Lib and Base once per iteration, timing each; the iteration time is the library's. The
-// order alternates, so neither gains from memory the other has just released or warmed.
-template <typename LibFn, typename BaseFn>
-void Compare(benchmark::State& State, LibFn&& Lib, BaseFn&& Base) {
-  double lib = 0, base = 0;
-  auto timed = [](auto&& Fn) {
-    const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(Fn());
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-  };
-  bool lib_first = true;
-  for (auto _ : State) {
-    double l = 0;
-    if (lib_first) {
-      l = timed(Lib);
-      base += timed(Base);
-    } else {
-      base += timed(Base);
-      l = timed(Lib);
-    }
-    lib_first = !lib_first;
-    lib += l;
-    State.SetIterationTime(l);
-  }
-  const double n = static_cast<double>(State.iterations());
-  State.counters["lib_ms"] = lib / n * 1e3;
-  State.counters["base_ms"] = base / n * 1e3;
-  State.counters["ratio"] = lib / base;
-  State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * kTextSize));
-}
-
 template <typename CharT, typename Fn>
 void ForEachFind(std::basic_string_view<CharT> S, std::basic_string_view<CharT> Sub, Fn&& Visit) {
   for (size_t q = S.find(Sub); q != S.npos; q = S.find(Sub, q + Sub.size())) Visit(q);
+}
+
+// The paired timing, with the amount of work per iteration.
+template <typename LibFn, typename BaseFn>
+void Compare(benchmark::State& State, LibFn&& Lib, BaseFn&& Base) {
+  zuv::bench::Compare(State, Lib, Base);
+  State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * kTextSize));
 }
 
 void BM_PosEx(benchmark::State& State) {
