@@ -7,6 +7,7 @@
 
 #include "zuvedazaro/platform/rtl/ansistrings.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/rtl/listsort.h"
 #include "zuvedazaro/platform/rtl/streams.h"
 #include "zuvedazaro/platform/rtl/strings.h"
 
@@ -252,36 +253,9 @@ void TValueStringList::CustomSort(TValueStringListSortCompare Compare) {
 }
 
 void TValueStringList::QuickSort(int32_t L, int32_t R, TValueStringListSortCompare Compare) {
-  for (;;) {
-    int32_t i = L;
-    int32_t j = R;
-    int32_t p = static_cast<int32_t>((static_cast<uint32_t>(L) + static_cast<uint32_t>(R)) >> 1);
-    do {
-      while (Compare(this, i, p) < 0) ++i;
-      while (Compare(this, j, p) > 0) --j;
-      if (i <= j) {
-        ExchangeItems(i, j);
-        if (p == i) {
-          p = j;
-        } else if (p == j) {
-          p = i;
-        }
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    // Recurse into the smaller part, go on with the larger; the plain form sorts L..J when
-    // L < J and then I..R when I < R.
-    if (j - L <= R - i) {
-      if (L < j) QuickSort(L, j, Compare);
-      if (i >= R) return;
-      L = i;
-    } else {
-      if (i < R) QuickSort(i, R, Compare);
-      if (L >= j) return;
-      R = j;
-    }
-  }
+  rtl::ListQuickSort(
+      L, R, [&](int32_t I, int32_t P) { return Compare(this, I, P); },
+      [this](int32_t I, int32_t J) { ExchangeItems(I, J); });
 }
 
 void TValueStringList::ResortItems() {

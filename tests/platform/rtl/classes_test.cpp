@@ -2,24 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "data/sort_support.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
+#include "support/raises.h"
 
 namespace zuv::rtl {
 namespace {
 
-template <class E, class F>
-std::string MessageOf(F&& Fn) {
-  try {
-    Fn();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "(no exception)";
-}
+using test::MessageOf;
 
 void* P(intptr_t V) { return reinterpret_cast<void*>(V); }
 
@@ -145,6 +140,35 @@ TEST(List, SortMatchesAReferenceOrderOnManyShapes) {
       for (int i = 0; i < list.Count(); ++i) got.push_back(reinterpret_cast<intptr_t>(list.Get(i)));
       EXPECT_EQ(got, want) << n << " " << shape;
     }
+  }
+}
+
+// The order that drives a middle-pivot sort to one element a pass would need thousands of
+// levels of plain recursion; both list sorts must finish it on a 128 KiB stack.
+TEST(List, WorstOrderSortsNeedLittleStack) {
+  const int32_t n = 8000;
+  const std::vector<int32_t> killer = test::MiddlePivotKiller(n);
+  TList list;
+  TStringList strings;
+  char key[16];
+  for (int32_t v : killer) {
+    list.Add(P(v));
+    std::snprintf(key, sizeof key, "%06d", v);
+    strings.Add(key);
+  }
+  test::RunWithStack(128 * 1024, [&] {
+    list.Sort([](void* a, void* b) {
+      auto x = reinterpret_cast<intptr_t>(a), y = reinterpret_cast<intptr_t>(b);
+      return x < y ? -1 : x > y ? 1 : 0;
+    });
+    strings.CustomSort([](TStringList* L, int32_t A, int32_t B) {
+      return L->Strings(A).compare(L->Strings(B));
+    });
+  });
+  for (int32_t i = 0; i < n; ++i) {
+    ASSERT_EQ(reinterpret_cast<intptr_t>(list.Get(i)), i);
+    std::snprintf(key, sizeof key, "%06d", i);
+    ASSERT_EQ(strings.Strings(i), key);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "zuvedazaro/platform/rtl/ansistrings.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/rtl/listsort.h"
 #include "zuvedazaro/platform/rtl/streams.h"
 #include "zuvedazaro/platform/rtl/strings.h"
 
@@ -156,29 +157,10 @@ void TList::SetCapacity(int32_t NewCapacity) {
 void TList::Pack() { std::erase(items_, nullptr); }
 
 void TList::Sort(const TListSortCompare& Compare) {
-  if (items_.size() < 2) return;
   void** a = items_.data();
-  // The platform's quick sort: middle pivot value, Hoare partition, iterate on the right part.
-  auto quick = [&](auto&& self, int32_t L, int32_t R) -> void {
-    int32_t i;
-    do {
-      i = L;
-      int32_t j = R;
-      void* p = a[(static_cast<uint32_t>(L) + static_cast<uint32_t>(R)) >> 1];
-      do {
-        while (Compare(a[i], p) < 0) ++i;
-        while (Compare(a[j], p) > 0) --j;
-        if (i <= j) {
-          std::swap(a[i], a[j]);
-          ++i;
-          --j;
-        }
-      } while (i <= j);
-      if (L < j) self(self, L, j);
-      L = i;
-    } while (i < R);
-  };
-  quick(quick, 0, Count() - 1);
+  ListQuickSort(
+      0, Count() - 1, [&](int32_t I, int32_t P) { return Compare(a[I], a[P]); },
+      [&](int32_t I, int32_t J) { std::swap(a[I], a[J]); });
 }
 
 void TList::Clear() {
@@ -711,29 +693,9 @@ void TStringList::InsertItem(int32_t Index, const AnsiString& S, TObject* Obj) {
 }
 
 void TStringList::QuickSort(int32_t L, int32_t R, const TStringListSortCompare& Compare) {
-  int32_t i;
-  do {
-    i = L;
-    int32_t j = R;
-    int32_t p = static_cast<int32_t>((static_cast<uint32_t>(L) + static_cast<uint32_t>(R)) >> 1);
-    do {
-      while (Compare(this, i, p) < 0) ++i;
-      while (Compare(this, j, p) > 0) --j;
-      if (i <= j) {
-        ExchangeItems(i, j);
-        // The pivot item moved: follow it.
-        if (p == i) {
-          p = j;
-        } else if (p == j) {
-          p = i;
-        }
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (L < j) QuickSort(L, j, Compare);
-    L = i;
-  } while (i < R);
+  ListQuickSort(
+      L, R, [&](int32_t I, int32_t P) { return Compare(this, I, P); },
+      [this](int32_t I, int32_t J) { ExchangeItems(I, J); });
 }
 
 void TStringList::Sort() { CustomSort(&CompareItemStrings); }
