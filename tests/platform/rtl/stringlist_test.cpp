@@ -9,19 +9,12 @@
 #include "zuvedazaro/platform/rtl/classes.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
+#include "support/raises.h"
 
 namespace zuv::rtl {
 namespace {
 
-template <class E, class F>
-std::string MessageOf(F&& Fn) {
-  try {
-    Fn();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "(no exception)";
-}
+using test::MessageOf;
 
 std::vector<AnsiString> Items(const TStrings& L) {
   std::vector<AnsiString> out;
