@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 #include <vector>
+
+#include "fileio.h"
 
 namespace zuv::cli {
 
@@ -16,6 +19,14 @@ std::vector<TourSection>& Sections() {
 bool RegisterTourSection(int Rank, const char* Title, TourFn Run) {
   Sections().push_back({Rank, Title, Run});
   return true;
+}
+
+bool ReadSample(TourContext& Ctx, const std::filesystem::path& Relative, std::string& Text) {
+  const auto file = Ctx.Samples / Relative;
+  std::string error;
+  if (ReadAllInput(file.string(), Text, error)) return true;
+  Ctx.Out << "cannot read " << file.string() << "\n";
+  return false;
 }
 
 bool RunTour(TourContext& Ctx) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
 
 namespace zuv::cli {
 
@@ -23,6 +24,9 @@ struct TourSection {
 };
 
 bool RegisterTourSection(int Rank, const char* Title, TourFn Run);
+// Reads the sample Ctx.Samples / Relative whole into Text; when it cannot, prints
+// "cannot read PATH" and returns false.
+bool ReadSample(TourContext& Ctx, const std::filesystem::path& Relative, std::string& Text);
 // Runs every section in rank order; false when any failed.
 bool RunTour(TourContext& Ctx);
 

@@ -1,8 +1,6 @@
 // Tour section of the collections: sorts the counts and names of samples/data/stock.txt and
 // sends its name=count pairs through a TValueStringList stream and back.
-#include <fstream>
 #include <iomanip>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,16 +16,10 @@ namespace {
 namespace kf = zuv::kelfunction;
 
 bool DataTour(zuv::cli::TourContext& Ctx) {
-  const auto file = Ctx.Samples / "data" / "stock.txt";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Ctx.Out << "cannot read " << file.string() << "\n";
-    return false;
-  }
-  std::ostringstream buf;
-  buf << in.rdbuf();
+  std::string text;
+  if (!zuv::cli::ReadSample(Ctx, "data/stock.txt", text)) return false;
   zuv::rtl::TStringList lines;
-  lines.SetText(buf.str());
+  lines.SetText(text);
   auto& out = Ctx.Out;
 
   zuv::kelClasses::TValueStringList stock;

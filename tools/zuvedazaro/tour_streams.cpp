@@ -1,7 +1,6 @@
 // Tour section of streams and persistence: compresses samples/streams/report.txt and expands
 // it again, then saves a small component with child components in the binary component
 // format, shows its text form and reads it back into a fresh component.
-#include <fstream>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -62,15 +61,8 @@ std::string Hex(const char* Data, std::size_t Count) {
 
 bool StreamsTour(zuv::cli::TourContext& Ctx) {
   auto& out = Ctx.Out;
-  const auto file = Ctx.Samples / "streams" / "report.txt";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    out << "cannot read " << file.string() << "\n";
-    return false;
-  }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  const std::string text = buf.str();
+  std::string text;
+  if (!zuv::cli::ReadSample(Ctx, "streams/report.txt", text)) return false;
 
   rtl::TMemoryStream source, packed, back;
   source.WriteBuffer(text.data(), static_cast<int32_t>(text.size()));

@@ -1,7 +1,5 @@
 // Tour section of the text units: counts, splitting, wildcard matching and scrambling on the
 // sample text samples/text/notes.txt.
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tour.h"
@@ -24,15 +22,8 @@ std::string LineAfter(const std::string& Text, const std::string& Prefix) {
 }
 
 bool TextTour(zuv::cli::TourContext& Ctx) {
-  const auto file = Ctx.Samples / "text" / "notes.txt";
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Ctx.Out << "cannot read " << file.string() << "\n";
-    return false;
-  }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  const std::string text = buf.str();
+  std::string text;
+  if (!zuv::cli::ReadSample(Ctx, "text/notes.txt", text)) return false;
   auto& out = Ctx.Out;
 
   out << "notes.txt: " << kf::LinesCount(text) << " lines, " << kf::WordCount(text)
