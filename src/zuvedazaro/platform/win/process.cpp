@@ -472,7 +472,11 @@ HINSTANCE ShellExecuteA(HWND /*hwnd*/, const char* lpOperation, const char* lpFi
                         const char* lpParameters, const char* lpDirectory, int32_t /*nShowCmd*/) {
   const std::string verb = lpOperation != nullptr ? lpOperation : "";
   if (!verb.empty() && !rtl::SameText(verb, "open")) return SE_ERR_NOASSOC;
-  const std::string file = lpFile != nullptr ? lpFile : "";
+  std::string file = lpFile != nullptr ? lpFile : "";
+  // The shell takes a file name in double quotes as the name inside them.
+  if (file.size() >= 2 && file.front() == '"' && file.back() == '"') {
+    file = file.substr(1, file.size() - 2);
+  }
   const std::string params = lpParameters != nullptr ? lpParameters : "";
   if (file.empty()) return SE_ERR_FNF;
   const std::string folder = HostFolder(lpDirectory);
@@ -580,8 +584,6 @@ DWORD GetProcessIdOfHandle(HANDLE hProcess) {
   return process ? static_cast<DWORD>(process->State().Pid()) : 0;
 }
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
-
 HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL /*bInheritHandle*/, DWORD dwProcessId) {
   const auto pid = static_cast<pid_t>(dwProcessId);
   if (pid <= 0) {
@@ -624,6 +626,38 @@ std::string FindProgram(std::string_view Program) {
   std::string host = ResolveProgram(program, error);
   if (host.empty()) SetLastError(error);
   return host;
+}
+
+int RunHostProgram(const std::vector<std::string>& Argv, std::string* Output) {
+  if (Argv.empty()) return -1;
+  StdStreams streams;
+  streams.Fd[0] = -1;
+  int fds[2] = {-1, -1};
+  if (Output != nullptr) {
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    streams.Fd[1] = fds[1];
+  }
+  pid_t pid = 0;
+  const bool started = SpawnHost(Argv, {}, streams, pid);
+  if (fds[1] >= 0) ::close(fds[1]);
+  if (fds[0] >= 0) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) != 0) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (started) Output->append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+  }
+  if (!started) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace zuv::win

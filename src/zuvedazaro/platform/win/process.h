@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zuvedazaro/platform/win/errors.h"
 #include "zuvedazaro/platform/win/handles.h"
@@ -116,8 +117,8 @@ BOOL CreateProcessA(const char* lpApplicationName, char* lpCommandLine,
 // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND or ERROR_BAD_FORMAT.
 UINT WinExec(const char* lpCmdLine, UINT uCmdShow);
 
-// Opens lpFile with the verb lpOperation (null, "" and "open"; anything else gives
-// SE_ERR_NOASSOC): a program is started with lpParameters as its arguments, a web address or
+// Opens lpFile (a name in double quotes counts as the name inside them) with the verb
+// lpOperation (null, "" and "open"; anything else gives SE_ERR_NOASSOC): a program is started with lpParameters as its arguments, a web address or
 // an existing document opens with xdg-open. Returns a value above 32 on success, else
 // SE_ERR_FNF, SE_ERR_PNF, SE_ERR_ACCESSDENIED or SE_ERR_NOASSOC. Does not wait.
 HINSTANCE ShellExecuteA(HWND hwnd, const char* lpOperation, const char* lpFile,
@@ -137,7 +138,6 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
 // opened with OpenProcess that is not a child of this one reports STILL_ACTIVE and then 0.
 BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode);
 DWORD GetProcessIdOfHandle(HANDLE hProcess);
-DWORD GetCurrentProcessId();
 
 // Opens the process dwProcessId with the rights dwDesiredAccess. Fails with
 // ERROR_INVALID_PARAMETER when no such process runs and ERROR_ACCESS_DENIED when the host
@@ -150,5 +150,10 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 // The host program a command line would start: its host path, or empty with the last error
 // set. A stand-in answers with its name in angle brackets ("<cmd>").
 std::string FindProgram(std::string_view Program);
+
+// Runs the host program Argv[0] (a host path) with the arguments Argv[1..] and waits for it:
+// its standard input is empty, its standard output goes to Output (when given, else to the
+// caller's), its standard error is the caller's. The exit code, or -1 when it cannot start.
+int RunHostProgram(const std::vector<std::string>& Argv, std::string* Output);
 
 }  // namespace zuv::win

@@ -364,7 +364,7 @@ std::string FindOnHostPath(std::string_view Name) {
 
 LaunchPlan PlanOpenWithDesktop(const std::string& Target) {
   const std::string opener = FindOnHostPath("xdg-open");
-  if (opener.empty()) return Refused(ERROR_FILE_NOT_FOUND);
+  if (opener.empty()) return Refused(ERROR_NO_ASSOCIATION);
   LaunchPlan plan;
   plan.HostArgv = {opener, Target};
   return plan;

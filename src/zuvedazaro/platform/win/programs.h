@@ -22,6 +22,8 @@
 
 namespace zuv::win {
 
+inline constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
+
 // What starting a command line comes to.
 struct LaunchPlan {
   // The host program (a host path) and its arguments, when something is to be started.
@@ -46,7 +48,7 @@ LaunchPlan PlanStandIn(std::string_view CmdLine, const std::string& HostFolder);
 std::string FindOnHostPath(std::string_view Name);
 
 // The plan that opens a host path or a web address with the desktop's opener (xdg-open);
-// StartError ERROR_FILE_NOT_FOUND when there is none.
+// StartError ERROR_NO_ASSOCIATION when there is none.
 LaunchPlan PlanOpenWithDesktop(const std::string& Target);
 
 }  // namespace zuv::win
