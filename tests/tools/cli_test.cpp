@@ -1,37 +1,13 @@
 // The command-line program as a user meets it: exit codes, usage errors, and the tour.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 
-#include "support/sandbox.h"
+#include "support/cli.h"
 
 namespace {
 
-struct Run {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Run RunCli(const std::string& args) {
-  const auto err_file = zuv::test::Sandbox::Root() / "cli-stderr.txt";
-  const std::string cmd = std::string(ZUV_CLI) + " " + args + " 2>" + err_file.string();
-  Run r{};
-  FILE* p = popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (FILE* e = fopen(err_file.c_str(), "r")) {
-    while ((n = fread(buf.data(), 1, buf.size(), e)) > 0) r.err.append(buf.data(), n);
-    fclose(e);
-  }
-  return r;
-}
+using zuv::test::RunCli;
 
 TEST(Cli, VersionAndHelpSucceed) {
   auto v = RunCli("--version");
