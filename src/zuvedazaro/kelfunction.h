@@ -20,3 +20,6 @@
 #include "zuvedazaro/text/chinese.h"
 #include "zuvedazaro/text/codepages.h"
 #include "zuvedazaro/system/localeinfo.h"
+#include "zuvedazaro/files/paths.h"
+#include "zuvedazaro/files/dirs.h"
+#include "zuvedazaro/system/folders.h"
