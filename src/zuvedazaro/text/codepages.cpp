@@ -1,5 +1,6 @@
 #include "zuvedazaro/text/codepages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -7,8 +8,12 @@
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
+#include "zuvedazaro/platform/win/attrib.h"
+#include "zuvedazaro/platform/win/errors.h"
 #include "zuvedazaro/platform/win/fileops.h"
 #include "zuvedazaro/platform/win/files.h"
+#include "zuvedazaro/platform/win/handles.h"
+#include "zuvedazaro/platform/win/window.h"
 #include "zuvedazaro/text/chinese.h"
 
 namespace zuv::kelfunction {
@@ -36,52 +41,71 @@ std::string Utf16File(std::u16string_view Text) {
   return bytes;
 }
 
-void WriteAll(const AnsiString& FileName, std::string_view Bytes) {
-  rtl::TFileStream out(FileName, rtl::fmCreate);
-  if (!Bytes.empty()) out.WriteBuffer(Bytes.data(), static_cast<int32_t>(Bytes.size()));
+[[noreturn]] void RaiseCreateError(const AnsiString& FileName, win::DWORD Code) {
+  throw rtl::EFCreateError("Cannot create file \"" + FileName + "\". " +
+                           win::SysErrorMessage(Code));
 }
 
-AnsiString UnusedNameBeside(const AnsiString& FileName, const char* Tag) {
+// Closes a handle of the file layer when it goes out of scope.
+struct HandleGuard {
+  win::HANDLE handle;
+  ~HandleGuard() {
+    if (handle != win::INVALID_HANDLE_VALUE) win::CloseHandle(handle);
+  }
+};
+
+// Creates a file that did not exist under a new name beside FileName and writes Bytes into it;
+// returns that name. On failure the partial file is removed and EFCreateError (or EWriteError)
+// names FileName.
+AnsiString WriteNewFileBeside(const AnsiString& FileName, std::string_view Bytes) {
   static std::atomic<uint32_t> counter{0};
+  const AnsiString stem = FileName + ".~" + std::to_string(win::GetCurrentProcessId()) + "-";
   for (;;) {
-    AnsiString name = FileName + Tag + std::to_string(counter.fetch_add(1));
-    if (!win::FileExistsWin(name)) return name;
+    const AnsiString temp = stem + std::to_string(counter.fetch_add(1));
+    HandleGuard file{win::CreateFileA(temp.c_str(), win::GENERIC_WRITE, 0, nullptr,
+                                      win::CREATE_NEW, win::FILE_ATTRIBUTE_NORMAL, 0)};
+    if (file.handle == win::INVALID_HANDLE_VALUE) {
+      const win::DWORD code = win::GetLastError();
+      if (code == win::ERROR_FILE_EXISTS) continue;
+      RaiseCreateError(FileName, code);
+    }
+    for (size_t done = 0; done < Bytes.size();) {
+      const auto chunk = static_cast<win::DWORD>(std::min<size_t>(Bytes.size() - done, 1u << 30));
+      win::DWORD written = 0;
+      if (!win::WriteFile(file.handle, Bytes.data() + done, chunk, &written, nullptr) ||
+          written == 0) {
+        win::CloseHandle(file.handle);
+        file.handle = win::INVALID_HANDLE_VALUE;
+        win::DeleteFileA(temp.c_str());
+        throw rtl::EWriteError(rtl::SWriteError);
+      }
+      done += written;
+    }
+    return temp;
   }
 }
 
-[[noreturn]] void ReplaceFailed(const AnsiString& FileName) {
-  throw rtl::EFCreateError("Cannot replace file " + FileName + ". " +
-                           win::SysErrorMessage(win::GetLastError()));
-}
-
-// Writes Bytes to a new file beside FileName and puts it in FileName's place only once it is
-// complete. The old file is first moved aside and restored when the last step fails, so at
-// every moment the name holds either the old contents or the whole new ones.
+// Gives FileName the contents Bytes. The new contents go to a new file beside it, which is
+// then put in FileName's place in one step (CopyFileA writes its copy aside and renames it
+// over the target), so at every moment FileName holds either all of its old contents or all
+// of the new ones. An existing file keeps its hidden, system and archive attributes; a
+// read-only one is refused, as writing it would be.
 void ReplaceContents(const AnsiString& FileName, std::string_view Bytes) {
-  // Replacing is refused where writing would be: a read-only file stays as it is.
-  { rtl::TFileStream probe(FileName, rtl::fmOpenWrite | rtl::fmShareDenyNone); }
-  const AnsiString temp = UnusedNameBeside(FileName, ".~new");
-  try {
-    WriteAll(temp, Bytes);
-  } catch (...) {
-    win::DeleteFileA(temp.c_str());
-    throw;
+  const win::DWORD attrs = win::GetFileAttributesA(FileName.c_str());
+  const bool exists = attrs != win::INVALID_FILE_ATTRIBUTES;
+  if (exists && (attrs & (win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    RaiseCreateError(FileName, win::ERROR_ACCESS_DENIED);
   }
-  const AnsiString old = UnusedNameBeside(FileName, ".~old");
-  if (!win::MoveFileA(FileName.c_str(), old.c_str())) {
-    const win::DWORD err = win::GetLastError();
-    win::DeleteFileA(temp.c_str());
-    win::SetLastError(err);
-    ReplaceFailed(FileName);
+  const AnsiString temp = WriteNewFileBeside(FileName, Bytes);
+  if (exists && (attrs & win::kStoredAttributes) != 0) {
+    win::SetFileAttributesA(temp.c_str(), attrs & win::kStoredAttributes);
   }
-  if (!win::MoveFileA(temp.c_str(), FileName.c_str())) {
-    const win::DWORD err = win::GetLastError();
-    win::MoveFileA(old.c_str(), FileName.c_str());
+  if (!win::CopyFileA(temp.c_str(), FileName.c_str(), win::FALSE)) {
+    const win::DWORD code = win::GetLastError();
     win::DeleteFileA(temp.c_str());
-    win::SetLastError(err);
-    ReplaceFailed(FileName);
+    RaiseCreateError(FileName, code);
   }
-  win::DeleteFileA(old.c_str());
+  win::DeleteFileA(temp.c_str());
 }
 
 WideString UnitsAfterMark(std::string_view Bytes) {
@@ -109,7 +133,7 @@ WideString GetFileTextW(std::u16string_view FileName) {
 }
 
 void SaveAsUnicode(std::u16string_view Text, const AnsiString& FileName) {
-  WriteAll(FileName, Utf16File(Text));
+  ReplaceContents(FileName, Utf16File(Text));
 }
 
 void ansi2unicode(const AnsiString& FileName) {

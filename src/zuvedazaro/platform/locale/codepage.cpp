@@ -212,6 +212,10 @@ uint32_t AcpFromEnvironment() {
       return static_cast<uint32_t>(n);
     }
   }
+  return LocaleCodePageFromEnvironment();
+}
+
+uint32_t LocaleCodePageFromEnvironment() {
   for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     if (const char* v = EnvValue(var)) return CodePageOfPosixLocale(v);
   }

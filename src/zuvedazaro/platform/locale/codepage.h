@@ -21,6 +21,9 @@ bool SetACP(uint32_t CodePage);
 // The code page the environment asks for: ZUV_ACP when it names a usable code page, else the
 // character set of the first set one of LC_ALL, LC_CTYPE, LANG; 1252 without any setting.
 uint32_t AcpFromEnvironment();
+// The code page of the character set of the first set one of LC_ALL, LC_CTYPE, LANG (1252
+// without any), ignoring ZUV_ACP: the encoding of the text a terminal sends and shows.
+uint32_t LocaleCodePageFromEnvironment();
 // The code page of a POSIX locale name's character set ("zh_CN.GBK" gives 936, "en_US.UTF-8"
 // 65001); without a character set, the ANSI code page of its language. "C", "POSIX" and the
 // empty name give 1252.

@@ -62,13 +62,16 @@ CharMap& MapOf(uint32_t Flags) {
 size_t CharLength(uint32_t CodePage, std::string_view S, size_t I) {
   const auto b = static_cast<unsigned char>(S[I]);
   if (b < 0x80) return 1;
-  size_t n = 1;
   if (CodePage == CP_UTF8) {
-    n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  } else if (IsDBCSLeadByteEx(CodePage, b)) {
-    n = 2;
+    const size_t want = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    // A broken sequence covers only its own bytes, so the character after it is still mapped.
+    size_t n = 1;
+    while (n < want && I + n < S.size() && (static_cast<unsigned char>(S[I + n]) & 0xC0) == 0x80) {
+      ++n;
+    }
+    return n;
   }
-  return std::min(n, S.size() - I);
+  return std::min<size_t>(IsDBCSLeadByteEx(CodePage, b) ? 2 : 1, S.size() - I);
 }
 
 std::u16string Utf16(char32_t Ch) {

@@ -50,9 +50,11 @@ Stamp ToStamp(TDateTime Value) {
   const double whole = std::trunc(Value);
   auto ms = static_cast<int64_t>(std::llround(std::fabs(Value - whole) * MSecsPerDay));
   auto day = static_cast<int64_t>(whole);
+  // A time that rounds up to midnight belongs to the next calendar day, which is the next
+  // day number for negative values too (-1.9999999999 is 1899-12-29 23:59:59.999...).
   if (ms >= MSecsPerDay) {
     ms -= MSecsPerDay;
-    day += Value < 0 ? -1 : 1;
+    day += 1;
   }
   return Stamp{day, static_cast<int32_t>(ms)};
 }
@@ -351,9 +353,12 @@ bool ScanDate(Scanner& sc, const TFormatSettings& fs, TDateTime& Value) {
     if (order != Order::YMD) sc.Char(fs.DateSeparator);
   }
   if (ydigits <= 2 && count == 3) {
+    // The window's start year picks the century: with a window of 50 in 2026 the years run
+    // from 1976 to 2075; a window of 0 puts every short year in the current century.
     const int32_t now = CurrentYear();
-    y += now / 100 * 100;
-    if (fs.TwoDigitYearCenturyWindow > 0 && y < now - fs.TwoDigitYearCenturyWindow) y += 100;
+    const int32_t base = now - fs.TwoDigitYearCenturyWindow;
+    y += base / 100 * 100;
+    if (fs.TwoDigitYearCenturyWindow > 0 && y < base) y += 100;
   }
   if (!TryEncodeDate(y, m, d, Value)) {
     sc.i = start;
