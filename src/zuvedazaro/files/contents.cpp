@@ -1,0 +1,152 @@
+#include "zuvedazaro/files/contents.h"
+
+#include <string_view>
+
+#include "zuvedazaro/frame/debug.h"
+#include "zuvedazaro/platform/rtl/classes.h"
+#include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/rtl/format.h"
+#include "zuvedazaro/platform/rtl/streams.h"
+#include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/rtl/sysutils_files.h"
+#include "zuvedazaro/platform/win/attrib.h"
+#include "zuvedazaro/platform/win/fileops.h"
+#include "zuvedazaro/platform/win/files.h"
+#include "zuvedazaro/platform/win/files_time.h"
+
+namespace zuv::kelfunction {
+
+namespace {
+
+// The run-time library's default mode for untyped files: reading and writing.
+constexpr uint32_t kUntypedFileMode = rtl::fmOpenReadWrite;
+// Write access, shared with everybody.
+constexpr uint32_t kCreateDateMode = rtl::fmOpenWrite | rtl::fmShareDenyNone;
+
+// Closes a file handle of the run-time library's calls when the scope ends.
+class OpenFile {
+ public:
+  explicit OpenFile(win::HANDLE Handle) noexcept : handle_(Handle) {}
+  ~OpenFile() {
+    if (Valid()) rtl::FileClose(handle_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  bool Valid() const noexcept { return handle_ != win::INVALID_HANDLE_VALUE && handle_ > 0; }
+  win::HANDLE Handle() const noexcept { return handle_; }
+
+ private:
+  win::HANDLE handle_;
+};
+
+// Whether the text a string list reads from Bytes (up to the first NUL) ends with a break.
+bool EndsWithLineBreak(std::string_view Bytes) {
+  const std::string_view text = Bytes.substr(0, Bytes.find('\0'));
+  return !text.empty() && (text.back() == '\r' || text.back() == '\n');
+}
+
+}  // namespace
+
+AnsiString GetFileText(const AnsiString& FileName) {
+  rtl::TMemoryStream bytes;
+  bytes.LoadFromFile(FileName);
+  rtl::TStringList list;
+  list.LoadFromStream(&bytes);
+  AnsiString text = list.Text();
+  // Opening for reading and writing is part of the contract: a file that cannot be opened
+  // that way is refused here as well.
+  GetFileSize(FileName);
+  const std::string_view raw(static_cast<const char*>(bytes.Memory()),
+                             static_cast<size_t>(bytes.Size()));
+  // The list ends every line with CR LF; the last one is the file's own only when it had one.
+  if (!EndsWithLineBreak(raw) && text.size() >= 2) text.resize(text.size() - 2);
+  return text;
+}
+
+void SaveTextFile(const AnsiString& Text, const AnsiString& FileName) {
+  rtl::TStringList list;
+  list.SetText(Text);
+  list.SaveToFile(FileName);
+}
+
+int64_t GetFileSize(const AnsiString& FileName) {
+  OpenFile file(rtl::FileOpen(FileName, kUntypedFileMode));
+  if (!file.Valid()) rtl::RaiseInOutError(win::GetLastError());
+  int64_t size = 0;
+  if (!win::GetFileSizeEx(file.Handle(), &size)) rtl::RaiseInOutError(win::GetLastError());
+  return size;
+}
+
+void UnReadonlyFile(const AnsiString& FileName) {
+  const win::DWORD attrs = win::GetFileAttributesA(FileName.c_str());
+  if (attrs == win::INVALID_FILE_ATTRIBUTES || (attrs & win::FILE_ATTRIBUTE_READONLY) == 0) {
+    return;
+  }
+  win::SetFileAttributesA(FileName.c_str(), attrs & ~win::FILE_ATTRIBUTE_READONLY);
+}
+
+bool DeleteFileEx(const AnsiString& FileName) {
+  win::SetFileAttributesA(FileName.c_str(), 0);
+  return win::DeleteFileA(FileName.c_str()) != 0;
+}
+
+bool CopyFileEx(const AnsiString& Source, const AnsiString& Dest) {
+  return win::CopyFileA(Source.c_str(), Dest.c_str(), win::FALSE) != 0;
+}
+
+bool MoveFileEx(const AnsiString& Source, const AnsiString& Dest) {
+  return win::MoveFileA(Source.c_str(), Dest.c_str()) != 0;
+}
+
+void CheckFileExists(const AnsiString& FileName, const AnsiString& MsgFmt) {
+  if (rtl::FileExists(FileName)) return;
+  MsgBox(rtl::Format(MsgFmt, {FileName}), 1, 3, 1);
+  throw rtl::EAbort();
+}
+
+TDateTime FileDate(const AnsiString& FileName) {
+  const int32_t age = rtl::FileAge(FileName);
+  return age == -1 ? 0 : rtl::FileDateToDateTime(age);
+}
+
+TDateTime FileCreateDate(const AnsiString& FileName) {
+  win::FILETIME created;
+  {
+    OpenFile file(rtl::FileOpen(FileName, kCreateDateMode));
+    if (!file.Valid() || !win::GetFileTime(file.Handle(), &created, nullptr, nullptr)) return 0;
+  }
+  win::FILETIME local;
+  win::SYSTEMTIME system;
+  if (!win::FileTimeToLocalFileTime(&created, &local) ||
+      !win::FileTimeToSystemTime(&local, &system)) {
+    return 0;
+  }
+  return rtl::SystemTimeToDateTime(system);
+}
+
+TFileVersion FileVersionFromFixed(uint32_t FileVersionMS, uint32_t FileVersionLS) noexcept {
+  return TFileVersion{static_cast<uint16_t>(FileVersionMS >> 16),
+                      static_cast<uint16_t>(FileVersionMS & 0xFFFF),
+                      static_cast<uint16_t>(FileVersionLS >> 16),
+                      static_cast<uint16_t>(FileVersionLS & 0xFFFF)};
+}
+
+AnsiString FileVersionText(const TFileVersion& Version, int32_t Parts) {
+  switch (Parts) {
+    case 1:
+      return rtl::Format("%d", {Version.Major});
+    case 2:
+      return rtl::Format("%d.%d", {Version.Major, Version.Minor});
+    case 3:
+      return rtl::Format("%d.%d.%d", {Version.Major, Version.Minor, Version.Release});
+    default:
+      return rtl::Format("%d.%d.%d.%d",
+                         {Version.Major, Version.Minor, Version.Release, Version.Build});
+  }
+}
+
+int32_t VersionTextToInt(const AnsiString& Text) {
+  return rtl::StrToIntDef(rtl::StringReplace(Text, ".", "", rtl::rfReplaceAll), 0);
+}
+
+}  // namespace zuv::kelfunction
