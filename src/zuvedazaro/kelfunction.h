@@ -23,3 +23,6 @@
 #include "zuvedazaro/files/paths.h"
 #include "zuvedazaro/files/dirs.h"
 #include "zuvedazaro/system/folders.h"
+#include "zuvedazaro/files/contents.h"
+#include "zuvedazaro/files/appendix.h"
+#include "zuvedazaro/files/images.h"
