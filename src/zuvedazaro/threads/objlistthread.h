@@ -65,6 +65,9 @@ class TObjListOpThread : public TSafeThread {
   virtual void DoBeforeFinish();
   // Calls OnBeforeProcessObj when assigned.
   virtual void DoBeforeProcessObj(rtl::TObject* Obj, int32_t Index, int32_t LeftCount);
+  // The queue, for a descendant that needs several steps under its lock (LockList holds the
+  // worker off the queue; the lock is re-entrant, so AddObject works meanwhile).
+  rtl::TThreadList* Queue() const noexcept { return queue_; }
 
  private:
   // Takes the first queued object (null when the queue is empty) and the count left.

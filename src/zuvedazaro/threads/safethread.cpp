@@ -8,7 +8,15 @@ namespace zuv::kelClasses {
 
 TSafeThread::TSafeThread(bool CreateSuspended) : rtl::TThread(CreateSuspended) {}
 
-TSafeThread::~TSafeThread() { Shutdown(); }
+TSafeThread::~TSafeThread() {
+  std::call_once(shutdown_, [this] {
+    Terminate();
+    if (Started()) {
+      Resume();
+      WaitFor();
+    }
+  });
+}
 
 void TSafeThread::Shutdown() {
   std::call_once(shutdown_, [this] {

@@ -23,7 +23,8 @@ class TSafeThread : public rtl::TThread {
 
  public:
   explicit TSafeThread(bool CreateSuspended);
-  // Shutdown(), for a descendant that broke the rule above (its SafeDestroy is then not run).
+  // For a descendant that broke the rule above: stops and joins a started worker, but never
+  // starts one that did not run (its body is gone), and SafeDestroy no longer reaches it.
   ~TSafeThread() override;
 
   // Terminate; Resume (so that a suspended or never-started thread runs and sees the flag);

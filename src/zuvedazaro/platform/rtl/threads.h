@@ -73,6 +73,8 @@ class TThread : public TObject {
   int32_t WaitFor();
   // True once Execute has returned (DoTerminate included).
   bool Finished() const noexcept { return finished_.load(); }
+  // True once the thread was started (at creation, or by the first Resume).
+  bool Started() const noexcept { return started_.load(); }
   uint32_t ThreadID() const noexcept { return thread_id_.load(); }
   int32_t ReturnValue() const noexcept { return return_value_.load(); }
   // Runs on the worker thread after Execute; no Synchronize here.
