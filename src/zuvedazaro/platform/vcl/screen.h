@@ -1,0 +1,39 @@
+// The screen object of a program: the cursor the application shows over its windows. There
+// is one per program, made on first use (in a console program too). Nothing is drawn here;
+// the cursor is the value the application set, so callers and tests can see it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "zuvedazaro/platform/rtl/object.h"
+
+namespace zuv::vcl {
+
+using TCursor = int16_t;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crArrow = -2;
+inline constexpr TCursor crHourGlass = -11;
+
+class TScreen : public rtl::TObject {
+  ZUV_CLASS(TScreen, rtl::TObject)
+
+ public:
+  TScreen() = default;
+
+  TCursor Cursor() const noexcept { return cursor_.load(); }
+  void SetCursor(TCursor Value) noexcept { cursor_.store(Value); }
+
+ private:
+  std::atomic<TCursor> cursor_{crDefault};
+};
+
+// The program's screen object: `Screen->SetCursor(crHourGlass)`, as on the platform.
+struct TScreenRef {
+  TScreen* operator->() const { return Get(); }
+  operator TScreen*() const { return Get(); }
+  static TScreen* Get();
+};
+inline constexpr TScreenRef Screen{};
+
+}  // namespace zuv::vcl
