@@ -26,3 +26,5 @@
 #include "zuvedazaro/files/contents.h"
 #include "zuvedazaro/files/appendix.h"
 #include "zuvedazaro/files/images.h"
+#include "zuvedazaro/frame/debug.h"
+#include "zuvedazaro/system/processes.h"
