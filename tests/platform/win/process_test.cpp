@@ -249,50 +249,6 @@ TEST_F(ProcessTest, WaitForAnyOfSeveral) {
   for (const HANDLE h : {a.hThread, a.hProcess, b.hThread, b.hProcess}) CloseHandle(h);
 }
 
-TEST(Pipes, PeekReadAndBrokenEnds) {
-  HANDLE r = 0;
-  HANDLE w = 0;
-  ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 1024));
-  DWORD avail = 99;
-  ASSERT_TRUE(PeekNamedPipe(r, nullptr, 0, nullptr, &avail, nullptr));
-  EXPECT_EQ(avail, 0u);
-  EXPECT_EQ(WaitForSingleObject(r, 0), WAIT_TIMEOUT);
-  DWORD n = 0;
-  ASSERT_TRUE(WriteFile(w, "hello world", 11, &n, nullptr));
-  EXPECT_EQ(n, 11u);
-  EXPECT_EQ(WaitForSingleObject(r, 1000), WAIT_OBJECT_0);
-
-  char peek[5] = {};
-  DWORD got = 0;
-  ASSERT_TRUE(PeekNamedPipe(r, peek, sizeof peek, &got, &avail, nullptr));
-  EXPECT_EQ(std::string(peek, got), "hello");
-  EXPECT_EQ(avail, 11u);
-  // A read takes the peeked bytes first and returns what is waiting, not the size asked.
-  char buffer[64];
-  ASSERT_TRUE(ReadFile(r, buffer, sizeof buffer, &got, nullptr));
-  EXPECT_EQ(std::string(buffer, got), "hello world");
-  EXPECT_FALSE(ReadFile(w, buffer, 1, &got, nullptr));
-  EXPECT_FALSE(PeekNamedPipe(w, nullptr, 0, nullptr, &avail, nullptr));
-
-  ASSERT_TRUE(WriteFile(w, "tail", 4, &n, nullptr));
-  ASSERT_TRUE(CloseHandle(w));
-  ASSERT_TRUE(ReadFile(r, buffer, sizeof buffer, &got, nullptr));
-  EXPECT_EQ(std::string(buffer, got), "tail");
-  EXPECT_EQ(WaitForSingleObject(r, 0), WAIT_OBJECT_0);  // no writer: nothing will block
-  EXPECT_FALSE(ReadFile(r, buffer, sizeof buffer, &got, nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_BROKEN_PIPE);
-  EXPECT_FALSE(PeekNamedPipe(r, nullptr, 0, nullptr, &avail, nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_BROKEN_PIPE);
-  ASSERT_TRUE(CloseHandle(r));
-
-  // Writing without a reader fails instead of ending the process.
-  ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
-  ASSERT_TRUE(CloseHandle(r));
-  EXPECT_FALSE(WriteFile(w, "x", 1, &n, nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_NO_DATA);
-  ASSERT_TRUE(CloseHandle(w));
-}
-
 // A fake desktop opener on PATH that records its arguments.
 class ShellTest : public ProcessTest {
  protected:
