@@ -21,7 +21,11 @@ struct StringCase {
 
 TEST(PathParts, AddDirChar) {
   const StringCase cases[] = {
-      {"", ""}, {"C:", "C:\\"}, {"C:\\", "C:\\"}, {"a", "a\\"}, {"a/b", "a/b\\"},
+      {"", ""},
+      {"C:", "C:\\"},
+      {"C:\\", "C:\\"},
+      {"a", "a\\"},
+      {"a/b", "a/b\\"},
       // Byte-wise: the trail byte 0x5C of a double-byte character counts as a backslash.
       {"\x81\x5C", "\x81\x5C"},
   };
@@ -30,9 +34,16 @@ TEST(PathParts, AddDirChar) {
 
 TEST(PathParts, GetParentPath) {
   const StringCase cases[] = {
-      {"C:\\a\\b\\", "C:\\a"}, {"C:\\a\\b", "C:\\a"}, {"C:\\a", "C:"}, {"C:\\", ""},
-      {"C:", ""},             {"abc", ""},           {"", ""},        {"a/b/c", ""},
-      {"\\\\srv\\share\\x", "\\\\srv\\share"},       {"C:\\a\\\\", "C:\\a"},
+      {"C:\\a\\b\\", "C:\\a"},
+      {"C:\\a\\b", "C:\\a"},
+      {"C:\\a", "C:"},
+      {"C:\\", ""},
+      {"C:", ""},
+      {"abc", ""},
+      {"", ""},
+      {"a/b/c", ""},
+      {"\\\\srv\\share\\x", "\\\\srv\\share"},
+      {"C:\\a\\\\", "C:\\a"},
   };
   for (const auto& c : cases) EXPECT_EQ(GetParentPath(c.In), c.Out) << c.In;
 }
@@ -44,8 +55,12 @@ TEST(PathParts, ExtractDirectoryAndPureFileName) {
   };
   for (const auto& c : dirs) EXPECT_EQ(ExtractDirectory(c.In), c.Out) << c.In;
   const StringCase names[] = {
-      {"C:\\a\\report.v2.doc", "report.v2"}, {".profile", ""}, {"dir.x\\file", "file"},
-      {"C:\\a\\x", "x"}, {"C:x.tar.gz", "x.tar"}, {"a/b.c", "a/b"},
+      {"C:\\a\\report.v2.doc", "report.v2"},
+      {".profile", ""},
+      {"dir.x\\file", "file"},
+      {"C:\\a\\x", "x"},
+      {"C:x.tar.gz", "x.tar"},
+      {"a/b.c", "a/b"},
   };
   for (const auto& c : names) EXPECT_EQ(PureFileName(c.In), c.Out) << c.In;
 }
@@ -56,8 +71,8 @@ TEST(PathTests, SameExtNeedsTheDotAndIgnoresCase) {
     const char* Ext;
     bool Same;
   } cases[] = {
-      {"a.TXT", ".txt", true},  {"a.txt", "txt", false},     {"noext", "", true},
-      {"dir.x\\file", "", true}, {"a.tar.gz", ".gz", true},  {"a.tar.gz", ".tar.gz", false},
+      {"a.TXT", ".txt", true},        {"a.txt", "txt", false},   {"noext", "", true},
+      {"dir.x\\file", "", true},      {"a.tar.gz", ".gz", true}, {"a.tar.gz", ".tar.gz", false},
       {".profile", ".PROFILE", true},
   };
   for (const auto& c : cases) EXPECT_EQ(SameExt(c.Name, c.Ext), c.Same) << c.Name << " " << c.Ext;
@@ -69,9 +84,12 @@ TEST(PathTests, SameDirFoldsCaseAndTheTrailingBackslashOnly) {
     const char* B;
     bool Same;
   } cases[] = {
-      {"C:\\Data", "c:\\data\\", true}, {"c:\\windows", "C:\\WINDOWS\\", true},
-      {"C:\\a\\..\\b", "C:\\b", false}, {"C:/a", "C:\\a", false},
-      {"", "", true},                   {"C:\\a\\\\", "C:\\a", false},
+      {"C:\\Data", "c:\\data\\", true},
+      {"c:\\windows", "C:\\WINDOWS\\", true},
+      {"C:\\a\\..\\b", "C:\\b", false},
+      {"C:/a", "C:\\a", false},
+      {"", "", true},
+      {"C:\\a\\\\", "C:\\a", false},
   };
   for (const auto& c : cases) EXPECT_EQ(SameDir(c.A, c.B), c.Same) << c.A << " " << c.B;
 }
@@ -81,9 +99,20 @@ TEST(PathTests, IsValidFileName) {
     const char* Name;
     bool Valid;
   } cases[] = {
-      {"   ", false}, {"", false},      {"a:b", false},  {"a/b", false},      {"a\\b", false},
-      {"a\"b", false}, {"a*", false},   {"a?", false},   {"<a>", false},      {"a|b", false},
-      {"con", true},  {"a\tb", true},  {" x ", true},   {"\xB0\xA1.txt", true},
+      {"   ", false},
+      {"", false},
+      {"a:b", false},
+      {"a/b", false},
+      {"a\\b", false},
+      {"a\"b", false},
+      {"a*", false},
+      {"a?", false},
+      {"<a>", false},
+      {"a|b", false},
+      {"con", true},
+      {"a\tb", true},
+      {" x ", true},
+      {"\xB0\xA1.txt", true},
       // Every byte is tested, also the trail byte of a double-byte character.
       {"\x81\x5C", false},
   };
@@ -156,12 +185,12 @@ TEST_F(PathFilesTest, IsParentDirNeedsBothFolders) {
     bool Deep;
     bool Result;
   } cases[] = {
-      {"C:\\a", "C:\\a", true, true},       {"C:\\a", "C:\\a", false, false},
-      {"C:\\a", "C:\\a\\b", false, true},   {"c:\\A", "C:\\a\\b", false, true},
+      {"C:\\a", "C:\\a", true, true},         {"C:\\a", "C:\\a", false, false},
+      {"C:\\a", "C:\\a\\b", false, true},     {"c:\\A", "C:\\a\\b", false, true},
       {"C:\\a\\", "C:\\a\\b\\", false, true}, {"C:\\", "C:\\a\\b", false, false},
-      {"C:\\", "C:\\a\\b", true, true},     {"C:\\ab", "C:\\abc", true, true},
-      {"C:\\ab", "C:\\abc", false, false},  {"C:\\a", "C:\\missing", true, false},
-      {"C:\\missing", "C:\\a", true, false}, {"C:\\a", "C:\\a\\file", true, false},
+      {"C:\\", "C:\\a\\b", true, true},       {"C:\\ab", "C:\\abc", true, true},
+      {"C:\\ab", "C:\\abc", false, false},    {"C:\\a", "C:\\missing", true, false},
+      {"C:\\missing", "C:\\a", true, false},  {"C:\\a", "C:\\a\\file", true, false},
       {"C:/a", "C:\\a\\b", false, false},
   };
   for (const auto& c : cases) {

@@ -175,8 +175,7 @@ bool SearchFile(const AnsiString& FileName, const AnsiString& Dir, rtl::TStrings
   List->Clear();
   if (!rtl::DirectoryExists(Dir)) return false;
   AnsiString root = Root;
-  if (!rtl::DirectoryExists(root) ||
-      rtl::Pos(rtl::UpperCase(root), rtl::UpperCase(Dir)) == 0) {
+  if (!rtl::DirectoryExists(root) || rtl::Pos(rtl::UpperCase(root), rtl::UpperCase(Dir)) == 0) {
     root.clear();
   }
   AnsiString stop;
@@ -336,8 +335,8 @@ bool CopyDirAs(const AnsiString& SrcDir, const AnsiString& DestDir, bool FailIfE
   for (const Entry& e : ListEntries(src + "*.*", rtl::faAnyFile)) {
     if (IsDots(e.Name)) continue;
     const bool ok = IsFolder(e) ? CopyDir2Path(src + e.Name, dest, false, false)
-                                : win::CopyFileA((src + e.Name).c_str(),
-                                                 (dest + e.Name).c_str(), win::FALSE) != win::FALSE;
+                                : win::CopyFileA((src + e.Name).c_str(), (dest + e.Name).c_str(),
+                                                 win::FALSE) != win::FALSE;
     if (!ok) return false;
   }
   return true;
