@@ -1,0 +1,271 @@
+#include "zuvedazaro/threads/log.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "support/raises.h"
+#include "support/tempdrive.h"
+#include "threads/spawn.h"
+#include "threads/tracecapture.h"
+#include "zuvedazaro/platform/locale/codepage.h"
+#include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/rtl/format.h"
+#include "zuvedazaro/platform/rtl/threads.h"
+#include "zuvedazaro/platform/win/sync.h"
+
+namespace {
+
+using zuv::kelLog::TLog;
+using zuv::test::WaitUntil;
+
+std::string UniqueName(const char* Base) {
+  static std::atomic<int> n{0};
+  return std::string(Base) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++n);
+}
+
+// The host path as a name on drive Z:, which every process maps to the host root.
+std::string OnDriveZ(const std::filesystem::path& Host) {
+  std::string s = "Z:" + Host.string();
+  for (char& c : s) {
+    if (c == '/') c = '\\';
+  }
+  return s;
+}
+
+std::string ReadHost(const std::filesystem::path& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> SplitCrLf(const std::string& Text, std::string& Rest) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t p; (p = Text.find("\r\n", start)) != std::string::npos; start = p + 2) {
+    lines.push_back(Text.substr(start, p - start));
+  }
+  Rest = Text.substr(start);
+  return lines;
+}
+
+class Log : public ::testing::Test {
+ protected:
+  zuv::test::TempDrive drive_;
+};
+
+TEST_F(Log, MissingFoldersAreMadeAndLinesAppended) {
+  TLog log("C:\\logs\\deep\\er\\app.log", UniqueName("mkdir"));
+  log.LogMsg(u"first");
+  log.LogMsg(u"");
+  log.LogMsg(u"third");
+  EXPECT_EQ(drive_.Get("logs/deep/er/app.log"), "first\r\n\r\nthird\r\n");
+  // Appending only: a second log object of the file adds to it.
+  TLog again("C:\\logs\\deep\\er\\app.log", UniqueName("mkdir"));
+  again.LogMsg(u"fourth");
+  EXPECT_EQ(drive_.Get("logs/deep/er/app.log"), "first\r\n\r\nthird\r\nfourth\r\n");
+}
+
+TEST_F(Log, TextIsWrittenInTheAnsiCodePage) {
+  ASSERT_TRUE(zuv::locale::SetACP(936));
+  {
+    TLog log("C:\\gbk.log", UniqueName("acp"));
+    log.LogMsg(u"\u4E2D\u6587 ok");
+  }
+  zuv::locale::SetACP(0);
+  EXPECT_EQ(drive_.Get("gbk.log"), "\xD6\xD0\xCE\xC4 ok\r\n");
+}
+
+TEST(LogTimeStamp, FormatsTheLocalTimeOrSaysItFailed) {
+  zuv::rtl::TFormatSettings colon = zuv::rtl::FormatSettings();
+  colon.TimeSeparator = ':';
+  zuv::rtl::TFormatSettings dot = colon;
+  dot.TimeSeparator = '.';
+  const double jan5 = 45296 + (13 * 3600 + 7 * 60 + 9) / 86400.0;
+  const struct {
+    double Value;
+    const zuv::rtl::TFormatSettings* Settings;
+    const char* Expected;
+  } cases[] = {
+      {jan5, &colon, "2024-01-05 13:07:09 "},
+      {jan5, &dot, "2024-01-05 13.07.09 "},
+      {0.0, &colon, "1899-12-30 00:00:00 "},
+      {45296 + 86399.9996 / 86400.0, &colon, "2024-01-06 00:00:00 "},  // rounds up to the day
+      {std::nan(""), &colon, "Failed Get Datetime "},
+      {INFINITY, &colon, "Failed Get Datetime "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(zuv::kelLog::LogTimeStamp(c.Value, *c.Settings), c.Expected) << c.Value;
+  }
+}
+
+TEST_F(Log, LogTimeMsgStampsTheLine) {
+  TLog log("C:\\stamped.log", UniqueName("stamp"));
+  const double before = zuv::kelLog::LocalNow();
+  log.LogTimeMsg(u"abc");
+  std::string rest;
+  const auto lines = SplitCrLf(drive_.Get("stamped.log"), rest);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(rest.empty());
+  const std::string sep(1, zuv::rtl::FormatSettings().TimeSeparator);
+  ASSERT_EQ(lines[0].size(), 23u);
+  EXPECT_EQ(lines[0].substr(20), "abc");
+  // The stamp is the one of a moment at most a second before the line was written.
+  const std::string now = zuv::kelLog::LogTimeStamp(zuv::kelLog::LocalNow(), zuv::rtl::FormatSettings());
+  const std::string then = zuv::kelLog::LogTimeStamp(before, zuv::rtl::FormatSettings());
+  EXPECT_TRUE(lines[0].substr(0, 20) == then || lines[0].substr(0, 20) == now) << lines[0];
+  EXPECT_EQ(lines[0].substr(13, 1), sep);
+}
+
+TEST_F(Log, AFileThatCannotBeWrittenRaisesAndReleasesTheMutex) {
+  std::filesystem::create_directories(drive_.Host("adir"));
+  const std::string mutex = UniqueName("fail");
+  TLog log("C:\\adir", mutex);  // a folder, not a file
+  try {
+    log.LogMsg(u"x");
+    FAIL() << "no error";
+  } catch (const zuv::rtl::EInOutError& e) {
+    EXPECT_NE(e.ErrorCode(), 0u);
+  }
+  // Another thread (and so any other writer) takes the mutex at once.
+  std::atomic<zuv::win::DWORD> wait{0};
+  std::thread([&] {
+    const zuv::win::HANDLE m = zuv::win::CreateMutexA(nullptr, zuv::win::FALSE, mutex.c_str());
+    wait = zuv::win::WaitForMutex(m, 0);
+    zuv::win::ReleaseMutex(m);
+    zuv::win::CloseHandle(m);
+  }).join();
+  EXPECT_EQ(wait.load(), zuv::win::WAIT_OBJECT_0);
+}
+
+TEST_F(Log, MsgLogNeedsLogObjAndTracesWhenAsked) {
+  ASSERT_EQ(zuv::kelLog::LogObj, nullptr);
+  EXPECT_EQ(zuv::test::MessageOf<zuv::rtl::Exception>([] { zuv::kelLog::MsgLog(u"x", true); }),
+            "MsgLog: LogObj is not set");
+  zuv::test::TraceCapture trace;
+  zuv::kelLog::LogObj = new TLog("C:\\msglog.log", UniqueName("msglog"));
+  zuv::kelLog::MsgLog(u"quiet", false);
+  zuv::kelLog::MsgLog(u"loud", true);
+  delete zuv::kelLog::LogObj;
+  zuv::kelLog::LogObj = nullptr;
+  std::string rest;
+  const auto lines = SplitCrLf(drive_.Get("msglog.log"), rest);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(20), "quiet");
+  EXPECT_EQ(lines[1].substr(20), "loud");
+  EXPECT_EQ(trace.WaitFor(1), std::vector<std::u16string>{u"loud"});
+}
+
+// ---------------------------------------------------------------------------------------
+// Writers in several processes
+
+constexpr int kThreads = 4;
+constexpr int kLines = 5000;
+// Long enough that a line split by another writer would show.
+const std::string kFiller(48, '.');
+
+std::string LineOf(int Process, int Thread, int Index) {
+  return "p" + std::to_string(Process) + " t" + std::to_string(Thread) + " " +
+         std::to_string(Index) + " " + kFiller;
+}
+
+// The child's part: kThreads threads, each with a TLog of its own, write kLines lines each.
+TEST(LogChild, DISABLED_Writer) {
+  std::string arg;
+  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  std::istringstream parts(arg);
+  std::string file, mutex, id;
+  std::getline(parts, file, '|');
+  std::getline(parts, mutex, '|');
+  std::getline(parts, id, '|');
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      TLog log(file, mutex);
+      for (int i = 0; i < kLines; ++i) {
+        const std::string line = LineOf(std::stoi(id), t, i);
+        log.LogMsg(std::u16string(line.begin(), line.end()));
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+}
+
+TEST(LogAcrossProcesses, EveryLineArrivesWholeAndOnce) {
+  const auto host = std::filesystem::path(std::getenv("TMPDIR")) / UniqueName("shared.log");
+  const std::string file = OnDriveZ(host);
+  const std::string mutex = UniqueName("shared");
+  std::vector<pid_t> children;
+  for (int p = 0; p < 4; ++p) {
+    children.push_back(zuv::test::SpawnChild("LogChild.DISABLED_Writer",
+                                             file + "|" + mutex + "|" + std::to_string(p)));
+    ASSERT_GT(children.back(), 0);
+  }
+  for (pid_t c : children) EXPECT_EQ(zuv::test::WaitChild(c, 240000), 0);
+  std::string rest;
+  const auto lines = SplitCrLf(ReadHost(host), rest);
+  EXPECT_TRUE(rest.empty());
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(4 * kThreads * kLines));
+  std::set<std::string> expected;
+  for (int p = 0; p < 4; ++p) {
+    for (int t = 0; t < kThreads; ++t) {
+      for (int i = 0; i < kLines; ++i) expected.insert(LineOf(p, t, i));
+    }
+  }
+  std::set<std::string> seen;
+  int bad = 0;
+  for (const auto& l : lines) {
+    if (expected.count(l) == 0 || !seen.insert(l).second) ++bad;
+  }
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(seen.size(), expected.size());
+}
+
+// The child's part: takes the log's mutex, says so, and waits to be killed.
+TEST(LogChild, DISABLED_Hog) {
+  std::string arg;
+  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  const std::string mutex = arg.substr(0, arg.find('|'));
+  const std::string flag = arg.substr(arg.find('|') + 1);
+  const zuv::win::HANDLE m = zuv::win::CreateMutexA(nullptr, zuv::win::FALSE, mutex.c_str());
+  ASSERT_EQ(zuv::win::WaitForMutex(m, zuv::win::INFINITE), zuv::win::WAIT_OBJECT_0);
+  std::ofstream(flag) << "held";
+  for (;;) zuv::rtl::Sleep(1000);
+}
+
+TEST(LogAcrossProcesses, AWriterKilledHoldingTheMutexDoesNotStopTheOthers) {
+  const auto dir = std::filesystem::path(std::getenv("TMPDIR"));
+  const auto host = dir / UniqueName("killed.log");
+  const std::string mutex = UniqueName("killed");
+  const std::string flag = (dir / (mutex + ".held")).string();
+  const pid_t hog = zuv::test::SpawnChild("LogChild.DISABLED_Hog", mutex + "|" + flag);
+  ASSERT_GT(hog, 0);
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(flag); }));
+  std::atomic<int> written{0};
+  std::thread writer([&] {
+    TLog log(OnDriveZ(host), mutex);
+    for (int i = 0; i < 100; ++i) {
+      log.LogMsg(u"after " + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+      ++written;
+    }
+  });
+  zuv::rtl::Sleep(100);
+  EXPECT_EQ(written.load(), 0);  // waiting for the hog
+  ::kill(hog, SIGKILL);
+  zuv::test::WaitChild(hog);
+  writer.join();
+  std::string rest;
+  EXPECT_EQ(SplitCrLf(ReadHost(host), rest).size(), 100u);
+  EXPECT_TRUE(rest.empty());
+}
+
+}  // namespace
