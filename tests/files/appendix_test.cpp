@@ -1,0 +1,256 @@
+#include "zuvedazaro/files/appendix.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/raises.h"
+#include "support/tempdrive.h"
+#include "zuvedazaro/platform/rtl/exceptions.h"
+
+namespace zuv::kelfunction {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A trailer block written independently of the code under test: the data, N as 4 bytes
+// little-endian, the name field of 256 bytes.
+std::string Block(const std::string& Data, const std::string& Name, int64_t StoredSize = -1) {
+  const auto n = static_cast<uint32_t>(StoredSize < 0 ? Data.size() : StoredSize);
+  std::string b = Data;
+  for (int i = 0; i < 4; ++i) b += static_cast<char>((n >> (8 * i)) & 0xFF);
+  std::string field = Name.substr(0, 256);
+  field.resize(256, '\0');
+  return b + field;
+}
+
+std::set<std::string> Entries(const fs::path& Folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(Folder)) {
+    names.insert(e.path().lexically_relative(Folder).string());
+  }
+  return names;
+}
+
+class AppendixTest : public ::testing::Test {
+ protected:
+  zuv::test::TempDrive drive_;
+};
+
+TEST_F(AppendixTest, AppendWritesTheDataTheSizeAndTheNameField) {
+  const std::string host(100, 'H');
+  const std::string data = "0123456789";
+  drive_.Put("host.exe", host);
+  fs::create_directory(drive_.Host("in"));
+  drive_.Put("in/a.bin", data);
+  EXPECT_TRUE(AddEndFile("C:\\host.exe", "C:\\in\\a.bin"));
+  const std::string after = drive_.Get("host.exe");
+  ASSERT_EQ(after.size(), 370u);
+  EXPECT_EQ(after.substr(0, 100), host);
+  EXPECT_EQ(after.substr(100, 10), data);
+  EXPECT_EQ(after.substr(110, 4), std::string("\x0A\x00\x00\x00", 4));
+  EXPECT_EQ(after.substr(114, 5), "a.bin");
+  EXPECT_EQ(after.substr(119), std::string(251, '\0'));
+  EXPECT_EQ(after, host + Block(data, "a.bin"));
+}
+
+TEST_F(AppendixTest, ExtractWritesBesideTheHostOrToTheGivenFile) {
+  fs::create_directory(drive_.Host("dir"));
+  drive_.Put("dir/host.exe", std::string(100, 'H'));
+  drive_.Put("a.bin", "0123456789");
+  ASSERT_TRUE(AddEndFile("C:\\dir\\host.exe", "C:\\a.bin"));
+  fs::remove(drive_.Host("a.bin"));
+
+  EXPECT_TRUE(ExtractEndFile("C:\\dir\\host.exe", ""));
+  EXPECT_EQ(drive_.Get("dir/a.bin"), "0123456789");
+  EXPECT_TRUE(ExtractEndFile("C:\\dir\\host.exe", "C:\\copy.dat"));
+  EXPECT_EQ(drive_.Get("copy.dat"), "0123456789");
+  // The host keeps its trailer: extracting reads, it does not cut.
+  EXPECT_EQ(fs::file_size(drive_.Host("dir/host.exe")), 370u);
+}
+
+TEST_F(AppendixTest, AnEmptyFileAddsExactlyTheTrailer) {
+  drive_.Put("host", "xyz");
+  drive_.Put("empty.txt", "");
+  ASSERT_TRUE(AddEndFile("C:\\host", "C:\\empty.txt"));
+  EXPECT_EQ(fs::file_size(drive_.Host("host")), 3u + 260u);
+  fs::remove(drive_.Host("empty.txt"));
+  EXPECT_TRUE(ExtractEndFile("C:\\host", ""));
+  ASSERT_TRUE(fs::exists(drive_.Host("empty.txt")));
+  EXPECT_EQ(fs::file_size(drive_.Host("empty.txt")), 0u);
+}
+
+TEST_F(AppendixTest, OnlyTheLastAppendedFileIsReachable) {
+  drive_.Put("host", "h");
+  drive_.Put("first.txt", "first");
+  drive_.Put("second.txt", "second!");
+  ASSERT_TRUE(AddEndFile("C:\\host", "C:\\first.txt"));
+  ASSERT_TRUE(AddEndFile("C:\\host", "C:\\second.txt"));
+  EXPECT_TRUE(ExtractEndFile("C:\\host", "C:\\out"));
+  EXPECT_EQ(drive_.Get("out"), "second!");
+}
+
+TEST_F(AppendixTest, TheHostMayCarryItself) {
+  drive_.Put("self.bin", "abc");
+  ASSERT_TRUE(AddEndFile("C:\\self.bin", "C:\\self.bin"));
+  EXPECT_EQ(drive_.Get("self.bin"), "abc" + Block("abc", "self.bin"));
+}
+
+TEST_F(AppendixTest, ALongNameFillsTheWholeField) {
+  const std::string name(255, 'n');
+  drive_.Put("host", "h");
+  drive_.Put(name, "data");
+  ASSERT_TRUE(AddEndFile("C:\\host", "C:\\" + name));
+  EXPECT_EQ(drive_.Get("host"), "h" + Block("data", name));
+  fs::remove(drive_.Host(name));
+  EXPECT_TRUE(ExtractEndFile("C:\\host", ""));
+  EXPECT_EQ(drive_.Get(name), "data");
+}
+
+TEST_F(AppendixTest, MissingFilesRaiseOpenErrorsAndWriteNothing) {
+  drive_.Put("host", "unchanged");
+  drive_.Put("add", "x");
+  EXPECT_THROW(AddEndFile("C:\\host", "C:\\missing"), rtl::EFOpenError);
+  EXPECT_THROW(AddEndFile("C:\\new-host", "C:\\add"), rtl::EFOpenError);
+  EXPECT_EQ(drive_.Get("host"), "unchanged");
+  EXPECT_FALSE(fs::exists(drive_.Host("new-host")));
+
+  const auto before = Entries(drive_.Folder());
+  EXPECT_FALSE(ExtractEndFile("C:\\missing", ""));
+  EXPECT_FALSE(ExtractEndFile("C:\\missing", "C:\\out"));
+  EXPECT_EQ(Entries(drive_.Folder()), before);
+}
+
+TEST_F(AppendixTest, StoredNamesThatAreNotPlainFileNamesAreRefused) {
+  const std::string unsafe[] = {
+      "..\\evil.txt", "../evil.txt", "sub\\x.txt", "sub/x.txt", "C:x.txt", "C:\\x.txt",
+      "\\\\srv\\share\\x", "\\x.txt", ".", "..", "...", " ", "", "a\x01" "b", "a*b", "a?b",
+      "a|b", "a<b", "a>b", "a\"b",
+      // A separator byte counts even where it would be the second byte of a double-byte
+      // character.
+      "\x95\x5C.txt",
+  };
+  fs::create_directory(drive_.Host("dir"));
+  fs::create_directory(drive_.Host("dir/sub"));
+  for (const std::string& name : unsafe) {
+    drive_.Put("dir/host", "HOST" + Block("payload", name));
+    const auto before = Entries(drive_.Folder());
+    const std::string message = zuv::test::MessageOf<rtl::Exception>(
+        [] { ExtractEndFile("C:\\dir\\host", ""); });
+    EXPECT_NE(message.find("not a plain file name"), std::string::npos) << name << ": " << message;
+    EXPECT_EQ(Entries(drive_.Folder()), before) << name;
+    // The caller's own output name is used as given.
+    EXPECT_TRUE(ExtractEndFile("C:\\dir\\host", "C:\\dir\\chosen.out")) << name;
+    EXPECT_EQ(drive_.Get("dir/chosen.out"), "payload");
+    fs::remove(drive_.Host("dir/chosen.out"));
+  }
+}
+
+TEST_F(AppendixTest, ControlBytesOfARefusedNameAreShownEscaped) {
+  drive_.Put("host", Block("x", "\x1b[31mred"));
+  const std::string message =
+      zuv::test::MessageOf<rtl::Exception>([] { ExtractEndFile("C:\\host", ""); });
+  EXPECT_NE(message.find("\\x1B[31mred"), std::string::npos) << message;
+  EXPECT_EQ(message.find('\x1b'), std::string::npos);
+}
+
+TEST(AppendixNames, PlainNamesAreAccepted) {
+  for (const char* name : {"a.bin", "report v2.txt", ".profile", "a.", "x", "\xe9t\xe9.txt",
+                           "\xb1\xed.txt"}) {
+    EXPECT_TRUE(IsPlainFileName(name)) << name;
+  }
+}
+
+TEST_F(AppendixTest, SizesPointingOutsideTheHostRaiseTheStreamErrorAndWriteNothing) {
+  struct Case {
+    const char* Label;
+    std::string Host;
+  };
+  const Case cases[] = {
+      {"shorter than a trailer", std::string(259, 'x')},
+      {"empty host", ""},
+      {"size one beyond the start", "ab" + Block("cd", "a.bin", 5)},
+      {"largest size", Block("", "a.bin", 0xFFFFFFFF)},
+      {"size of a sign bit", std::string(10, 'z') + Block("", "a.bin", 0x80000000)},
+  };
+  for (const Case& c : cases) {
+    drive_.Put("host", c.Host);
+    const auto before = Entries(drive_.Folder());
+    EXPECT_THROW(ExtractEndFile("C:\\host", ""), rtl::EReadError) << c.Label;
+    EXPECT_THROW(ExtractEndFile("C:\\host", "C:\\out"), rtl::EReadError) << c.Label;
+    EXPECT_EQ(Entries(drive_.Folder()), before) << c.Label;
+  }
+  // A size that reaches exactly the start of the host is the whole prefix.
+  drive_.Put("host", Block("whole", "w.txt"));
+  EXPECT_TRUE(ExtractEndFile("C:\\host", ""));
+  EXPECT_EQ(drive_.Get("w.txt"), "whole");
+}
+
+TEST(AppendixTrailer, ReaderReportsOffsetSizeAndName) {
+  const std::string bytes = "prefix" + Block("data", "n.txt");
+  rtl::TStringStream s(bytes);
+  const TEndFileTrailer t = ReadEndFileTrailer(&s);
+  EXPECT_EQ(t.DataOffset, 6);
+  EXPECT_EQ(t.DataSize, 4u);
+  EXPECT_EQ(t.Name, "n.txt");
+  // A field without a NUL gives all of its 256 bytes.
+  rtl::TStringStream full(Block("", std::string(300, 'q')));
+  EXPECT_EQ(ReadEndFileTrailer(&full).Name, std::string(256, 'q'));
+}
+
+TEST_F(AppendixTest, AFileTooLargeForTheSizeFieldIsRefusedBeforeAnyWrite) {
+  drive_.Put("host", "h");
+  drive_.Put("huge", "");
+  std::error_code ec;
+  fs::resize_file(drive_.Host("huge"), uintmax_t{1} << 32, ec);  // sparse
+  if (ec) GTEST_SKIP() << "the host file system refuses a sparse file of 4 GiB";
+  const std::string message =
+      zuv::test::MessageOf<rtl::Exception>([] { AddEndFile("C:\\host", "C:\\huge"); });
+  EXPECT_NE(message.find("4294967296 bytes exceed"), std::string::npos) << message;
+  EXPECT_EQ(drive_.Get("host"), "h");
+}
+
+// Lets the process write files only up to Limit bytes for its lifetime; a write beyond fails
+// (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t Limit) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = old_;
+    lim.rlim_cur = Limit;
+    ok_ = setrlimit(RLIMIT_FSIZE, &lim) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+TEST_F(AppendixTest, AFailedAppendCutsTheHostBackToItsOldSize) {
+  const std::string host(1000, 'H');
+  drive_.Put("host", host);
+  drive_.Put("big", std::string(200000, 'b'));
+  {
+    FileSizeLimit limit(100000);
+    if (!limit.Ok()) GTEST_SKIP() << "cannot limit the file size";
+    EXPECT_THROW(AddEndFile("C:\\host", "C:\\big"), rtl::EWriteError);
+  }
+  EXPECT_EQ(drive_.Get("host"), host);
+}
+
+}  // namespace
+}  // namespace zuv::kelfunction
