@@ -1,0 +1,69 @@
+#include "zuvedazaro/system/folders.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "support/sandbox.h"
+#include "support/tempdrive.h"
+#include "zuvedazaro/platform/rtl/sysutils_files.h"
+#include "zuvedazaro/platform/win/drives.h"
+
+namespace zuv::kelfunction {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::regex kGuid("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
+
+TEST(Folders, WindowsAndSystemFoldersEndWithABackslash) {
+  zuv::test::TempDrive drive;
+  EXPECT_EQ(GetWindowsPath(), "C:\\windows\\");
+  EXPECT_EQ(GetWindowsSysPath(), "C:\\windows\\system32\\");
+}
+
+TEST(Folders, TempPathIsTheHostTemporaryFolder) {
+  const char* tmp = std::getenv("TMPDIR");
+  ASSERT_NE(tmp, nullptr);
+  const AnsiString temp = GetWindowsTempPath();
+  EXPECT_EQ(temp, win::HostToWinPath(tmp) + "\\");
+  EXPECT_TRUE(rtl::DirectoryExists(temp));
+  EXPECT_EQ(temp.find('\0'), AnsiString::npos);
+}
+
+TEST(Folders, TempPathOffEveryDriveFallsBackToTheWindowsFolder) {
+  zuv::test::TempDrive drive('C', "Z=");  // the host root is no longer a drive
+  EXPECT_EQ(GetWindowsTempPath(), "C:\\windows\\");
+}
+
+TEST(Guids, CreateNewGUIDIsFreshAndUpperCase) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 200; ++i) {
+    const AnsiString guid = CreateNewGUID();
+    ASSERT_EQ(guid.size(), 38u);
+    EXPECT_TRUE(std::regex_match(guid, kGuid)) << guid;
+    seen.insert(guid);
+  }
+  EXPECT_EQ(seen.size(), 200u);
+}
+
+TEST(Guids, TempFileJoinsTheFolderAGuidAndTheExtension) {
+  const AnsiString temp = GetWindowsTempPath();
+  for (const char* ext : {".tmp", "", "x", ".TAR.GZ"}) {
+    const AnsiString name = TempFile(ext);
+    ASSERT_EQ(name.compare(0, temp.size(), temp), 0) << name;
+    const AnsiString rest = name.substr(temp.size());
+    ASSERT_EQ(rest.size(), 38 + std::string(ext).size()) << name;
+    EXPECT_TRUE(std::regex_match(rest.substr(0, 38), kGuid)) << name;
+    EXPECT_EQ(rest.substr(38), ext);
+    EXPECT_FALSE(rtl::FileExists(name)) << "nothing is created";
+  }
+  EXPECT_NE(TempFile(".tmp"), TempFile(".tmp"));
+}
+
+}  // namespace
+}  // namespace zuv::kelfunction
