@@ -1,0 +1,245 @@
+#include "zuvedazaro/text/codepages.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "support/locale.h"
+#include "support/tempdrive.h"
+#include "zuvedazaro/platform/locale/codepage.h"
+#include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/win/attrib.h"
+
+namespace zuv::kelfunction {
+namespace {
+
+using test::ScopedLocale;
+using test::TempDrive;
+
+std::string Utf16Le(std::u16string_view Text, bool Mark = true) {
+  std::string out = Mark ? "\xFF\xFE" : "";
+  for (char16_t u : Text) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+  }
+  return out;
+}
+
+// The names in the drive's root folder, to see that no temporary file is left behind.
+std::vector<std::string> Names(const TempDrive& Drive) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(Drive.Folder())) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class CodePageFiles : public ::testing::Test {
+ protected:
+  TempDrive drive_;
+  ScopedLocale locale_{1252, 1033};
+};
+
+TEST_F(CodePageFiles, IsUnicodeTestsTheLittleEndianMark) {
+  struct Case {
+    std::string content;
+    bool want;
+  } cases[] = {
+      {"\xFF\xFE", true},         {"\xFF\xFE" "a\0", true}, {"\xFE\xFF\0a", false},
+      {"\xFF", false},            {"", false},              {"ab", false},
+      {"\xEF\xBB\xBF" "a", false},
+  };
+  for (const Case& c : cases) {
+    drive_.Put("f.txt", c.content);
+    EXPECT_EQ(isunicode("C:\\f.txt"), c.want) << testing::PrintToString(c.content);
+  }
+  EXPECT_THROW(isunicode("C:\\missing.txt"), rtl::EFOpenError);
+}
+
+TEST_F(CodePageFiles, GetFileTextWDropsTheFirstUnitAndAnOddByte) {
+  struct Case {
+    std::string content;
+    std::u16string want;
+  } cases[] = {
+      {Utf16Le(u"h\u00e9llo \u4E2D"), u"h\u00e9llo \u4E2D"},
+      {Utf16Le(u"ab") + "x", u"ab"},
+      {"\xFF\xFE", u""},
+      {"\xFF", u""},
+      {"", u""},
+      {Utf16Le(u"XYZ", false), u"YZ"},  // the first unit goes unchecked
+  };
+  for (const Case& c : cases) {
+    drive_.Put("w.txt", c.content);
+    EXPECT_EQ(GetFileTextW(u"C:\\w.txt"), c.want) << testing::PrintToString(c.content);
+  }
+  EXPECT_THROW(GetFileTextW(u"C:\\none.txt"), rtl::EFOpenError);
+}
+
+TEST_F(CodePageFiles, GetFileTextWOpensAWideNameThroughTheCodePage) {
+  locale::SetACP(936);
+  const std::u16string name = u"\u4E2D\u6587.txt";
+  drive_.Put(locale::WideToMultiByte(936, name), Utf16Le(u"ok"));
+  EXPECT_EQ(GetFileTextW(u"C:\\" + name), u"ok");
+}
+
+TEST_F(CodePageFiles, SaveAsUnicodeWritesTheMarkAndUnits) {
+  SaveAsUnicode(u"A\u4E2D\r\n", "C:\\s.txt");
+  EXPECT_EQ(drive_.Get("s.txt"), Utf16Le(u"A\u4E2D\r\n"));
+  SaveAsUnicode(u"", "C:\\s.txt");
+  EXPECT_EQ(drive_.Get("s.txt"), "\xFF\xFE");
+  EXPECT_EQ(Names(drive_), std::vector<std::string>{"s.txt"});
+}
+
+TEST_F(CodePageFiles, Ansi2UnicodeJoinsLinesWithCrLf) {
+  struct Case {
+    std::string content;
+    std::u16string want;
+  } cases[] = {
+      {"a\rb\nc\r\nd", u"a\r\nb\r\nc\r\nd\r\n"},
+      {"one\r\n", u"one\r\n"},
+      {"x\n\ny", u"x\r\n\r\ny\r\n"},
+      {std::string("cut\0here", 8), u"cut\r\n"},
+      {"", u""},
+      {"caf\xE9", u"caf\u00e9\r\n"},
+  };
+  for (const Case& c : cases) {
+    drive_.Put("a.txt", c.content);
+    ansi2unicode("C:\\a.txt");
+    EXPECT_EQ(drive_.Get("a.txt"), Utf16Le(c.want)) << testing::PrintToString(c.content);
+  }
+}
+
+TEST_F(CodePageFiles, Ansi2UnicodeConvertsFromTheCodePageAndDoesNotTestTheMark) {
+  locale::SetACP(936);
+  drive_.Put("zh.txt", "\xD6\xD0\xCE\xC4 ok");  // 中文 ok
+  ansi2unicode("C:\\zh.txt");
+  EXPECT_EQ(drive_.Get("zh.txt"), Utf16Le(u"\u4E2D\u6587 ok\r\n"));
+  // A UTF-16 file is taken as ANSI text again: its NUL bytes end the text.
+  locale::SetACP(1252);
+  drive_.Put("u.txt", Utf16Le(u"A"));
+  ansi2unicode("C:\\u.txt");
+  EXPECT_EQ(drive_.Get("u.txt"), Utf16Le(u"\u00FF\u00FEA\r\n"));
+  EXPECT_THROW(ansi2unicode("C:\\missing.txt"), rtl::EFOpenError);
+}
+
+TEST_F(CodePageFiles, Unicode2AnsiRewritesUtf16AndLeavesOtherFilesAlone) {
+  unicode2ansi("C:\\missing.txt", false);
+  unicode2ansi("C:\\missing.txt", true);
+  EXPECT_TRUE(Names(drive_).empty());
+
+  const std::string ansi = "plain \xE9t\xE9\r\n\x01\xFF";
+  drive_.Put("plain.txt", ansi);
+  unicode2ansi("C:\\plain.txt", false);
+  EXPECT_EQ(drive_.Get("plain.txt"), ansi);
+
+  drive_.Put("w.txt", Utf16Le(u"caf\u00e9 \u4E2D\r\n"));
+  unicode2ansi("C:\\w.txt", false);
+  EXPECT_EQ(drive_.Get("w.txt"), "caf\xE9 ?\r\n");
+  EXPECT_EQ(Names(drive_), (std::vector<std::string>{"plain.txt", "w.txt"}));
+}
+
+TEST_F(CodePageFiles, Unicode2AnsiToSimplifiedInAChineseLocale) {
+  locale::SetACP(936);
+  locale::SetUserDefaultLCID(2052);
+  // 電腦 in UTF-16 and in GBK both become 电脑 in GBK.
+  drive_.Put("w.txt", Utf16Le(u"\u96FB\u8166 1"));
+  unicode2ansi("C:\\w.txt", true);
+  EXPECT_EQ(drive_.Get("w.txt"), "\xB5\xE7\xC4\xD4 1");
+  drive_.Put("a.txt", "\xEB\x8A\xC4\x58 2");
+  unicode2ansi("C:\\a.txt", true);
+  EXPECT_EQ(drive_.Get("a.txt"), "\xB5\xE7\xC4\xD4 2");
+  // Without ToSimplified a UTF-16 file keeps its traditional characters.
+  drive_.Put("t.txt", Utf16Le(u"\u96FB"));
+  unicode2ansi("C:\\t.txt", false);
+  EXPECT_EQ(drive_.Get("t.txt"), "\xEB\x8A");
+}
+
+TEST_F(CodePageFiles, ReadOnlyFilesAreRefusedAndKept) {
+  const std::string ansi = "keep me\r\n";
+  const std::string wide = Utf16Le(u"keep me too");
+  drive_.Put("r1.txt", ansi);
+  drive_.Put("r2.txt", wide);
+  drive_.Put("r3.txt", wide);
+  for (const char* name : {"C:\\r1.txt", "C:\\r2.txt", "C:\\r3.txt"}) {
+    ASSERT_TRUE(win::SetFileAttributesA(name, win::FILE_ATTRIBUTE_READONLY));
+  }
+  EXPECT_THROW(ansi2unicode("C:\\r1.txt"), rtl::EFCreateError);
+  EXPECT_THROW(unicode2ansi("C:\\r2.txt", false), rtl::EFCreateError);
+  EXPECT_THROW(SaveAsUnicode(u"new", "C:\\r3.txt"), rtl::EFCreateError);
+  EXPECT_EQ(drive_.Get("r1.txt"), ansi);
+  EXPECT_EQ(drive_.Get("r2.txt"), wide);
+  EXPECT_EQ(drive_.Get("r3.txt"), wide);
+  EXPECT_EQ(Names(drive_), (std::vector<std::string>{"r1.txt", "r2.txt", "r3.txt"}));
+}
+
+// Limits the size of any file this process writes, so that writing the new contents fails
+// part way; the old limit comes back at the end of the scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t Bytes) {
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lim = old_;
+    lim.rlim_cur = Bytes;
+    ok_ = setrlimit(RLIMIT_FSIZE, &lim) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+TEST_F(CodePageFiles, AWriteFailingPartWayLeavesTheFileUntouched) {
+  // The old contents fit under the limit; the rewritten ones (twice as large) do not.
+  std::string ansi;
+  for (int i = 0; i < 200; ++i) ansi += "line " + std::to_string(i) + "\r\n";
+  const std::string wide = Utf16Le(std::u16string(ansi.begin(), ansi.end()));
+  const std::string big(ansi.size(), 'x');
+  drive_.Put("a.txt", ansi);
+  drive_.Put("s.txt", ansi);
+  drive_.Put("w.txt", Utf16Le(std::u16string(big.begin(), big.end())));
+  {
+    FileSizeLimit limit(ansi.size() + 512);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_THROW(ansi2unicode("C:\\a.txt"), rtl::EStreamError);
+    EXPECT_THROW(SaveAsUnicode(std::u16string(ansi.begin(), ansi.end()), "C:\\s.txt"),
+                 rtl::EStreamError);
+    // Shrinking fits: the ANSI text of w.txt is half its size.
+    unicode2ansi("C:\\w.txt", false);
+  }
+  EXPECT_EQ(drive_.Get("a.txt"), ansi);
+  EXPECT_EQ(drive_.Get("s.txt"), ansi);
+  EXPECT_EQ(drive_.Get("w.txt"), big);
+  EXPECT_EQ(Names(drive_), (std::vector<std::string>{"a.txt", "s.txt", "w.txt"}));
+  // Without the limit the same calls go through.
+  ansi2unicode("C:\\a.txt");
+  EXPECT_EQ(drive_.Get("a.txt"), wide);
+}
+
+TEST_F(CodePageFiles, ARewrittenFileKeepsItsHiddenAndArchiveAttributes) {
+  drive_.Put("h.txt", "hidden\r\n");
+  const win::DWORD want = win::FILE_ATTRIBUTE_HIDDEN | win::FILE_ATTRIBUTE_ARCHIVE;
+  ASSERT_TRUE(win::SetFileAttributesA("C:\\h.txt", want));
+  if (win::GetFileAttributesA("C:\\h.txt") != want) {
+    GTEST_SKIP() << "this file system keeps no extended attributes";
+  }
+  ansi2unicode("C:\\h.txt");
+  EXPECT_EQ(drive_.Get("h.txt"), Utf16Le(u"hidden\r\n"));
+  EXPECT_EQ(win::GetFileAttributesA("C:\\h.txt"), want);
+  unicode2ansi("C:\\h.txt", false);
+  EXPECT_EQ(drive_.Get("h.txt"), "hidden\r\n");
+  EXPECT_EQ(win::GetFileAttributesA("C:\\h.txt"), want);
+}
+
+}  // namespace
+}  // namespace zuv::kelfunction
