@@ -139,6 +139,9 @@ TEST_F(Processes, TheHourglassShowsWhileCapturingAndTheDefaultCursorAfterwards) 
   EXPECT_EQ(Lines(out), (std::vector<std::string>{"one"}));
   EXPECT_EQ(vcl::Screen->Cursor(), vcl::crDefault);
   kf::RunDosCommand("cmd /c echo ignored", nullptr);
+  EXPECT_FALSE(kf::CaptureDosCommand("C:\\no\\such\\program.exe", &out));
+  EXPECT_TRUE(kf::CaptureDosCommand("cmd /c exit 5", &out));
+  EXPECT_EQ(out.Count(), 1);
 }
 
 TEST_F(Processes, ErrorsOfTheListPassThroughAndTheCursorIsReset) {

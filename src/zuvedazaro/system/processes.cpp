@@ -154,12 +154,16 @@ int32_t CmdEx(const AnsiString& CmdLine, int32_t ShowCmd) {
 }
 
 void RunDosCommand(const AnsiString& Command, rtl::TStrings* Output) {
-  if (Output == nullptr) return;
+  CaptureDosCommand(Command, Output);
+}
+
+bool CaptureDosCommand(const AnsiString& Command, rtl::TStrings* Output) {
+  if (Output == nullptr) return false;
   win::SECURITY_ATTRIBUTES sa;
   sa.bInheritHandle = win::TRUE;
   HandleGuard readEnd;
   HandleGuard writeEnd;
-  if (!win::CreatePipe(readEnd.Out(), writeEnd.Out(), &sa, 0)) return;
+  if (!win::CreatePipe(readEnd.Out(), writeEnd.Out(), &sa, 0)) return false;
   const HourGlass cursor;
 
   win::STARTUPINFOA si;
@@ -173,7 +177,7 @@ void RunDosCommand(const AnsiString& Command, rtl::TStrings* Output) {
   win::PROCESS_INFORMATION pi;
   if (!win::CreateProcessA(nullptr, line.data(), nullptr, nullptr, win::TRUE,
                            win::NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si, &pi)) {
-    return;
+    return false;
   }
   HandleGuard process(pi.hProcess);
   HandleGuard thread(pi.hThread);
@@ -219,6 +223,7 @@ void RunDosCommand(const AnsiString& Command, rtl::TStrings* Output) {
     break;
   }
   lines.Finish();
+  return true;
 }
 
 uint32_t GetProcessId(win::HWND Wnd) {

@@ -40,6 +40,8 @@ int32_t CmdEx(const AnsiString& CmdLine, int32_t ShowCmd);
 // command cannot be started (or Output is null). Errors of Output (a sorted list refusing
 // duplicates) pass through, with the pipe closed and the cursor reset.
 void RunDosCommand(const AnsiString& Command, rtl::TStrings* Output);
+// RunDosCommand that tells whether the command was started (false: nothing was appended).
+bool CaptureDosCommand(const AnsiString& Command, rtl::TStrings* Output);
 
 // The identifier of the process that made the window Wnd; 0 for an invalid window.
 uint32_t GetProcessId(win::HWND Wnd);
