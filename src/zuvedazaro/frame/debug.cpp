@@ -7,6 +7,7 @@
 #include "zuvedazaro/platform/rtl/floattext.h"
 #include "zuvedazaro/platform/rtl/format.h"
 #include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/platform/vcl/application.h"
 #include "zuvedazaro/platform/vcl/dialogs.h"
 #include "zuvedazaro/platform/win/errors.h"
@@ -144,10 +145,7 @@ void MsgF(const AnsiString& S) {
   const win::HANDLE file = win::CreateFileA("c:\\MsgF.txt", win::GENERIC_WRITE,
                                             win::FILE_SHARE_READ | win::FILE_SHARE_WRITE, nullptr,
                                             win::OPEN_ALWAYS, win::FILE_ATTRIBUTE_NORMAL, 0);
-  if (file == win::INVALID_HANDLE_VALUE) {
-    const win::DWORD code = win::GetLastError();
-    throw rtl::EInOutError(win::SysErrorMessage(code), code);
-  }
+  if (file == win::INVALID_HANDLE_VALUE) rtl::RaiseInOutError(win::GetLastError());
   win::DWORD written = 0;
   const bool ok = win::SetFilePointerEx(file, 0, nullptr, win::FILE_END) != 0 &&
                   win::WriteFile(file, line.data(), static_cast<win::DWORD>(line.size()), &written,
@@ -155,7 +153,7 @@ void MsgF(const AnsiString& S) {
                   written == line.size();
   const win::DWORD code = ok ? 0 : win::GetLastError();
   win::CloseHandle(file);
-  if (!ok) throw rtl::EInOutError(win::SysErrorMessage(code), code);
+  if (!ok) rtl::RaiseInOutError(code);
 }
 
 AnsiString ErrorLookup(uint32_t Code) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "zuvedazaro/files/paths.h"
 #include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/platform/vcl/dialogs.h"
 #include "zuvedazaro/platform/vcl/screen.h"
 #include "zuvedazaro/platform/win/drives.h"
@@ -36,18 +38,6 @@ class HandleGuard {
  private:
   win::HANDLE handle_;
 };
-
-// Folder names end with a backslash (a root and an empty name stay as they are).
-AnsiString WithDirChar(const AnsiString& Dir) {
-  if (Dir.empty() || Dir.back() == '\\') return Dir;
-  return Dir + "\\";
-}
-
-// The text up to and including its last backslash or colon.
-AnsiString FolderPart(const AnsiString& Name) {
-  const std::size_t last = Name.find_last_of("\\:");
-  return last == AnsiString::npos ? AnsiString() : Name.substr(0, last + 1);
-}
 
 // Cuts a stream of output into lines as a string list's text is cut, across chunk borders:
 // a line that arrives in two chunks is one line, and a CR LF split between chunks is one
@@ -145,7 +135,7 @@ int32_t RunFile(const AnsiString& FileName, const AnsiString& Params) {
 }
 
 int32_t WinExecExW(const AnsiString& CmdLine, int32_t ShowCmd) {
-  const AnsiString folder = FolderPart(CmdLine);
+  const AnsiString folder = rtl::ExtractFilePath(CmdLine);
   return StartAndWait(CmdLine, folder.empty() ? nullptr : folder.c_str(), ShowCmd);
 }
 
@@ -253,7 +243,7 @@ bool OpenUrlWithIE(const AnsiString& Url) {
 }
 
 void OpenDir(const AnsiString& Dir, bool WithTree) {
-  const AnsiString dir = WithDirChar(Dir);
+  const AnsiString dir = AddDirChar(Dir);
   Explorer(WithTree ? "/e," + dir : dir);
 }
 
@@ -263,23 +253,23 @@ void OpenFileDir(const AnsiString& FileName, bool WithTree) {
 
 AnsiString SelectPath(const AnsiString& Caption, const AnsiString& Root,
                       const AnsiString& InitialDir) {
-  AnsiString root = WithDirChar(Root);
-  AnsiString initial = WithDirChar(InitialDir);
-  if (!initial.empty() && !win::DirectoryExistsWin(initial)) initial.clear();
+  AnsiString root = AddDirChar(Root);
+  AnsiString initial = AddDirChar(InitialDir);
+  if (!initial.empty() && !rtl::DirectoryExists(initial)) initial.clear();
   // A root that names no folder leaves the dialog without one.
-  if (!root.empty() && !win::DirectoryExistsWin(root)) root.clear();
+  if (!root.empty() && !rtl::DirectoryExists(root)) root.clear();
   AnsiString chosen;
   if (!vcl::BrowseForFolder(Caption, root, initial, chosen)) return {};
   if (!root.empty()) {
     std::string full;
     std::string rootFull;
-    if (!win::FullPathName(WithDirChar(chosen), full) || !win::FullPathName(root, rootFull) ||
+    if (!win::FullPathName(AddDirChar(chosen), full) || !win::FullPathName(root, rootFull) ||
         !rtl::SameText(std::string_view(full).substr(0, std::min(full.size(), rootFull.size())),
                        rootFull)) {
       return {};  // the dialog cannot leave its root
     }
   }
-  return WithDirChar(chosen);
+  return AddDirChar(chosen);
 }
 
 }  // namespace zuv::kelfunction
