@@ -1,0 +1,149 @@
+// zuvedazaro find as a user meets it: host and Windows paths in and out, the upward search and
+// its bounds, exit codes and usage errors.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/sandbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int Code;
+  std::vector<std::string> Lines;  // standard output, sorted
+  std::string Err;
+};
+
+// Runs the program through the shell with Args (already quoted where needed), with the
+// environment assignments Env before it.
+CliRun RunCli(const std::string& Args, const std::string& Env = "") {
+  const auto errFile = zuv::test::Sandbox::Root() / "files-cli-stderr.txt";
+  const std::string cmd = Env + " " + ZUV_CLI + " " + Args + " 2>" + errFile.string();
+  CliRun r{};
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  const int status = pclose(p);
+  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) r.Lines.push_back(line);
+  std::sort(r.Lines.begin(), r.Lines.end());
+  std::ifstream err(errFile);
+  r.Err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  return r;
+}
+
+std::string Quote(const std::string& S) { return "'" + S + "'"; }
+
+// The Windows form of a host path on the default Z: drive (the host root).
+std::string OnZ(const fs::path& Host) {
+  std::string s = "Z:" + Host.string();
+  std::replace(s.begin(), s.end(), '/', '\\');
+  return s;
+}
+
+class FindCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = zuv::test::Sandbox::Root() / "find-tree";
+    fs::remove_all(root_);
+    for (const char* rel : {"top.txt", "a/one.txt", "a/b/c/deep.txt", "a/b/c/Other.TXT",
+                            "a/side/two.txt", "a/b/c/d/e/x.log"}) {
+      fs::create_directories((root_ / rel).parent_path());
+      std::ofstream(root_ / rel) << rel;
+    }
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  std::string H(const char* Rel) const { return (root_ / Rel).string(); }
+  fs::path root_;
+};
+
+TEST_F(FindCli, PrintsHostPathsOfTheTreeSearch) {
+  const CliRun r = RunCli("find '*.txt' " + Quote(H("a/b")));
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Lines, (std::vector<std::string>{H("a/b/c/Other.TXT"), H("a/b/c/deep.txt")}));
+  EXPECT_TRUE(r.Err.empty());
+}
+
+TEST_F(FindCli, WindowsFlagPrintsWindowsPaths) {
+  const CliRun r = RunCli("find --windows DEEP.TXT " + Quote(H("a")));
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Lines, (std::vector<std::string>{OnZ(root_ / "a/b/c/deep.txt")}));
+}
+
+TEST_F(FindCli, TakesWindowsPathsOfMappedDrives) {
+  const std::string env = "ZUV_DRIVES=" + Quote("D=" + root_.string());
+  const CliRun r = RunCli("find one.txt 'd:\\A\\SIDE' --up", env);
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_EQ(r.Lines, (std::vector<std::string>{H("a/one.txt")}));
+  const CliRun w = RunCli("find one.txt 'D:\\a' --root 'D:\\' --windows", env);
+  EXPECT_EQ(w.Lines, (std::vector<std::string>{"D:\\a\\one.txt"}));
+}
+
+TEST_F(FindCli, UpwardSearchAndItsBounds) {
+  const struct {
+    const char* Args;
+    std::vector<std::string> Want;
+  } cases[] = {
+      {"two.txt {c} --up", {H("a/side/two.txt")}},
+      {"two.txt {c} --up --levels 1", {}},
+      {"two.txt {c} --up --levels 2", {H("a/side/two.txt")}},
+      {"top.txt {c} --up", {H("top.txt")}},
+      {"top.txt {c} --up --root {a}", {}},
+      {"one.txt {c} --up --levels 9 --root {a}", {H("a/one.txt")}},
+      {"two.txt {c}", {}},
+  };
+  for (const auto& c : cases) {
+    std::string args = c.Args;
+    for (const auto& [key, rel] :
+         {std::pair<std::string, const char*>{"{c}", "a/b/c"}, {"{a}", "a"}}) {
+      for (size_t at; (at = args.find(key)) != std::string::npos;) {
+        args.replace(at, key.size(), Quote(H(rel)));
+      }
+    }
+    const CliRun r = RunCli("find " + args);
+    EXPECT_EQ(r.Lines, c.Want) << c.Args;
+    EXPECT_EQ(r.Code, c.Want.empty() ? 1 : 0) << c.Args;
+  }
+}
+
+TEST_F(FindCli, MissingFoldersFail) {
+  for (const std::string& args :
+       std::vector<std::string>{"find x " + Quote(H("nowhere")),
+                                "find x " + Quote(H("a")) + " --root " + Quote(H("nowhere")),
+                                "find x " + Quote(H("top.txt"))}) {
+    const CliRun r = RunCli(args);
+    EXPECT_EQ(r.Code, 1) << args;
+    EXPECT_TRUE(r.Lines.empty()) << args;
+    EXPECT_NE(r.Err.find("no such folder"), std::string::npos) << r.Err;
+  }
+}
+
+TEST_F(FindCli, UsageErrorsExitTwoWithOneLine) {
+  const std::string a = Quote(H("a"));
+  for (const std::string& args : std::vector<std::string>{
+           std::string("find"), "find x", "find x " + a + " extra", "find x " + a + " --levels",
+           "find x " + a + " --levels two", "find x " + a + " --levels 1x",
+           "find x " + a + " --root", "find x " + a + " --deep", "find 'a\\b.txt' " + a,
+           "find a/b.txt " + a, "find '' " + a}) {
+    const CliRun r = RunCli(args);
+    EXPECT_EQ(r.Code, 2) << args;
+    EXPECT_TRUE(r.Lines.empty()) << args;
+    ASSERT_FALSE(r.Err.empty()) << args;
+    EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << args << ": " << r.Err;
+  }
+}
+
+}  // namespace
