@@ -109,7 +109,7 @@ TEST_F(Processes, AMegabyteOfOutputArrivesLineForLineExactlyOnce) {
       Capture("cmd /c seq -f 'line %06g " + filler + "' 1 " + std::to_string(count));
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    char head[16];
+    char head[32];
     std::snprintf(head, sizeof head, "line %06d ", i + 1);
     ASSERT_EQ(lines[i], head + filler) << i;
   }
