@@ -313,10 +313,23 @@ bool ScanDate(Scanner& sc, const TFormatSettings& fs, TDateTime& Value) {
   const size_t start = sc.i;
   if (!sc.Number(n[0], digits[0])) return false;
   count = 1;
-  while (count < 3 && sc.Char(fs.DateSeparator)) {
+  // Blanks may stand around a separator ("2024. 11. 23." in Korean).
+  const auto separator = [&] {
+    const size_t at = sc.i;
+    if (fs.DateSeparator != ' ') sc.Blanks();
+    if (sc.Char(fs.DateSeparator)) {
+      if (fs.DateSeparator != ' ') sc.Blanks();
+      return true;
+    }
+    sc.i = at;
+    return false;
+  };
+  while (count < 3) {
+    const size_t at = sc.i;
+    if (!separator()) break;
     if (!sc.Number(n[count], digits[count])) {
-      sc.i = start;
-      return false;
+      sc.i = at;
+      break;
     }
     ++count;
   }
@@ -349,8 +362,9 @@ bool ScanDate(Scanner& sc, const TFormatSettings& fs, TDateTime& Value) {
         y = n[0], m = n[1], d = n[2], ydigits = digits[0];
         break;
     }
-    // A trailing separator after the year is allowed ("2024/5/6/" is not, "5.6.2024." is).
-    if (order != Order::YMD) sc.Char(fs.DateSeparator);
+    // A separator may end a full date ("5.6.2024.", "2024. 11. 23.").
+    const size_t at = sc.i;
+    if (!separator()) sc.i = at;
   }
   if (ydigits <= 2 && count == 3) {
     // The window's start year picks the century: with a window of 50 in 2026 the years run

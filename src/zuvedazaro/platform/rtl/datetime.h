@@ -69,8 +69,9 @@ AnsiString TimeToStr(TDateTime Value);
 AnsiString TimeToStr(TDateTime Value, const TFormatSettings& Settings);
 
 // Reads a date, a time, or a date followed by a time, with blanks around them:
-//   date  two or three numbers separated by DateSeparator, in the order of ShortDateFormat's
-//         first day, month or year letter; two numbers are day and month of the current year;
+//   date  two or three numbers separated by DateSeparator (blanks allowed around it, and one
+//         more separator after three numbers), in the order of ShortDateFormat's first day,
+//         month or year letter; two numbers are day and month of the current year;
 //         a year of one or two digits falls in the TwoDigitYearCenturyWindow of this year
 //   time  hours, TimeSeparator and minutes, optionally TimeSeparator and seconds and "."
 //         and milliseconds, then optionally TimeAMString/TimePMString or AM/PM (hours 1..12
