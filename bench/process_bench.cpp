@@ -17,7 +17,9 @@ namespace {
 constexpr int kLines = 16384;
 
 // The shell command that prints the lines: "line 000001 xxx...x" (63 bytes and a line break).
-std::string Printer() { return "seq -f 'line %06g " + std::string(51, 'x') + "' 1 " + std::to_string(kLines); }
+std::string Printer() {
+  return "seq -f 'line %06g " + std::string(51, 'x') + "' 1 " + std::to_string(kLines);
+}
 
 void BM_RunDosCommand_1MiB(benchmark::State& State) {
   const std::string command = "cmd /c " + Printer();

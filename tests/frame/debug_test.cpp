@@ -107,7 +107,7 @@ TEST_F(DebugOutput, MsgBoxBuildsItsStyleFromTheCodes) {
     uint32_t Style;
   };
   const Case cases[] = {
-      {3, 2, 2, 0x40124}, {0, 0, 0, 0x40040}, {1, 1, 1, 0x40040}, {2, 3, 3, 0x40211},
+      {3, 2, 2, 0x40124}, {0, 0, 0, 0x40040}, {1, 1, 1, 0x40040},    {2, 3, 3, 0x40211},
       {4, 4, 4, 0x40333}, {5, 5, 5, 0x40040}, {-1, -1, -1, 0x40040},
   };
   for (const Case& c : cases) {

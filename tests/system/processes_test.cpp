@@ -56,8 +56,9 @@ class Processes : public ::testing::Test {
   void SetUp() override {
     Script("fakebin/xdg-open", "printf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"");
     // Writes its arguments, each followed by "|", to out.txt beside it.
-    Script("my bin/rec", "d=$(dirname \"$0\"); printf '%s|' \"$@\" > \"$d/out.tmp\"; "
-                         "mv \"$d/out.tmp\" \"$d/out.txt\"");
+    Script("my bin/rec",
+           "d=$(dirname \"$0\"); printf '%s|' \"$@\" > \"$d/out.tmp\"; "
+           "mv \"$d/out.tmp\" \"$d/out.txt\"");
     oldPath_ = std::getenv("PATH");
     setenv("PATH", (drive_.Host("fakebin").string() + ":" + oldPath_).c_str(), 1);
     unsetenv("BROWSER");
@@ -179,8 +180,9 @@ TEST_F(Processes, WinExecExWRunsInTheFolderOfTheCommandLineAndWaits) {
 
 TEST_F(Processes, RunExeStartsTheFileWithoutATrailingBlank) {
   // The file name is not quoted: a name without blanks only.
-  Script("bin/count", "printf '%s' \"$#\" > \"$(dirname \"$0\")/n.tmp\"; "
-                      "mv \"$(dirname \"$0\")/n.tmp\" \"$(dirname \"$0\")/n.txt\"");
+  Script("bin/count",
+         "printf '%s' \"$#\" > \"$(dirname \"$0\")/n.tmp\"; "
+         "mv \"$(dirname \"$0\")/n.tmp\" \"$(dirname \"$0\")/n.txt\"");
   kf::RunExe("C:\\bin\\count", "");
   EXPECT_EQ(AwaitFile(drive_.Host("bin/n.txt")), "0");
   fs::remove(drive_.Host("bin/n.txt"));
@@ -263,7 +265,8 @@ class WindowProcess : public ::testing::Test {
     child_ = zuv::test::SpawnChild("ProcessWindowChild.DISABLED_Owner", cls_ + "|" + Mode);
     EXPECT_GT(child_, 0);
     win::HWND h = 0;
-    EXPECT_TRUE(zuv::test::WaitUntil([&] { return (h = win::FindWindowA(cls_.c_str(), nullptr)) != 0; }));
+    EXPECT_TRUE(
+        zuv::test::WaitUntil([&] { return (h = win::FindWindowA(cls_.c_str(), nullptr)) != 0; }));
     return h;
   }
   void TearDown() override {

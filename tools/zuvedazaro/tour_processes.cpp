@@ -38,8 +38,8 @@ bool ProcessesTour(zuv::cli::TourContext& Ctx) {
 
   rtl::TStringList pieces;
   kf::RunDosCommand("cmd /c printf 'one line '; sleep 0.2; printf 'in two pieces\\r\\n'", &pieces);
-  out << "  a line written in two pieces, 200 ms apart, arrives as "
-      << pieces.Count() << " line:\n";
+  out << "  a line written in two pieces, 200 ms apart, arrives as " << pieces.Count()
+      << " line:\n";
   PrintLines(Ctx, pieces);
   if (pieces.Count() != 1) return false;
 
@@ -47,8 +47,9 @@ bool ProcessesTour(zuv::cli::TourContext& Ctx) {
   out << "  CmdEx(\"cmd /c exit 3\") waits and reports " << started
       << " (started; the exit code is not its concern)\n";
 
-  out << "  DataStr(TPoint{3, 4}) = \"" << kf::DataStr(rtl::TPoint{3, 4}) << "\", DataStr(TSize{640, 480}) = \""
-      << kf::DataStr(rtl::TSize{640, 480}) << "\", DataStr(true) = \"" << kf::DataStr(true) << "\"\n";
+  out << "  DataStr(TPoint{3, 4}) = \"" << kf::DataStr(rtl::TPoint{3, 4})
+      << "\", DataStr(TSize{640, 480}) = \"" << kf::DataStr(rtl::TSize{640, 480})
+      << "\", DataStr(true) = \"" << kf::DataStr(true) << "\"\n";
   out << "  ErrorLookup(2) = \"" << rtl::TrimRight(kf::ErrorLookup(2)) << "\" (and CR LF)\n";
   return started == 1;
 }

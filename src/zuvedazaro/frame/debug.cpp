@@ -158,8 +158,8 @@ void MsgF(const AnsiString& S) {
 
 AnsiString ErrorLookup(uint32_t Code) {
   char buffer[1024] = {};
-  const win::DWORD n = win::FormatMessageA(win::FORMAT_MESSAGE_FROM_SYSTEM, nullptr, Code, 0, buffer,
-                                           sizeof buffer, nullptr);
+  const win::DWORD n = win::FormatMessageA(win::FORMAT_MESSAGE_FROM_SYSTEM, nullptr, Code, 0,
+                                           buffer, sizeof buffer, nullptr);
   if (n == 0) return {};
   // The text ends at its first NUL, whatever length the call reports.
   std::size_t length = 0;

@@ -130,8 +130,8 @@ void RunExe2(const AnsiString& FileName, const AnsiString& Params, int32_t ShowC
 }
 
 int32_t RunFile(const AnsiString& FileName, const AnsiString& Params) {
-  return static_cast<int32_t>(win::ShellExecuteA(0, "open", FileName.c_str(), Params.c_str(),
-                                                 nullptr, win::SW_SHOWNORMAL));
+  return static_cast<int32_t>(
+      win::ShellExecuteA(0, "open", FileName.c_str(), Params.c_str(), nullptr, win::SW_SHOWNORMAL));
 }
 
 int32_t WinExecExW(const AnsiString& CmdLine, int32_t ShowCmd) {
@@ -238,8 +238,8 @@ void KillProcess(win::HWND Wnd) {
 bool OpenUrlWithIE(const AnsiString& Url) {
   if (Url.find('"') != AnsiString::npos) return false;
   const AnsiString quoted = "\"" + Url + "\"";
-  return win::ShellExecuteA(0, "", "IEXPLORE.EXE", quoted.c_str(), nullptr,
-                            win::SW_SHOWNORMAL) > 32;
+  return win::ShellExecuteA(0, "", "IEXPLORE.EXE", quoted.c_str(), nullptr, win::SW_SHOWNORMAL) >
+         32;
 }
 
 void OpenDir(const AnsiString& Dir, bool WithTree) {

@@ -87,7 +87,8 @@ class ProcessTest : public ::testing::Test {
 };
 
 TEST_F(ProcessTest, HostProgramsRunWithArgumentsSplitTheWindowsWay) {
-  const RunResult run = Capture("sh -c \"printf '%s|' \\\"$0\\\" \\\"$1\\\"\" \"one two\" \"a\\\"b\"");
+  const RunResult run =
+      Capture("sh -c \"printf '%s|' \\\"$0\\\" \\\"$1\\\"\" \"one two\" \"a\\\"b\"");
   ASSERT_TRUE(run.Started);
   EXPECT_EQ(run.Output, "one two|a\"b|");
   EXPECT_EQ(run.ExitCode, 0u);
@@ -206,8 +207,8 @@ TEST_F(ProcessTest, WaitsTimeOutAndTerminateSetsTheExitCode) {
   std::string line = "sleep 30";
   STARTUPINFOA si;
   PROCESS_INFORMATION pi;
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &si, &pi));
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 50), WAIT_TIMEOUT);
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
@@ -217,8 +218,8 @@ TEST_F(ProcessTest, WaitsTimeOutAndTerminateSetsTheExitCode) {
   ASSERT_NE(weak, 0);
   EXPECT_FALSE(TerminateProcess(weak, 1));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  const HANDLE strong = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE,
-                                    pi.dwProcessId);
+  const HANDLE strong =
+      OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, pi.dwProcessId);
   ASSERT_NE(strong, 0);
   EXPECT_TRUE(TerminateProcess(strong, 7));
   EXPECT_EQ(WaitForSingleObject(pi.hThread, 5000), WAIT_OBJECT_0);
@@ -237,10 +238,10 @@ TEST_F(ProcessTest, WaitForAnyOfSeveral) {
   std::string quick = "sh -c \"exit 0\"";
   STARTUPINFOA si;
   PROCESS_INFORMATION a, b;
-  ASSERT_TRUE(CreateProcessA(nullptr, slow.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &si, &a));
-  ASSERT_TRUE(CreateProcessA(nullptr, quick.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &si, &b));
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, slow.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &a));
+  ASSERT_TRUE(
+      CreateProcessA(nullptr, quick.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &b));
   const HANDLE both[2] = {a.hProcess, b.hProcess};
   EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 10000), WAIT_OBJECT_0 + 1);
   EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 30), WAIT_TIMEOUT);

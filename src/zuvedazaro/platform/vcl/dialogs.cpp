@@ -39,8 +39,9 @@ const char* ButtonLabel(int32_t Id) {
   }
 }
 
-constexpr const char* kDlgButtonNames[] = {"Yes",    "No",  "OK",       "Cancel",    "Abort", "Retry",
-                                           "Ignore", "All", "No to All", "Yes to All", "Help"};
+constexpr const char* kDlgButtonNames[] = {"Yes",       "No",         "OK",     "Cancel",
+                                           "Abort",     "Retry",      "Ignore", "All",
+                                           "No to All", "Yes to All", "Help"};
 
 // The buttons of a message dialog in the platform's order, as TMsgDlgBtn values.
 std::vector<TMsgDlgBtn> DlgButtonList(TMsgDlgButtons Buttons) {
@@ -130,7 +131,8 @@ bool AskZenity(const std::string& Zenity, const TDialogRequest& R, TDialogAnswer
     argv.push_back("--question");
     argv.push_back("--ok-label=" + labels[0]);
     argv.push_back("--cancel-label=" + labels.back());
-    for (std::size_t i = 1; i + 1 < labels.size(); ++i) argv.push_back("--extra-button=" + labels[i]);
+    for (std::size_t i = 1; i + 1 < labels.size(); ++i)
+      argv.push_back("--extra-button=" + labels[i]);
   }
   argv.push_back("--title=" + R.Caption);
   argv.push_back("--no-markup");

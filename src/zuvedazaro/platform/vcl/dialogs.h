@@ -88,11 +88,11 @@ struct TDialogRequest {
   TDialogKind Kind = TDialogKind::MessageBox;
   AnsiString Caption;
   AnsiString Text;
-  uint32_t Style = 0;                  // MessageBox: the MessageBoxA style
+  uint32_t Style = 0;                   // MessageBox: the MessageBoxA style
   TMsgDlgType DlgType = mtInformation;  // MessageDlg
-  TMsgDlgButtons Buttons = 0;          // MessageDlg
-  AnsiString Root;                     // Folder: the folder the user cannot leave (or empty)
-  AnsiString InitialDir;               // Folder: the folder selected first (or empty)
+  TMsgDlgButtons Buttons = 0;           // MessageDlg
+  AnsiString Root;                      // Folder: the folder the user cannot leave (or empty)
+  AnsiString InitialDir;                // Folder: the folder selected first (or empty)
 };
 
 // The answer: for MessageBox the IDxxx of the button, for MessageDlg the mrXxx of the button

@@ -105,7 +105,8 @@ class ProcessState {
     std::lock_guard<std::mutex> guard(lock_);
     int r = -1;
 #ifdef SYS_pidfd_send_signal
-    if (pidfd_ >= 0) r = static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0));
+    if (pidfd_ >= 0)
+      r = static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0));
 #endif
     if (r != 0) r = ::kill(pid_, SIGKILL);
     if (r != 0) {
@@ -204,8 +205,8 @@ bool Executable(const std::string& Path, DWORD& Error) {
 std::string ResolveProgram(const std::string& Program, DWORD& Error) {
   Error = ERROR_FILE_NOT_FOUND;
   if (Program.empty()) return {};
-  const bool hasFolder =
-      Program.find_first_of("\\/") != std::string::npos || (Program.size() >= 2 && Program[1] == ':');
+  const bool hasFolder = Program.find_first_of("\\/") != std::string::npos ||
+                         (Program.size() >= 2 && Program[1] == ':');
   for (const std::string& name : ProgramNames(Program)) {
     HostPath found;
     const std::string full = hasFolder ? name : GetCurrentDir() + "\\" + name;
@@ -313,7 +314,7 @@ bool SpawnHost(const std::vector<std::string>& Argv, const std::string& Folder,
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND
+    SetLastError(rc == ENOENT    ? ERROR_FILE_NOT_FOUND
                  : rc == ENOEXEC ? ERROR_BAD_EXE_FORMAT
                                  : ErrorFromErrno(rc));
     return false;
@@ -362,9 +363,10 @@ LaunchPlan PlanCommandLine(const char* ApplicationName, std::string_view CmdLine
     return plan;
   }
   if (IsStandIn(program)) {
-    const std::string line = ApplicationName != nullptr && *ApplicationName != '\0'
-                                 ? QuoteArgument(program) + " " + std::string(CommandLineTail(CmdLine))
-                                 : std::string(CmdLine);
+    const std::string line =
+        ApplicationName != nullptr && *ApplicationName != '\0'
+            ? QuoteArgument(program) + " " + std::string(CommandLineTail(CmdLine))
+            : std::string(CmdLine);
     return PlanStandIn(line, Folder);
   }
   DWORD error = 0;
@@ -490,8 +492,8 @@ HINSTANCE ShellExecuteA(HWND /*hwnd*/, const char* lpOperation, const char* lpFi
   } else {
     HostPath found;
     std::string name = file;
-    const bool relative = name.find_first_of("\\/") == std::string::npos &&
-                          !(name.size() >= 2 && name[1] == ':');
+    const bool relative =
+        name.find_first_of("\\/") == std::string::npos && !(name.size() >= 2 && name[1] == ':');
     if (relative && lpDirectory != nullptr && *lpDirectory != '\0') {
       name = std::string(lpDirectory) + "\\" + name;
     }

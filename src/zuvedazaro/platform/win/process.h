@@ -108,19 +108,20 @@ class WaitableObject : public KernelObject {
 // executable), ERROR_DIRECTORY (bad working folder), ERROR_INVALID_PARAMETER, ERROR_INVALID_HANDLE
 // (a standard handle that is not open). The caller closes both returned handles.
 BOOL CreateProcessA(const char* lpApplicationName, char* lpCommandLine,
-                    SECURITY_ATTRIBUTES* lpProcessAttributes, SECURITY_ATTRIBUTES* lpThreadAttributes,
-                    BOOL bInheritHandles, DWORD dwCreationFlags, void* lpEnvironment,
-                    const char* lpCurrentDirectory, STARTUPINFOA* lpStartupInfo,
-                    PROCESS_INFORMATION* lpProcessInformation);
+                    SECURITY_ATTRIBUTES* lpProcessAttributes,
+                    SECURITY_ATTRIBUTES* lpThreadAttributes, BOOL bInheritHandles,
+                    DWORD dwCreationFlags, void* lpEnvironment, const char* lpCurrentDirectory,
+                    STARTUPINFOA* lpStartupInfo, PROCESS_INFORMATION* lpProcessInformation);
 
 // Starts lpCmdLine without waiting. Returns 33 on success, otherwise 0 (out of memory),
 // ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND or ERROR_BAD_FORMAT.
 UINT WinExec(const char* lpCmdLine, UINT uCmdShow);
 
 // Opens lpFile (a name in double quotes counts as the name inside them) with the verb
-// lpOperation (null, "" and "open"; anything else gives SE_ERR_NOASSOC): a program is started with lpParameters as its arguments, a web address or
-// an existing document opens with xdg-open. Returns a value above 32 on success, else
-// SE_ERR_FNF, SE_ERR_PNF, SE_ERR_ACCESSDENIED or SE_ERR_NOASSOC. Does not wait.
+// lpOperation (null, "" and "open"; anything else gives SE_ERR_NOASSOC): a program is started with
+// lpParameters as its arguments, a web address or an existing document opens with xdg-open. Returns
+// a value above 32 on success, else SE_ERR_FNF, SE_ERR_PNF, SE_ERR_ACCESSDENIED or SE_ERR_NOASSOC.
+// Does not wait.
 HINSTANCE ShellExecuteA(HWND hwnd, const char* lpOperation, const char* lpFile,
                         const char* lpParameters, const char* lpDirectory, int32_t nShowCmd);
 

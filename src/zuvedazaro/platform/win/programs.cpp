@@ -165,8 +165,8 @@ bool RunRmdir(std::string_view Text, LaunchPlan& Plan) {
 
 LaunchPlan PlanCmd(std::string_view CmdLine) {
   std::string_view tail = CommandLineTail(CmdLine);
-  if (tail.size() >= 2 && tail[0] == '/' && (tail[1] == 'c' || tail[1] == 'C' || tail[1] == 'k' ||
-                                             tail[1] == 'K')) {
+  if (tail.size() >= 2 && tail[0] == '/' &&
+      (tail[1] == 'c' || tail[1] == 'C' || tail[1] == 'k' || tail[1] == 'K')) {
     tail.remove_prefix(2);
     while (!tail.empty() && IsBlank(tail.front())) tail.remove_prefix(1);
     while (!tail.empty() && IsBlank(tail.back())) tail.remove_suffix(1);
@@ -354,7 +354,8 @@ std::string FindOnHostPath(std::string_view Name) {
     if (const auto found = ResolveComponent(folder, Name)) {
       const std::string full = folder + "/" + *found;
       struct stat st;
-      if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0) {
+      if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          ::access(full.c_str(), X_OK) == 0) {
         return full;
       }
     }
