@@ -7,6 +7,7 @@
 
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/drives.h"
 #include "zuvedazaro/platform/win/fileops.h"
 #include "zuvedazaro/platform/win/files.h"
@@ -177,6 +178,12 @@ void TLog::LogTimeMsg(const WideString& Msg) {
 }
 
 void TLog::TraceMsg(const WideString& Msg) { SendTrace(Msg); }
+
+AnsiString LogMutexNameFor(const AnsiString& FileName) {
+  std::string full;
+  if (!win::FullPathName(FileName, full)) full = FileName;
+  return "zuvedazaro.log:" + rtl::UpperCase(full);
+}
 
 void MsgLog(const WideString& Msg, bool Trace) {
   TLog* log = LogObj;

@@ -55,6 +55,11 @@ void MsgLog(const WideString& Msg, bool Trace);
 // Sends Msg as a trace text, as TraceMsg does; works whether or not LogObj is set.
 void MsgOut(const WideString& Msg);
 
+// A mutex name for the log file FileName that every spelling of the same file gives (relative
+// or full, in any letter case): "zuvedazaro.log:" and the upper-case full Windows name. For
+// programs that serialise their writers of a file without agreeing on a name beforehand.
+AnsiString LogMutexNameFor(const AnsiString& FileName);
+
 // The stamp LogTimeMsg puts before a message: "YYYY-MM-DD HH:NN:SS " with the time separator
 // of Settings, or "Failed Get Datetime " when Now is not a number (or outside the years 1 to
 // 9999).

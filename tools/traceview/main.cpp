@@ -1,0 +1,21 @@
+// traceview: owns the trace window of class "TTraceForm" and prints every trace text it
+// receives as one line (local time, sender process id, text) until Ctrl+C or WM_CLOSE.
+#include <iostream>
+#include <string_view>
+
+#include "zuvedazaro/threads/traceviewer.h"
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const std::string_view arg = argv[1];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << "usage: traceview\n"
+                   "Shows the trace texts of programs of this user, one line each:\n"
+                   "HH:NN:SS.ZZZ [PID] TEXT. Ctrl+C ends.\n";
+      return 0;
+    }
+    std::cerr << "traceview: takes no arguments (try 'traceview --help')\n";
+    return 2;
+  }
+  return zuv::kelLog::RunTraceViewer(std::cout, std::cerr);
+}
