@@ -154,7 +154,7 @@ TEST(DialogService, WithoutADisplayTheTextGoesToStandardError) {
   EXPECT_EQ(answer, IDNO);
   EXPECT_FALSE(chose);
   EXPECT_NE(err.find("Saver: disk is full"), std::string::npos) << err;
-  EXPECT_NE(err.find("Where?"), std::string::npos) << err;
+  EXPECT_NE(err.find("Where?: (choose a folder"), std::string::npos) << err;
 }
 
 // A display and a zenity on PATH that records its arguments and answers as told.

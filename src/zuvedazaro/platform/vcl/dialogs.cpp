@@ -158,7 +158,7 @@ class TStandardProvider : public TDialogProvider {
       if (!zenity.empty() && AskZenity(zenity, Request, answer)) return answer;
     }
     std::cerr << Request.Caption << ": "
-              << (Request.Kind == TDialogKind::Folder ? "choose a folder: " + Request.Caption
+              << (Request.Kind == TDialogKind::Folder ? "(choose a folder: no display, cancelled)"
                                                       : Request.Text)
               << std::endl;
     return DefaultAnswer(Request);
