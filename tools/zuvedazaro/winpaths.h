@@ -1,0 +1,25 @@
+// File arguments of the file sub-commands. A user names a file by its host path ("/tmp/a.jpg",
+// "pics/a.jpg") or by its Windows path on a mapped drive ("C:\pics\a.jpg", "\\srv\x\a.jpg");
+// the library always gets the Windows path. Paths a command prints are host paths, or Windows
+// paths when the user asked for them with --windows.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zuv::cli {
+
+// True for a name in Windows form: a drive letter and a colon, or a leading "\\".
+bool IsWindowsArgument(std::string_view Arg);
+// The Windows path of a file argument: a Windows name as given, a host path made absolute
+// against the working directory and shown on the drive that holds it. False, with Error set,
+// for an empty argument or a host path that no drive holds.
+bool ArgumentToWindows(std::string_view Arg, std::string& WinPath, std::string& Error);
+// How a command prints a Windows path: its full Windows form when Windows is set, else the
+// host path it stands for (the full Windows form when it maps to none).
+std::string ShownPath(const std::string& WinPath, bool Windows);
+// Removes every "--windows" from Args; true when there was one.
+bool TakeWindowsFlag(std::vector<std::string_view>& Args);
+
+}  // namespace zuv::cli
