@@ -43,13 +43,20 @@ void ForceFolders(const AnsiString& FileName) {
 }
 
 // Writes one whole line at the end of the file (appending, so that no writer overwrites
-// another even without the mutex).
+// another even without the mutex). The file is opened, or made when it is missing; only when
+// its folder is missing too are the folders made and the file made again, so the common case
+// resolves the path once.
 void AppendLine(const AnsiString& FileName, const AnsiString& Line) {
-  const bool exists = win::FileExistsWin(FileName);
-  if (!exists) ForceFolders(FileName);
-  const win::HANDLE file = win::CreateFileA(
-      FileName.c_str(), win::FILE_APPEND_DATA, win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
-      nullptr, exists ? win::OPEN_EXISTING : win::OPEN_ALWAYS, win::FILE_ATTRIBUTE_NORMAL, 0);
+  auto open = [&] {
+    return win::CreateFileA(FileName.c_str(), win::FILE_APPEND_DATA,
+                            win::FILE_SHARE_READ | win::FILE_SHARE_WRITE, nullptr,
+                            win::OPEN_ALWAYS, win::FILE_ATTRIBUTE_NORMAL, 0);
+  };
+  win::HANDLE file = open();
+  if (file == win::INVALID_HANDLE_VALUE && win::GetLastError() == win::ERROR_PATH_NOT_FOUND) {
+    ForceFolders(FileName);
+    file = open();
+  }
   if (file == win::INVALID_HANDLE_VALUE) RaiseInOut(win::GetLastError());
   win::DWORD written = 0;
   const bool ok = win::WriteFile(file, Line.data(), static_cast<win::DWORD>(Line.size()),

@@ -1,0 +1,203 @@
+// The log, trace and traceview sub-commands, and the trace viewer program, as a user meets them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+
+#include <array>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/sandbox.h"
+#include "threads/spawn.h"
+#include "zuvedazaro/platform/win/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zuv::test::WaitUntil;
+
+struct Run {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadHost(const fs::path& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the program with Args (each passed as one argument) in a UTF-8 locale.
+Run RunCli(const std::vector<std::string>& Args) {
+  const auto out_file = zuv::test::Sandbox::Root() / "threads-cli-out.txt";
+  const auto err_file = zuv::test::Sandbox::Root() / "threads-cli-err.txt";
+  std::vector<std::string> argv_s = {ZUV_CLI};
+  argv_s.insert(argv_s.end(), Args.begin(), Args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  setenv("LANG", "C.UTF-8", 1);
+  pid_t pid = -1;
+  Run r{-1, "", ""};
+  if (posix_spawn(&pid, ZUV_CLI, &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = ReadHost(out_file);
+  r.err = ReadHost(err_file);
+  return r;
+}
+
+std::vector<std::string> Lines(const std::string& Text, const char* End = "\n") {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  const std::size_t n = std::strlen(End);
+  for (std::size_t p; (p = Text.find(End, start)) != std::string::npos; start = p + n) {
+    lines.push_back(Text.substr(start, p - start));
+  }
+  return lines;
+}
+
+TEST(LogCli, AppendsOneStampedLinePerText) {
+  const fs::path file = zuv::test::Sandbox::Root() / "cli" / "logs" / "app.log";
+  auto r = RunCli({"log", file.string(), "first", "two words"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = RunCli({"log", file.string(), "\xE4\xB8\xAD"});  // UTF-8 terminal, UTF-8 code page
+  ASSERT_EQ(r.code, 0) << r.err;
+  const auto lines = Lines(ReadHost(file), "\r\n");
+  ASSERT_EQ(lines.size(), 3u);
+  const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (.*))");
+  std::smatch m;
+  const char* texts[] = {"first", "two words", "\xE4\xB8\xAD"};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(std::regex_match(lines[i], m, stamp)) << lines[i];
+    EXPECT_EQ(m[1].str(), texts[i]);
+  }
+}
+
+TEST(LogCli, UsageAndFailures) {
+  EXPECT_EQ(RunCli({"log"}).code, 2);
+  EXPECT_EQ(RunCli({"log", "only-a-file.log"}).code, 2);
+  EXPECT_EQ(RunCli({"trace"}).code, 2);
+  EXPECT_EQ(RunCli({"traceview", "extra"}).code, 2);
+  // A folder is no log file.
+  const fs::path dir = zuv::test::Sandbox::Root() / "cli-dir";
+  fs::create_directories(dir);
+  const auto r = RunCli({"log", dir.string(), "x"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("zuvedazaro: log: "), std::string::npos) << r.err;
+}
+
+TEST(TraceCli, WithoutAViewerSaysSoAndSucceeds) {
+  const auto r = RunCli({"trace", "nobody"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find("no trace viewer runs"), std::string::npos) << r.err;
+}
+
+// A viewer program running in the background with its output in a file.
+class Viewer {
+ public:
+  explicit Viewer(const std::vector<std::string>& Argv) {
+    out_ = zuv::test::Sandbox::Root() / ("viewer-" + std::to_string(++count_) + ".txt");
+    std::vector<std::string> args = Argv;
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    setenv("LANG", "C.UTF-8", 1);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Viewer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      zuv::test::WaitChild(pid_);
+    }
+  }
+  bool Ready() {
+    return pid_ > 0 && WaitUntil([&] {
+             window_ = zuv::win::FindWindowA("TTraceForm", nullptr);
+             return window_ != 0;
+           });
+  }
+  int Finish() {
+    const int code = zuv::test::WaitChild(pid_, 10000);
+    pid_ = -1;
+    return code;
+  }
+  pid_t Pid() const { return pid_; }
+  zuv::win::HWND Window() const { return window_; }
+  std::string Output() const { return ReadHost(out_); }
+
+ private:
+  static inline int count_ = 0;
+  fs::path out_;
+  pid_t pid_ = -1;
+  zuv::win::HWND window_ = 0;
+};
+
+TEST(TraceViewCli, ShowsEachTextAsOneLineAndEndsOnCtrlC) {
+  Viewer viewer({ZUV_CLI, "traceview"});
+  ASSERT_TRUE(viewer.Ready());
+  zuv::win::DWORD pid = 0;
+  zuv::win::GetWindowThreadProcessId(viewer.Window(), &pid);
+  EXPECT_EQ(static_cast<pid_t>(pid), viewer.Pid());
+
+  auto r = RunCli({"trace", "one", "\xE4\xB8\xAD\xE6\x96\x87", "red \x1B[31m\r\nline"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  // Each MsgOut waited for the viewer, so its lines are written already.
+  const auto lines = Lines(viewer.Output());
+  ASSERT_EQ(lines.size(), 3u) << viewer.Output();
+  const std::regex line(R"((\d\d):(\d\d):(\d\d)\.(\d{3}) \[(\d+)\] (.*))");
+  const char* texts[] = {"one", "\xE4\xB8\xAD\xE6\x96\x87", "red \\x1B[31m\\r\\nline"};
+  std::string sender;
+  for (int i = 0; i < 3; ++i) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[i], m, line)) << lines[i];
+    EXPECT_EQ(m[6].str(), texts[i]);
+    if (i == 0) sender = m[5].str();
+    EXPECT_EQ(m[5].str(), sender);  // one sending process
+  }
+  EXPECT_NE(sender, std::to_string(viewer.Pid()));
+
+  kill(viewer.Pid(), SIGINT);
+  EXPECT_EQ(viewer.Finish(), 0);
+  EXPECT_EQ(zuv::win::FindWindowA("TTraceForm", nullptr), 0);
+}
+
+TEST(TraceViewCli, TheViewerProgramEndsOnWmClose) {
+  const fs::path program = fs::path(ZUV_CLI).parent_path().parent_path() / "traceview" / "traceview";
+  if (!fs::exists(program)) GTEST_SKIP() << "no viewer program at " << program;
+  Viewer viewer({program.string()});
+  ASSERT_TRUE(viewer.Ready());
+  const auto r = RunCli({"tour", ZUV_SAMPLES_DIR});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("traced 5 events to the trace viewer"), std::string::npos) << r.out;
+  EXPECT_NE(viewer.Output().find("] tour: warehouse opened\n"), std::string::npos);
+  zuv::win::SendMessageA(viewer.Window(), zuv::win::WM_CLOSE, 0, 0);
+  EXPECT_EQ(viewer.Finish(), 0);
+}
+
+}  // namespace
