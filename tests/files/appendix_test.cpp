@@ -66,9 +66,12 @@ TEST_F(AppendixTest, ExtractWritesBesideTheHostOrToTheGivenFile) {
   ASSERT_TRUE(AddEndFile("C:\\dir\\host.exe", "C:\\a.bin"));
   fs::remove(drive_.Host("a.bin"));
 
-  EXPECT_TRUE(ExtractEndFile("C:\\dir\\host.exe", ""));
+  AnsiString written;
+  EXPECT_TRUE(ExtractEndFile("C:\\dir\\host.exe", "", &written));
+  EXPECT_EQ(written, "C:\\dir\\a.bin");
   EXPECT_EQ(drive_.Get("dir/a.bin"), "0123456789");
-  EXPECT_TRUE(ExtractEndFile("C:\\dir\\host.exe", "C:\\copy.dat"));
+  EXPECT_TRUE(ExtractEndFile("C:\\dir\\host.exe", "C:\\copy.dat", &written));
+  EXPECT_EQ(written, "C:\\copy.dat");
   EXPECT_EQ(drive_.Get("copy.dat"), "0123456789");
   // The host keeps its trailer: extracting reads, it does not cut.
   EXPECT_EQ(fs::file_size(drive_.Host("dir/host.exe")), 370u);

@@ -97,7 +97,8 @@ bool AddEndFile(const AnsiString& HostFile, const AnsiString& AddFile) {
   return true;
 }
 
-bool ExtractEndFile(const AnsiString& HostFile, const AnsiString& OutFile) {
+bool ExtractEndFile(const AnsiString& HostFile, const AnsiString& OutFile,
+                    AnsiString* WrittenFile) {
   if (!rtl::FileExists(HostFile)) return false;
   rtl::TMemoryStream data;
   AnsiString target = OutFile;
@@ -118,6 +119,7 @@ bool ExtractEndFile(const AnsiString& HostFile, const AnsiString& OutFile) {
            trailer.DataSize);
   }
   data.SaveToFile(target);
+  if (WrittenFile != nullptr) *WrittenFile = target;
   return true;
 }
 

@@ -46,6 +46,8 @@ bool AddEndFile(const AnsiString& HostFile, const AnsiString& AddFile);
 // name. Returns true. Nothing is written when it raises: rtl::EReadError for a trailer whose
 // size points outside the host, rtl::Exception for a stored name that is not a plain file
 // name (only when OutFile is empty), rtl::EFOpenError / rtl::EFCreateError from the files.
-bool ExtractEndFile(const AnsiString& HostFile, const AnsiString& OutFile);
+// WrittenFile, when given, receives the name of the file written.
+bool ExtractEndFile(const AnsiString& HostFile, const AnsiString& OutFile,
+                    AnsiString* WrittenFile = nullptr);
 
 }  // namespace zuv::kelfunction
