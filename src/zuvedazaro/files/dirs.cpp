@@ -25,7 +25,6 @@ constexpr int32_t kNotListedAsFolder = rtl::faHidden | rtl::faSysFile | rtl::faV
 
 struct Entry {
   AnsiString Name;
-  AnsiString ShortName;  // empty when Name is already an 8.3 name
   int32_t Attr = 0;
 };
 
@@ -33,58 +32,103 @@ bool IsDots(const AnsiString& Name) { return Name == "." || Name == ".."; }
 bool IsFolder(const Entry& E) { return (E.Attr & rtl::faDirectory) != 0; }
 bool IsLink(const Entry& E) { return (E.Attr & kReparse) != 0; }
 
-// Every entry of the listing of Pattern under the attribute mask Attr, in the order the file
-// system gives them. The search is closed before the walk acts on the entries.
-std::vector<Entry> ListEntries(const AnsiString& Pattern, int32_t Attr) {
+// Entry I of a folder read: the directory and reparse-point bits always, every attribute when
+// WithAttributes. False when the entry has gone meanwhile.
+bool Describe(win::FolderEntries& Read, size_t I, bool WithAttributes, Entry& Out) {
+  Out.Name = Read.Name(I);
+  if (WithAttributes) {
+    const win::DWORD attrs = Read.Attributes(I);
+    Out.Attr = static_cast<int32_t>(attrs);
+    return attrs != win::INVALID_FILE_ATTRIBUTES;
+  }
+  Out.Attr = (Read.IsDirectory(I) ? rtl::faDirectory : 0) | (Read.IsLink(I) ? kReparse : 0);
+  return true;
+}
+
+// Every entry of Folder (a name ending with a backslash, or empty for the current folder) but
+// "." and "..", in the order the file system gives them, as the any-entry mask lists them. The
+// folder is read completely before the walk acts on its entries.
+std::vector<Entry> ListEntries(const AnsiString& Folder, bool WithAttributes) {
+  std::vector<Entry> entries;
+  win::FolderEntries read;
+  if (!read.Read(Folder)) return entries;
+  entries.reserve(read.Count());
+  Entry e;
+  for (size_t i = 0; i < read.Count(); ++i) {
+    if (Describe(read, i, WithAttributes, e)) entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+// Every entry the file search gives for Pattern under the attribute mask Attr.
+std::vector<Entry> SearchEntries(const AnsiString& Pattern, int32_t Attr) {
   std::vector<Entry> entries;
   rtl::TSearchRec sr;
   for (int32_t r = rtl::FindFirst(Pattern, Attr, sr); r == 0; r = rtl::FindNext(sr)) {
-    entries.push_back(Entry{sr.Name, sr.FindData.cAlternateFileName, sr.Attr});
+    entries.push_back(Entry{sr.Name, sr.Attr});
   }
   rtl::FindClose(sr);
   return entries;
 }
 
-// A subfolder a walk descends into: a folder the directories mask delivers, other than "."
-// and "..", and not a link (which could lead out of the tree or back into it).
+// A subfolder a walk descends into: a folder the directories mask delivers (not hidden,
+// system or volume), and not a link, which could lead out of the tree or back into it.
 bool IsWalkedFolder(const Entry& E) {
   return IsFolder(E) && !IsLink(E) && (E.Attr & kNotListedAsFolder) == 0 && !IsDots(E.Name);
 }
 
-// One folder of a walk: the entries matching Mask that are not folders, and the subfolders
-// to descend into (directories mask, "*.*"). Folder ends with a backslash or is empty.
+// One folder of a walk: the entries matching Mask that are not folders (with their attributes
+// when FileAttributes), and the subfolders to descend into (directories mask, "*.*"). Folder
+// ends with a backslash or is empty.
 struct FolderListing {
   std::vector<Entry> Files;
   std::vector<AnsiString> Subfolders;
 };
 
+// Entry I of a folder read as a subfolder to descend into (Out filled), or not.
+bool WalkedFolder(win::FolderEntries& Read, size_t I, Entry& Out) {
+  return Read.IsDirectory(I) && !Read.IsLink(I) && Describe(Read, I, true, Out) &&
+         IsWalkedFolder(Out);
+}
+
+// The subfolders a walk descends into, in listing order.
+std::vector<AnsiString> Subfolders(const AnsiString& Folder) {
+  std::vector<AnsiString> out;
+  win::FolderEntries read;
+  if (!read.Read(Folder)) return out;
+  Entry e;
+  for (size_t i = 0; i < read.Count(); ++i) {
+    if (WalkedFolder(read, i, e)) out.push_back(std::move(e.Name));
+  }
+  return out;
+}
+
 bool HasWildcards(std::string_view S) { return S.find_first_of("*?") != std::string_view::npos; }
 
-FolderListing ListFolder(const AnsiString& Folder, const AnsiString& Mask, bool WantSubfolders) {
+FolderListing ListFolder(const AnsiString& Folder, const AnsiString& Mask, bool WantSubfolders,
+                         bool FileAttributes) {
   FolderListing out;
-  // A plain wildcard mask is matched here against one listing of the folder, exactly as the
-  // file search matches it (the name, or else its 8.3 alias), so a walk reads each folder once.
+  // A wildcard mask is matched here against one read of the folder, exactly as the file search
+  // matches it (the name, or else its 8.3 alias); attributes are read for the subfolders only
+  // (and for the matching files when asked). So a walk reads each folder once and makes no
+  // status call for the files it passes over.
   if (HasWildcards(Mask) && Mask.find_first_of("\\/:") == AnsiString::npos) {
-    for (Entry& e : ListEntries(Folder + "*.*", rtl::faAnyFile)) {
-      if (!IsFolder(e)) {
-        if (win::MatchesPattern(Mask, e.Name) ||
-            (!e.ShortName.empty() && win::MatchesPattern(Mask, e.ShortName))) {
-          out.Files.push_back(std::move(e));
-        }
-      } else if (WantSubfolders && IsWalkedFolder(e)) {
-        out.Subfolders.push_back(std::move(e.Name));
+    win::FolderEntries read;
+    if (!read.Read(Folder)) return out;
+    Entry e;
+    for (size_t i = 0; i < read.Count(); ++i) {
+      if (read.IsDirectory(i)) {
+        if (WantSubfolders && WalkedFolder(read, i, e)) out.Subfolders.push_back(std::move(e.Name));
+      } else if (read.Matches(i, Mask) && Describe(read, i, FileAttributes, e)) {
+        out.Files.push_back(std::move(e));
       }
     }
     return out;
   }
-  for (Entry& e : ListEntries(Folder + Mask, rtl::faAnyFile)) {
+  for (Entry& e : SearchEntries(Folder + Mask, rtl::faAnyFile)) {
     if (!IsFolder(e)) out.Files.push_back(std::move(e));
   }
-  if (WantSubfolders) {
-    for (Entry& e : ListEntries(Folder + "*.*", rtl::faDirectory)) {
-      if (IsWalkedFolder(e)) out.Subfolders.push_back(std::move(e.Name));
-    }
-  }
+  if (WantSubfolders) out.Subfolders = Subfolders(Folder);
   return out;
 }
 
@@ -93,12 +137,13 @@ FolderListing ListFolder(const AnsiString& Folder, const AnsiString& Mask, bool 
 // from the listing to keep the walk out of them. An explicit stack keeps deep trees off the
 // call stack.
 template <typename VisitFn>
-void Walk(const AnsiString& Top, const AnsiString& Mask, bool Recursive, VisitFn Visit) {
+void Walk(const AnsiString& Top, const AnsiString& Mask, bool Recursive, bool FileAttributes,
+          VisitFn Visit) {
   std::vector<AnsiString> pending{AddDirChar(Top)};
   while (!pending.empty()) {
     const AnsiString folder = std::move(pending.back());
     pending.pop_back();
-    FolderListing listing = ListFolder(folder, Mask, Recursive);
+    FolderListing listing = ListFolder(folder, Mask, Recursive, FileAttributes);
     Visit(folder, listing);
     for (auto it = listing.Subfolders.rbegin(); it != listing.Subfolders.rend(); ++it) {
       pending.push_back(folder + *it + "\\");
@@ -113,7 +158,7 @@ void SearchTree(const AnsiString& FileName, AnsiString Folder, AnsiString Exclud
                 const AnsiString& Stop, rtl::TStrings* List) {
   for (;;) {
     Folder = AddDirChar(Folder);
-    Walk(Folder, FileName, true, [&](const AnsiString& Dir, FolderListing& Listing) {
+    Walk(Folder, FileName, true, false, [&](const AnsiString& Dir, FolderListing& Listing) {
       for (const Entry& e : Listing.Files) List->Add(Dir + e.Name);
       if (Dir == Folder && !Exclude.empty()) {
         std::erase_if(Listing.Subfolders, [&](const AnsiString& Name) {
@@ -195,7 +240,7 @@ bool SearchFile(const AnsiString& FileName, const AnsiString& Dir, rtl::TStrings
 
 void SearchFile2(const AnsiString& Dir, const AnsiString& Mask, rtl::TStrings* List,
                  bool Recursive) {
-  Walk(Dir, Mask, Recursive, [&](const AnsiString& Folder, FolderListing& Listing) {
+  Walk(Dir, Mask, Recursive, false, [&](const AnsiString& Folder, FolderListing& Listing) {
     for (const Entry& e : Listing.Files) List->Add(Folder + e.Name);
   });
 }
@@ -204,7 +249,7 @@ void SearchFile3(const AnsiString& Dir, const AnsiString& Exts, rtl::TStrings* L
                  bool Recursive) {
   rtl::TStringList wanted;
   DivStrToList(Exts, ";", &wanted, false);
-  Walk(Dir, "*.*", Recursive, [&](const AnsiString& Folder, FolderListing& Listing) {
+  Walk(Dir, "*.*", Recursive, false, [&](const AnsiString& Folder, FolderListing& Listing) {
     for (const Entry& e : Listing.Files) {
       if (wanted.IndexOf("*" + rtl::ExtractFileExt(e.Name)) >= 0) List->Add(Folder + e.Name);
     }
@@ -213,7 +258,7 @@ void SearchFile3(const AnsiString& Dir, const AnsiString& Exts, rtl::TStrings* L
 
 int32_t FindDirFile(const AnsiString& PathMask, rtl::TStrings* List, bool Recursive) {
   int32_t count = 0;
-  Walk(rtl::ExtractFilePath(PathMask), rtl::ExtractFileName(PathMask), Recursive,
+  Walk(rtl::ExtractFilePath(PathMask), rtl::ExtractFileName(PathMask), Recursive, true,
        [&](const AnsiString& Folder, FolderListing& Listing) {
          for (const Entry& e : Listing.Files) {
            if ((e.Attr & rtl::faSysFile) != 0) continue;
@@ -239,9 +284,9 @@ void FindDir(const AnsiString& Dir, rtl::TStrings* List, bool FullPath, bool Rec
   };
   std::vector<Pending> pending;
   auto push = [&](const AnsiString& Folder) {
-    std::vector<Entry> subs = ListEntries(Folder + "*.*", rtl::faDirectory);
+    const std::vector<AnsiString> subs = Subfolders(Folder);
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
-      if (IsWalkedFolder(*it)) pending.push_back({Folder + it->Name + "\\", it->Name});
+      pending.push_back({Folder + *it + "\\", *it});
     }
   };
   push(top);
@@ -263,7 +308,7 @@ int32_t IsEmptyDirectory(const AnsiString& Dir) {
   };
   std::vector<Frame> stack;
   const AnsiString top = AddDirChar(Dir);
-  stack.push_back({top, ListEntries(top + "*.*", rtl::faAnyFile)});
+  stack.push_back({top, ListEntries(top, false)});
   while (!stack.empty()) {
     Frame& frame = stack.back();
     if (frame.Next == frame.Entries.size()) {
@@ -278,7 +323,7 @@ int32_t IsEmptyDirectory(const AnsiString& Dir) {
     if (!rtl::DirectoryExists(sub)) return -1;
     result = 1;
     const AnsiString folder = sub + "\\";
-    stack.push_back({folder, ListEntries(folder + "*.*", rtl::faAnyFile)});
+    stack.push_back({folder, ListEntries(folder, false)});
   }
   return result;
 }
@@ -332,8 +377,7 @@ bool CopyDirAs(const AnsiString& SrcDir, const AnsiString& DestDir, bool FailIfE
   EnsureFolder(DestDir);
   const AnsiString src = AddDirChar(SrcDir);
   const AnsiString dest = AddDirChar(DestDir);
-  for (const Entry& e : ListEntries(src + "*.*", rtl::faAnyFile)) {
-    if (IsDots(e.Name)) continue;
+  for (const Entry& e : ListEntries(src, false)) {
     const bool ok = IsFolder(e) ? CopyDir2Path(src + e.Name, dest, false, false)
                                 : win::CopyFileA((src + e.Name).c_str(), (dest + e.Name).c_str(),
                                                  win::FALSE) != win::FALSE;
@@ -348,8 +392,7 @@ bool CopyDirFile(const AnsiString& SrcDir, const AnsiString& DestDir, bool Move)
   const AnsiString dest = AddDirChar(DestDir);
   EnsureFolder(dest);
   bool result = false;
-  for (const Entry& e : ListEntries(src + "*.*", rtl::faAnyFile)) {
-    if (IsDots(e.Name)) continue;
+  for (const Entry& e : ListEntries(src, true)) {
     const AnsiString from = src + e.Name;
     const AnsiString to = dest + e.Name;
     if (IsFolder(e)) {
@@ -379,8 +422,7 @@ bool deldir2(const AnsiString& Dir, bool KeepDir, bool KeepSubDirs) {
   if (!rtl::DirectoryExists(Dir)) return false;
   const AnsiString dir = AddDirChar(Dir);
   bool result = false;
-  for (const Entry& e : ListEntries(dir + "*.*", rtl::faAnyFile)) {
-    if (IsDots(e.Name)) continue;
+  for (const Entry& e : ListEntries(dir, false)) {
     const AnsiString path = dir + e.Name;
     if (IsLink(e)) {
       // The link goes, never what it points at (and its attributes are its target's).

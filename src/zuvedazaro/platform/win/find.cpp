@@ -3,11 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zuvedazaro/platform/win/attrib.h"
@@ -61,6 +65,76 @@ bool MatchCore(std::string_view P, std::string_view N) noexcept {
   return true;
 }
 
+std::string JoinHost(const std::string& Folder, std::string_view Name) {
+  std::string path = Folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += Name;
+  return path;
+}
+
+// Attributes of entries already read, so that listing a folder again reads no extended
+// attribute per entry. A record holds while the entry's status change time is the one it was
+// read with, since changing the stored attribute or the permissions moves that time. A record
+// is kept only for an entry that changed well before the listing began (a change within one
+// tick of the file system's clock need not move the time), and never for a link (its target
+// may change) or a name starting with "." (the name itself counts).
+class AttributeCache {
+ public:
+  static AttributeCache& Get() {
+    static AttributeCache* cache = new AttributeCache();
+    return *cache;
+  }
+  DWORD Attributes(const std::string& Folder, const std::string& Name, const struct stat& Lst,
+                   int64_t ListedAtNs) {
+    if (S_ISLNK(Lst.st_mode) || Name.empty() || Name.front() == '.') {
+      return HostAttributes(JoinHost(Folder, Name), Name, Lst);
+    }
+    const Key key{Lst.st_dev, Lst.st_ino};
+    const int64_t ctime = int64_t{Lst.st_ctim.tv_sec} * 1000000000 + Lst.st_ctim.tv_nsec;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      const auto it = records_.find(key);
+      if (it != records_.end() && it->second.Ctime == ctime && it->second.Mode == Lst.st_mode) {
+        return it->second.Attributes;
+      }
+    }
+    const DWORD attrs = HostAttributes(JoinHost(Folder, Name), Name, Lst);
+    if (ListedAtNs - ctime > kSettledNs) {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (records_.size() >= kMaxRecords) records_.clear();
+      records_[key] = Record{ctime, Lst.st_mode, attrs};
+    }
+    return attrs;
+  }
+
+ private:
+  static constexpr int64_t kSettledNs = 50'000'000;
+  static constexpr size_t kMaxRecords = size_t{1} << 20;
+  struct Key {
+    dev_t Dev;
+    ino_t Ino;
+    bool operator==(const Key& O) const noexcept { return Dev == O.Dev && Ino == O.Ino; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& K) const noexcept {
+      return std::hash<uint64_t>()(static_cast<uint64_t>(K.Ino) * 1000003u ^ K.Dev);
+    }
+  };
+  struct Record {
+    int64_t Ctime;
+    mode_t Mode;
+    DWORD Attributes;
+  };
+  std::mutex lock_;
+  std::unordered_map<Key, Record, KeyHash> records_;
+};
+
+int64_t NowNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
 class FindObject : public KernelObject {
  public:
   ~FindObject() override {
@@ -73,6 +147,7 @@ class FindObject : public KernelObject {
   size_t Next = 0;
   FolderIndexRef Index;  // fetched on first need of a short name
   bool IndexTried = false;
+  int64_t ListedAt = NowNs();
 
   const FolderIndex* ShortNames() {
     if (!IndexTried) {
@@ -87,35 +162,52 @@ bool HasWildcards(std::string_view S) noexcept {
   return S.find_first_of("*?") != std::string_view::npos;
 }
 
-std::string JoinHost(const std::string& Folder, std::string_view Name) {
-  std::string path = Folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += Name;
-  return path;
+// The pattern matches the name, or else the 8.3 alias the folder's index gives it.
+template <typename IndexFn>
+bool MatchesEntry(std::string_view Pattern, const std::string& Name, IndexFn GetIndex) {
+  if (MatchesPattern(Pattern, Name)) return true;
+  if (Name == "." || Name == ".." || IsShortName(Name)) return false;
+  const FolderIndex* index = GetIndex();
+  return index != nullptr && MatchesPattern(Pattern, index->ShortName(Name));
+}
+
+// The alternate name reported for Name: its alias when it is no 8.3 name and the alias fits.
+template <typename IndexFn>
+std::string AlternateName(const std::string& Name, IndexFn GetIndex) {
+  if (Name == "." || Name == ".." || IsShortName(Name)) return std::string();
+  const FolderIndex* index = GetIndex();
+  if (index == nullptr) return std::string();
+  std::string alias = index->ShortName(Name);
+  if (alias.size() >= sizeof(WIN32_FIND_DATAA::cAlternateFileName)) alias.clear();
+  return alias;
 }
 
 // Fills Data for entry Name of the search; false when the entry has gone or its name does
 // not fit.
 bool Describe(FindObject& F, const std::string& Name, WIN32_FIND_DATAA& Data) {
   if (Name.size() >= MAX_PATH) return false;
-  const std::string host =
-      Name == "." ? F.Folder : (Name == ".." ? JoinHost(F.Folder, "..") : JoinHost(F.Folder, Name));
-  struct statx sx{};
+  struct statx sx {};
   if (::statx(F.DirFd, Name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
               STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
     return false;
   }
-  struct stat st{};
+  struct stat st {};
   st.st_mode = sx.stx_mode;
+  st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  st.st_ino = sx.stx_ino;
+  st.st_ctim.tv_sec = sx.stx_ctime.tv_sec;
+  st.st_ctim.tv_nsec = sx.stx_ctime.tv_nsec;
   if (S_ISLNK(sx.stx_mode)) {
-    struct statx tx{};
+    struct statx tx {};
     if (::statx(F.DirFd, Name.c_str(), AT_STATX_DONT_SYNC, STATX_BASIC_STATS | STATX_BTIME, &tx) ==
         0) {
       sx = tx;
     }
   }
   Data = WIN32_FIND_DATAA();
-  Data.dwFileAttributes = HostAttributes(host, Name, st);
+  Data.dwFileAttributes = Name == "."
+                              ? HostAttributes(F.Folder, Name, st)
+                              : AttributeCache::Get().Attributes(F.Folder, Name, st, F.ListedAt);
   const bool dir = (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const uint64_t size = dir ? 0 : sx.stx_size;
   Data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
@@ -128,27 +220,18 @@ bool Describe(FindObject& F, const std::string& Name, WIN32_FIND_DATAA& Data) {
     const auto& c = sx.stx_ctime;
     const auto& m = sx.stx_mtime;
     const bool cFirst = c.tv_sec < m.tv_sec || (c.tv_sec == m.tv_sec && c.tv_nsec < m.tv_nsec);
-    Data.ftCreationTime = cFirst ? UnixToFileTime(c.tv_sec, c.tv_nsec)
-                                 : UnixToFileTime(m.tv_sec, m.tv_nsec);
+    Data.ftCreationTime =
+        cFirst ? UnixToFileTime(c.tv_sec, c.tv_nsec) : UnixToFileTime(m.tv_sec, m.tv_nsec);
   }
   std::memcpy(Data.cFileName, Name.data(), Name.size());
-  if (Name != "." && Name != ".." && !IsShortName(Name)) {
-    if (const FolderIndex* index = F.ShortNames()) {
-      const std::string alias = index->ShortName(Name);
-      if (alias.size() < sizeof(Data.cAlternateFileName)) {
-        std::memcpy(Data.cAlternateFileName, alias.data(), alias.size());
-      }
-    }
-  }
+  const std::string alias = AlternateName(Name, [&] { return F.ShortNames(); });
+  std::memcpy(Data.cAlternateFileName, alias.data(), alias.size());
   return true;
 }
 
 bool Matches(FindObject& F, const std::string& Name) {
   if (F.Pattern.empty()) return true;
-  if (MatchesPattern(F.Pattern, Name)) return true;
-  if (Name == "." || Name == ".." || IsShortName(Name)) return false;
-  const FolderIndex* index = F.ShortNames();
-  return index != nullptr && MatchesPattern(F.Pattern, index->ShortName(Name));
+  return MatchesEntry(F.Pattern, Name, [&] { return F.ShortNames(); });
 }
 
 // The next matching entry at or after F.Next; false at the end.
@@ -165,6 +248,30 @@ HANDLE Fail(DWORD Error) {
   return INVALID_HANDLE_VALUE;
 }
 
+// The existing folder a search lists (the current directory for an empty name).
+bool ResolveFolder(const std::string& Text, HostPath& Folder) {
+  if (!ResolvePath(Text.empty() ? GetCurrentDir() : Text, Folder)) return false;
+  return Folder.Parsed.Root != PathRoot::Device && Folder.Exists && Folder.Directory;
+}
+
+// Appends the entries of the open folder DirFd but "." and ".." (and the kinds the listing
+// tells, when Types is given); false with errno set when it cannot be read.
+bool ReadNames(int DirFd, std::vector<std::string>& Names, std::vector<unsigned char>* Types) {
+  const int fd = ::dup(DirFd);
+  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (dir == nullptr) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    Names.emplace_back(entry->d_name);
+    if (Types != nullptr) Types->push_back(entry->d_type);
+  }
+  ::closedir(dir);
+  return true;
+}
+
 }  // namespace
 
 bool MatchesPattern(std::string_view Pattern, std::string_view Name) noexcept {
@@ -174,8 +281,8 @@ bool MatchesPattern(std::string_view Pattern, std::string_view Name) noexcept {
     return Name.find('.') == std::string_view::npos &&
            MatchCore(Pattern.substr(0, Pattern.size() - 2), Name);
   }
-  if (!Pattern.empty() && Pattern.back() == '.' && Pattern.find_first_not_of('.') !=
-                                                       std::string_view::npos) {
+  if (!Pattern.empty() && Pattern.back() == '.' &&
+      Pattern.find_first_not_of('.') != std::string_view::npos) {
     while (!Pattern.empty() && Pattern.back() == '.') Pattern.remove_suffix(1);
     return Name.find('.') == std::string_view::npos && MatchCore(Pattern, Name);
   }
@@ -200,12 +307,8 @@ HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData) 
     pattern = std::string(name);
   }
   if (pattern.empty() || pattern == "." || pattern == "..") return Fail(ERROR_FILE_NOT_FOUND);
-  if (folderText.empty()) folderText = GetCurrentDir();
   HostPath folder;
-  if (!ResolvePath(folderText, folder)) return Fail(ERROR_PATH_NOT_FOUND);
-  if (folder.Parsed.Root == PathRoot::Device || !folder.Exists || !folder.Directory) {
-    return Fail(ERROR_PATH_NOT_FOUND);
-  }
+  if (!ResolveFolder(folderText, folder)) return Fail(ERROR_PATH_NOT_FOUND);
   auto find = std::make_shared<FindObject>();
   find->Folder = folder.Path;
   find->DirFd = ::open(folder.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -221,17 +324,7 @@ HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData) 
       find->Names.emplace_back(".");
       find->Names.emplace_back("..");
     }
-    const int fd = ::dup(find->DirFd);
-    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (dir == nullptr) {
-      if (fd >= 0) ::close(fd);
-      return Fail(ErrorFromErrno(errno));
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-      find->Names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
+    if (!ReadNames(find->DirFd, find->Names, nullptr)) return Fail(ErrorFromErrno(errno));
   }
   if (!Advance(*find, *lpFindFileData)) return Fail(ERROR_FILE_NOT_FOUND);
   const HANDLE handle = AddHandle(std::move(find));
@@ -257,6 +350,99 @@ BOOL FindNextFileA(HANDLE hFindFile, WIN32_FIND_DATAA* lpFindFileData) {
 BOOL FindClose(HANDLE hFindFile) {
   if (!LookupHandleAs<FindObject>(hFindFile)) return FALSE;
   return CloseHandle(hFindFile);
+}
+
+FolderEntries::~FolderEntries() {
+  if (dirFd_ >= 0) ::close(dirFd_);
+}
+
+bool FolderEntries::Read(std::string_view Folder) {
+  if (dirFd_ >= 0) ::close(dirFd_);
+  dirFd_ = -1;
+  names_.clear();
+  types_.clear();
+  index_.reset();
+  indexTried_ = false;
+  HostPath folder;
+  if (!ResolveFolder(std::string(Folder), folder)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  host_ = folder.Path;
+  listedAt_ = NowNs();
+  dirFd_ = ::open(host_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::vector<unsigned char> dirTypes;
+  if (dirFd_ < 0 || !ReadNames(dirFd_, names_, &dirTypes)) {
+    SetLastErrorFromErrno();
+    names_.clear();
+    return false;
+  }
+  // Names FindFirstFileA cannot report are left out here too.
+  size_t kept = 0;
+  types_.reserve(names_.size());
+  for (size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i].size() >= MAX_PATH) continue;
+    const unsigned char t = dirTypes[i];
+    types_.push_back(t == DT_DIR       ? kFolder
+                     : t == DT_LNK     ? kLinkUnknown
+                     : t == DT_UNKNOWN ? kUnknown
+                                       : kFile);
+    if (kept != i) names_[kept] = std::move(names_[i]);
+    ++kept;
+  }
+  names_.resize(kept);
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+const FolderIndex* FolderEntries::Index() {
+  if (!indexTried_) {
+    indexTried_ = true;
+    index_ = GetFolderIndex(host_, std::vector<std::string>(names_)).Index;
+  }
+  return index_.get();
+}
+
+std::string FolderEntries::ShortName(size_t I) {
+  return AlternateName(names_[I], [this] { return Index(); });
+}
+
+bool FolderEntries::Matches(size_t I, std::string_view Pattern) {
+  return MatchesEntry(Pattern, names_[I], [this] { return Index(); });
+}
+
+FolderEntries::Kind FolderEntries::KindOf(size_t I) {
+  auto& kind = types_[I];
+  struct stat st;
+  if (kind == kUnknown) {
+    kind = ::fstatat(dirFd_, names_[I].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? kFile
+           : S_ISLNK(st.st_mode)                                               ? kLinkUnknown
+           : S_ISDIR(st.st_mode)                                               ? kFolder
+                                                                               : kFile;
+  }
+  if (kind == kLinkUnknown) {
+    kind = ::fstatat(dirFd_, names_[I].c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode) ? kLinkToFolder
+                                                                                    : kLink;
+  }
+  return static_cast<Kind>(kind);
+}
+
+bool FolderEntries::IsDirectory(size_t I) {
+  const Kind kind = KindOf(I);
+  return kind == kFolder || kind == kLinkToFolder;
+}
+
+bool FolderEntries::IsLink(size_t I) {
+  const Kind kind = KindOf(I);
+  return kind == kLink || kind == kLinkToFolder;
+}
+
+DWORD FolderEntries::Attributes(size_t I) {
+  struct stat st;
+  if (::fstatat(dirFd_, names_[I].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return AttributeCache::Get().Attributes(host_, names_[I], st, listedAt_);
 }
 
 }  // namespace zuv::win

@@ -10,13 +10,19 @@
 // FILE_ATTRIBUTE_REPARSE_POINT (attrib.h) so that walks can refuse to descend through it.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "zuvedazaro/platform/win/errors.h"
 #include "zuvedazaro/platform/win/files_time.h"
 #include "zuvedazaro/platform/win/handles.h"
 
 namespace zuv::win {
+
+class FolderIndex;
 
 inline constexpr DWORD MAX_PATH = 260;
 
@@ -46,5 +52,49 @@ HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData);
 // FALSE with ERROR_NO_MORE_FILES after the last entry.
 BOOL FindNextFileA(HANDLE hFindFile, WIN32_FIND_DATAA* lpFindFileData);
 BOOL FindClose(HANDLE hFindFile);
+
+// One folder read for a tree walk, in one pass and without the status call per entry that
+// FindFirstFileA makes: every entry but "." and ".." in the order the host delivers them, each
+// with what the listing itself tells (its name and kind). The 8.3 alias and the attributes of
+// an entry are read only when asked, so a walk that needs attributes for its folders alone
+// pays for those alone. The answers are those FindFirstFileA gives for the same entry.
+class FolderEntries {
+ public:
+  FolderEntries() = default;
+  ~FolderEntries();
+  FolderEntries(const FolderEntries&) = delete;
+  FolderEntries& operator=(const FolderEntries&) = delete;
+
+  // Reads the folder Folder (a Windows name, resolved like any name). False with the last
+  // error set (ERROR_PATH_NOT_FOUND for a missing folder or a file) and no entries.
+  bool Read(std::string_view Folder);
+  size_t Count() const noexcept { return names_.size(); }
+  const std::string& Name(size_t I) const { return names_[I]; }
+  // The 8.3 alias (cAlternateFileName): empty when the name is an 8.3 name already.
+  std::string ShortName(size_t I);
+  // Pattern (Windows wildcards) matches the name or else the alias, as in FindFirstFileA.
+  bool Matches(size_t I, std::string_view Pattern);
+  // A folder, or a link to one (a dangling link is neither).
+  bool IsDirectory(size_t I);
+  // A symbolic link (FILE_ATTRIBUTE_REPARSE_POINT).
+  bool IsLink(size_t I);
+  // The attributes FindFirstFileA reports; INVALID_FILE_ATTRIBUTES (all bits set) when the
+  // entry has gone meanwhile.
+  DWORD Attributes(size_t I);
+
+ private:
+  // kUnknown and kLinkUnknown are refined from the entry's status on first need.
+  enum Kind : unsigned char { kUnknown, kFile, kFolder, kLinkUnknown, kLink, kLinkToFolder };
+  Kind KindOf(size_t I);
+  const FolderIndex* Index();
+
+  int dirFd_ = -1;
+  std::string host_;  // the folder's host path
+  int64_t listedAt_ = 0;
+  std::vector<std::string> names_;
+  std::vector<unsigned char> types_;  // Kind, refined on demand
+  std::shared_ptr<const FolderIndex> index_;
+  bool indexTried_ = false;
+};
 
 }  // namespace zuv::win
