@@ -102,6 +102,19 @@ TEST(ContentsCli, WindowsPathsInAndWithWindowsOut) {
   EXPECT_EQ(ReadFile(dir / "out.txt"), "abc");
 }
 
+TEST(ContentsCli, AWindowsHostWithForwardSlashesStillExtractsBesideIt) {
+  const fs::path dir = Folder("slashes");
+  WriteFile(dir / "host.bin", "HOST");
+  WriteFile(dir / "b.txt", "bee");
+  ASSERT_EQ(RunCli("append " + (dir / "host.bin").string() + " " + (dir / "b.txt").string()).code,
+            0);
+  fs::remove(dir / "b.txt");
+  const auto e = RunCli("extract Z:" + (dir / "host.bin").string());
+  ASSERT_EQ(e.code, 0) << e.err;
+  EXPECT_EQ(e.out, (dir / "b.txt").string() + "\n");
+  EXPECT_EQ(ReadFile(dir / "b.txt"), "bee");
+}
+
 TEST(ContentsCli, ExtractRefusesAStoredNameWithAFolderAndWritesNothing) {
   const fs::path dir = Folder("unsafe");
   fs::create_directory(dir / "inner");

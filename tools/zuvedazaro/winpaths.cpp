@@ -22,7 +22,11 @@ bool ArgumentToWindows(std::string_view Arg, std::string& WinPath, std::string& 
     return false;
   }
   if (IsWindowsArgument(Arg)) {
-    WinPath.assign(Arg);
+    // The full form has backslashes only, which the library's own path functions need.
+    if (!win::FullPathName(Arg, WinPath)) {
+      Error = std::string(Arg) + ": not a valid Windows path";
+      return false;
+    }
     return true;
   }
   std::error_code ec;

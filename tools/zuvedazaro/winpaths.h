@@ -12,9 +12,10 @@ namespace zuv::cli {
 
 // True for a name in Windows form: a drive letter and a colon, or a leading "\\".
 bool IsWindowsArgument(std::string_view Arg);
-// The Windows path of a file argument: a Windows name as given, a host path made absolute
-// against the working directory and shown on the drive that holds it. False, with Error set,
-// for an empty argument or a host path that no drive holds.
+// The full Windows path of a file argument: a Windows name in its full form (backslashes
+// only, "." and ".." resolved), a host path made absolute against the working directory and
+// shown on the drive that holds it. False, with Error set, for an empty argument, a Windows
+// name that cannot be parsed, or a host path that no drive holds.
 bool ArgumentToWindows(std::string_view Arg, std::string& WinPath, std::string& Error);
 // How a command prints a Windows path: its full Windows form when Windows is set, else the
 // host path it stands for (the full Windows form when it maps to none).
