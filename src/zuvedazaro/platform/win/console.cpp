@@ -16,9 +16,18 @@ namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
-std::mutex g_lock;
-std::vector<PHANDLER_ROUTINE> g_handlers;
-bool g_ignore_ctrl_c = false;
+// Never destroyed: a signal may arrive while the program exits.
+struct Handlers {
+  std::mutex Lock;
+  std::vector<PHANDLER_ROUTINE> Routines;
+  bool IgnoreCtrlC = false;
+};
+
+Handlers& State() {
+  static Handlers* const state = new Handlers();
+  return *state;
+}
+
 int g_pipe[2] = {-1, -1};
 
 DWORD EventOf(int Signal) {
@@ -59,9 +68,9 @@ void Dispatch() {
     std::vector<PHANDLER_ROUTINE> handlers;
     bool ignored = false;
     {
-      std::lock_guard guard(g_lock);
-      handlers = g_handlers;
-      ignored = g_ignore_ctrl_c && signal == SIGINT;
+      std::lock_guard guard(State().Lock);
+      handlers = State().Routines;
+      ignored = State().IgnoreCtrlC && signal == SIGINT;
     }
     if (ignored) continue;
     bool handled = false;
@@ -72,7 +81,7 @@ void Dispatch() {
   }
 }
 
-// Installs the signal handlers and the dispatching thread once. g_lock is held.
+// Installs the signal handlers and the dispatching thread once; the caller holds the lock.
 bool Install() {
   if (g_pipe[0] >= 0) return true;
   if (::pipe2(g_pipe, O_CLOEXEC) != 0) {
@@ -93,22 +102,22 @@ bool Install() {
 }  // namespace
 
 BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
-  std::lock_guard guard(g_lock);
+  std::lock_guard guard(State().Lock);
   if (!Install()) return FALSE;
   if (HandlerRoutine == nullptr) {
-    g_ignore_ctrl_c = Add != FALSE;
+    State().IgnoreCtrlC = Add != FALSE;
     return TRUE;
   }
   if (Add != FALSE) {
-    g_handlers.push_back(HandlerRoutine);
+    State().Routines.push_back(HandlerRoutine);
     return TRUE;
   }
-  auto it = std::find(g_handlers.rbegin(), g_handlers.rend(), HandlerRoutine);
-  if (it == g_handlers.rend()) {
+  auto it = std::find(State().Routines.rbegin(), State().Routines.rend(), HandlerRoutine);
+  if (it == State().Routines.rend()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  g_handlers.erase(std::next(it).base());
+  State().Routines.erase(std::next(it).base());
   return TRUE;
 }
 

@@ -76,8 +76,17 @@ class MutexState;
 void ForgetHeld(MutexState* State);
 void RememberHeld(const std::shared_ptr<MutexState>& State);
 
-std::mutex g_registry_lock;
-std::unordered_map<std::string, std::weak_ptr<MutexState>> g_registry;
+// The named mutexes this process has open. Never destroyed: handles and threads that go while
+// the program exits still look into it.
+struct Registry {
+  std::mutex Lock;
+  std::unordered_map<std::string, std::weak_ptr<MutexState>> Names;
+};
+
+Registry& Named() {
+  static Registry* const registry = new Registry();
+  return *registry;
+}
 
 // One per name and process, shared by every handle of the process that opened the name. The
 // in-process part decides which thread owns it; the flock on the lock file decides which
@@ -89,9 +98,9 @@ class MutexState : public std::enable_shared_from_this<MutexState> {
   ~MutexState() {
     if (fd_ >= 0) ::close(fd_);
     if (!name_.empty()) {
-      std::lock_guard guard(g_registry_lock);
-      auto it = g_registry.find(name_);
-      if (it != g_registry.end() && it->second.expired()) g_registry.erase(it);
+      std::lock_guard guard(Named().Lock);
+      auto it = Named().Names.find(name_);
+      if (it != Named().Names.end() && it->second.expired()) Named().Names.erase(it);
     }
   }
 
@@ -243,8 +252,8 @@ class MutexObject : public WaitableObject {
 // The state of a named mutex, opening its lock file when this process has not got it yet.
 // Existed tells whether the name was known already.
 std::shared_ptr<MutexState> OpenNamed(const std::string& Name, bool Create, bool& Existed) {
-  std::lock_guard guard(g_registry_lock);
-  if (auto state = g_registry[Name].lock()) {
+  std::lock_guard guard(Named().Lock);
+  if (auto state = Named().Names[Name].lock()) {
     Existed = true;
     return state;
   }
@@ -265,7 +274,7 @@ std::shared_ptr<MutexState> OpenNamed(const std::string& Name, bool Create, bool
     return nullptr;
   }
   auto state = std::make_shared<MutexState>(Name, fd);
-  g_registry[Name] = state;
+  Named().Names[Name] = state;
   return state;
 }
 

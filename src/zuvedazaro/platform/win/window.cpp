@@ -94,11 +94,20 @@ struct ClassRecord {
   WNDPROC Proc = nullptr;
 };
 
-std::mutex g_lock;
-std::map<HWND, std::shared_ptr<Window>> g_windows;
-std::vector<ClassRecord> g_classes;
-std::map<DWORD, std::weak_ptr<ThreadQueue>> g_queues;
-uint32_t g_next_window = 0;
+// The process's window table. Never destroyed: detached publisher threads, and threads that
+// end while the program exits, still use it after static destruction has begun.
+struct WindowTable {
+  std::mutex Lock;
+  std::map<HWND, std::shared_ptr<Window>> Windows;
+  std::vector<ClassRecord> Classes;
+  std::map<DWORD, std::weak_ptr<ThreadQueue>> Queues;
+  uint32_t NextWindow = 0;
+};
+
+WindowTable& Table() {
+  static WindowTable* const table = new WindowTable();
+  return *table;
+}
 
 thread_local DWORD t_sending_pid = 0;
 
@@ -114,9 +123,9 @@ bool SameText(std::string_view A, std::string_view B) {
 }
 
 std::shared_ptr<Window> FindLocal(HWND H) {
-  std::lock_guard guard(g_lock);
-  auto it = g_windows.find(H);
-  return it == g_windows.end() ? nullptr : it->second;
+  std::lock_guard guard(Table().Lock);
+  auto it = Table().Windows.find(H);
+  return it == Table().Windows.end() ? nullptr : it->second;
 }
 
 void DestroyOwnedWindows(DWORD Tid);
@@ -135,8 +144,8 @@ struct QueueHolder {
       pending.swap(Queue->Sent);
     }
     for (auto& item : pending) Complete(item, 0, true);
-    std::lock_guard guard(g_lock);
-    g_queues.erase(Queue->Tid);
+    std::lock_guard guard(Table().Lock);
+    Table().Queues.erase(Queue->Tid);
   }
 };
 thread_local QueueHolder t_queue;
@@ -145,8 +154,8 @@ std::shared_ptr<ThreadQueue> MyQueue() {
   if (!t_queue.Queue) {
     auto queue = std::make_shared<ThreadQueue>();
     queue->Tid = GetCurrentThreadId();
-    std::lock_guard guard(g_lock);
-    g_queues[queue->Tid] = queue;
+    std::lock_guard guard(Table().Lock);
+    Table().Queues[queue->Tid] = queue;
     t_queue.Queue = queue;
   }
   return t_queue.Queue;
@@ -161,9 +170,9 @@ DWORD TickCount() {
 LRESULT CallProc(HWND H, UINT Msg, WPARAM W, LPARAM L) {
   WNDPROC proc = nullptr;
   {
-    std::lock_guard guard(g_lock);
-    auto it = g_windows.find(H);
-    if (it != g_windows.end()) proc = it->second->Proc;
+    std::lock_guard guard(Table().Lock);
+    auto it = Table().Windows.find(H);
+    if (it != Table().Windows.end()) proc = it->second->Proc;
   }
   if (proc == nullptr) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -653,19 +662,19 @@ void RemoveWindow(HWND H, bool Notify) {
   if (Notify) CallProc(H, WM_DESTROY, 0, 0);
   std::vector<HWND> children;
   {
-    std::lock_guard guard(g_lock);
-    for (auto& [h, w] : g_windows) {
+    std::lock_guard guard(Table().Lock);
+    for (auto& [h, w] : Table().Windows) {
       if (w->Parent == H) children.push_back(h);
     }
   }
   for (HWND child : children) RemoveWindow(child, Notify);
   std::shared_ptr<Window> window;
   {
-    std::lock_guard guard(g_lock);
-    auto it = g_windows.find(H);
-    if (it == g_windows.end()) return;
+    std::lock_guard guard(Table().Lock);
+    auto it = Table().Windows.find(H);
+    if (it == Table().Windows.end()) return;
     window = it->second;
-    g_windows.erase(it);
+    Table().Windows.erase(it);
   }
   if (window->Pub) window->Pub->Stop();
   // Messages already sent to the window fail instead of waiting for ever.
@@ -688,8 +697,8 @@ void RemoveWindow(HWND H, bool Notify) {
 void DestroyOwnedWindows(DWORD Tid) {
   std::vector<HWND> owned;
   {
-    std::lock_guard guard(g_lock);
-    for (auto& [h, w] : g_windows) {
+    std::lock_guard guard(Table().Lock);
+    for (auto& [h, w] : Table().Windows) {
       if (w->Tid == Tid && w->Parent == 0) owned.push_back(h);
     }
   }
@@ -745,28 +754,28 @@ ATOM RegisterClassA(const WNDCLASSA* lpWndClass) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::lock_guard guard(g_lock);
-  for (auto& c : g_classes) {
+  std::lock_guard guard(Table().Lock);
+  for (auto& c : Table().Classes) {
     if (SameText(c.Name, lpWndClass->lpszClassName)) {
       SetLastError(ERROR_CLASS_ALREADY_EXISTS);
       return 0;
     }
   }
-  g_classes.push_back({lpWndClass->lpszClassName, lpWndClass->lpfnWndProc});
-  return static_cast<ATOM>(0xC000 + g_classes.size());
+  Table().Classes.push_back({lpWndClass->lpszClassName, lpWndClass->lpfnWndProc});
+  return static_cast<ATOM>(0xC000 + Table().Classes.size());
 }
 
 BOOL UnregisterClassA(const char* lpClassName, HINSTANCE hInstance) {
   (void)hInstance;
   if (lpClassName == nullptr) return FALSE;
-  std::lock_guard guard(g_lock);
-  auto it = std::find_if(g_classes.begin(), g_classes.end(),
+  std::lock_guard guard(Table().Lock);
+  auto it = std::find_if(Table().Classes.begin(), Table().Classes.end(),
                          [&](const ClassRecord& c) { return SameText(c.Name, lpClassName); });
-  if (it == g_classes.end()) {
+  if (it == Table().Classes.end()) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
     return FALSE;
   }
-  g_classes.erase(it);
+  Table().Classes.erase(it);
   return TRUE;
 }
 
@@ -783,22 +792,22 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
   window->Text = lpWindowName != nullptr ? lpWindowName : "";
   window->Queue = MyQueue();
   {
-    std::lock_guard guard(g_lock);
-    auto cls = std::find_if(g_classes.begin(), g_classes.end(),
+    std::lock_guard guard(Table().Lock);
+    auto cls = std::find_if(Table().Classes.begin(), Table().Classes.end(),
                             [&](const ClassRecord& c) { return SameText(c.Name, lpClassName); });
-    if (cls == g_classes.end()) {
+    if (cls == Table().Classes.end()) {
       SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
       return 0;
     }
-    if (hWndParent != 0 && g_windows.find(hWndParent) == g_windows.end()) {
+    if (hWndParent != 0 && Table().Windows.find(hWndParent) == Table().Windows.end()) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return 0;
     }
     window->Class = cls->Name;
     window->Proc = cls->Proc;
     window->Parent = hWndParent;
-    window->Handle = static_cast<HWND>((static_cast<uint64_t>(SelfPid()) << 32) | ++g_next_window);
-    g_windows[window->Handle] = window;
+    window->Handle = static_cast<HWND>((static_cast<uint64_t>(SelfPid()) << 32) | ++Table().NextWindow);
+    Table().Windows[window->Handle] = window;
   }
   CREATESTRUCTA cs{lpParam, hInstance, hWndParent, lpWindowName, window->Class.c_str()};
   if (CallProc(window->Handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
@@ -808,7 +817,7 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
   }
   if (hWndParent == 0 && FindLocal(window->Handle)) {
     auto pub = Publish(*window);
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(Table().Lock);
     window->Pub = std::move(pub);
   }
   SetLastError(ERROR_SUCCESS);
@@ -864,8 +873,8 @@ HWND FindWindowA(const char* lpClassName, const char* lpWindowName) {
            (lpWindowName == nullptr || Text == lpWindowName);
   };
   {
-    std::lock_guard guard(g_lock);
-    for (auto& [h, w] : g_windows) {
+    std::lock_guard guard(Table().Lock);
+    for (auto& [h, w] : Table().Windows) {
       if (w->Parent == 0 && wanted(w->Class, w->Text)) return h;
     }
   }
@@ -921,7 +930,7 @@ int GetWindowTextA(HWND hWnd, char* lpString, int nMaxCount) {
   if (auto w = FindLocal(hWnd)) {
     std::string text;
     {
-      std::lock_guard guard(g_lock);
+      std::lock_guard guard(Table().Lock);
       text = w->Text;
     }
     return CopyOut(text, lpString, nMaxCount);
@@ -941,7 +950,7 @@ BOOL SetWindowTextA(HWND hWnd, const char* lpString) {
   WindowInfo info;
   std::shared_ptr<Publisher> pub;
   {
-    std::lock_guard guard(g_lock);
+    std::lock_guard guard(Table().Lock);
     w->Text = lpString != nullptr ? lpString : "";
     info = WindowInfo{w->Handle, SelfPid(), w->Tid, w->Class, w->Text};
     pub = w->Pub;
@@ -951,9 +960,9 @@ BOOL SetWindowTextA(HWND hWnd, const char* lpString) {
 }
 
 intptr_t GetWindowLongPtrA(HWND hWnd, int nIndex) {
-  std::lock_guard guard(g_lock);
-  auto it = g_windows.find(hWnd);
-  if (it == g_windows.end()) {
+  std::lock_guard guard(Table().Lock);
+  auto it = Table().Windows.find(hWnd);
+  if (it == Table().Windows.end()) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
@@ -964,9 +973,9 @@ intptr_t GetWindowLongPtrA(HWND hWnd, int nIndex) {
 }
 
 intptr_t SetWindowLongPtrA(HWND hWnd, int nIndex, intptr_t dwNewLong) {
-  std::lock_guard guard(g_lock);
-  auto it = g_windows.find(hWnd);
-  if (it == g_windows.end()) {
+  std::lock_guard guard(Table().Lock);
+  auto it = Table().Windows.find(hWnd);
+  if (it == Table().Windows.end()) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
