@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     return 0;
   }
   const auto size = static_cast<int64_t>(Size);
-  if (t.DataOffset < 0 || t.DataOffset + int64_t{t.DataSize} + kelfunction::kEndFileTrailerSize !=
-                              size) {
+  if (t.DataOffset < 0 ||
+      t.DataOffset + int64_t{t.DataSize} + kelfunction::kEndFileTrailerSize != size) {
     std::abort();
   }
   if (t.Name.size() > 256 || t.Name.find('\0') != std::string::npos) std::abort();

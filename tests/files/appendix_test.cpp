@@ -131,9 +131,27 @@ TEST_F(AppendixTest, MissingFilesRaiseOpenErrorsAndWriteNothing) {
 
 TEST_F(AppendixTest, StoredNamesThatAreNotPlainFileNamesAreRefused) {
   const std::string unsafe[] = {
-      "..\\evil.txt", "../evil.txt", "sub\\x.txt", "sub/x.txt", "C:x.txt", "C:\\x.txt",
-      "\\\\srv\\share\\x", "\\x.txt", ".", "..", "...", " ", "", "a\x01" "b", "a*b", "a?b",
-      "a|b", "a<b", "a>b", "a\"b",
+      "..\\evil.txt",
+      "../evil.txt",
+      "sub\\x.txt",
+      "sub/x.txt",
+      "C:x.txt",
+      "C:\\x.txt",
+      "\\\\srv\\share\\x",
+      "\\x.txt",
+      ".",
+      "..",
+      "...",
+      " ",
+      "",
+      "a\x01"
+      "b",
+      "a*b",
+      "a?b",
+      "a|b",
+      "a<b",
+      "a>b",
+      "a\"b",
       // A separator byte counts even where it would be the second byte of a double-byte
       // character.
       "\x95\x5C.txt",
@@ -143,8 +161,8 @@ TEST_F(AppendixTest, StoredNamesThatAreNotPlainFileNamesAreRefused) {
   for (const std::string& name : unsafe) {
     drive_.Put("dir/host", "HOST" + Block("payload", name));
     const auto before = Entries(drive_.Folder());
-    const std::string message = zuv::test::MessageOf<rtl::Exception>(
-        [] { ExtractEndFile("C:\\dir\\host", ""); });
+    const std::string message =
+        zuv::test::MessageOf<rtl::Exception>([] { ExtractEndFile("C:\\dir\\host", ""); });
     EXPECT_NE(message.find("not a plain file name"), std::string::npos) << name << ": " << message;
     EXPECT_EQ(Entries(drive_.Folder()), before) << name;
     // The caller's own output name is used as given.
@@ -163,8 +181,8 @@ TEST_F(AppendixTest, ControlBytesOfARefusedNameAreShownEscaped) {
 }
 
 TEST(AppendixNames, PlainNamesAreAccepted) {
-  for (const char* name : {"a.bin", "report v2.txt", ".profile", "a.", "x", "\xe9t\xe9.txt",
-                           "\xb1\xed.txt"}) {
+  for (const char* name :
+       {"a.bin", "report v2.txt", ".profile", "a.", "x", "\xe9t\xe9.txt", "\xb1\xed.txt"}) {
     EXPECT_TRUE(IsPlainFileName(name)) << name;
   }
 }

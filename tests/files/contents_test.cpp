@@ -129,8 +129,8 @@ TEST_F(ContentsTest, GetFileSizeRaisesInOutErrorWithTheWin32Code) {
 
 TEST_F(ContentsTest, UnReadonlyFileClearsOnlyTheReadOnlyBit) {
   drive_.Put("f.txt", "x");
-  ASSERT_TRUE(win::SetFileAttributesA(
-      "C:\\f.txt", win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(win::SetFileAttributesA("C:\\f.txt",
+                                      win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_HIDDEN));
   UnReadonlyFile("C:\\f.txt");
   const win::DWORD attrs = win::GetFileAttributesA("C:\\f.txt");
   EXPECT_EQ(attrs & win::FILE_ATTRIBUTE_READONLY, 0u);
@@ -145,9 +145,9 @@ TEST_F(ContentsTest, UnReadonlyFileClearsOnlyTheReadOnlyBit) {
 
 TEST_F(ContentsTest, DeleteFileExDeletesAReadOnlyHiddenFile) {
   drive_.Put("f.txt", "x");
-  ASSERT_TRUE(win::SetFileAttributesA(
-      "C:\\f.txt", win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_HIDDEN |
-                       win::FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(win::SetFileAttributesA("C:\\f.txt", win::FILE_ATTRIBUTE_READONLY |
+                                                       win::FILE_ATTRIBUTE_HIDDEN |
+                                                       win::FILE_ATTRIBUTE_SYSTEM));
   EXPECT_TRUE(DeleteFileEx("C:\\f.txt"));
   EXPECT_FALSE(fs::exists(drive_.Host("f.txt")));
   EXPECT_FALSE(DeleteFileEx("C:\\f.txt"));
@@ -238,7 +238,7 @@ TEST(FileVersion, TextHasTheRequestedNumberOfParts) {
     int32_t Parts;
     const char* Text;
   };
-  const Case cases[] = {{1, "1"},       {2, "1.2"},        {3, "1.2.3"},       {4, "1.2.3.45"},
+  const Case cases[] = {{1, "1"},        {2, "1.2"},      {3, "1.2.3"},    {4, "1.2.3.45"},
                         {0, "1.2.3.45"}, {7, "1.2.3.45"}, {-1, "1.2.3.45"}};
   for (const Case& c : cases) EXPECT_EQ(FileVersionText(v, c.Parts), c.Text) << c.Parts;
 }
@@ -249,8 +249,12 @@ TEST(FileVersion, NumberIsTheTextWithoutDots) {
     int32_t Number;
   };
   const Case cases[] = {
-      {"1.2.3.45", 12345}, {"1.23.4", 1234},  {"12.3.4", 1234}, {"", 0},
-      {"0.0.0.0", 0},      {"65535.65535.65535.65535", 0},  // beyond 32 bits
+      {"1.2.3.45", 12345},
+      {"1.23.4", 1234},
+      {"12.3.4", 1234},
+      {"", 0},
+      {"0.0.0.0", 0},
+      {"65535.65535.65535.65535", 0},  // beyond 32 bits
       {"2147.483.647", 2147483647},
   };
   for (const Case& c : cases) EXPECT_EQ(VersionTextToInt(c.Text), c.Number) << c.Text;

@@ -108,14 +108,17 @@ struct JpegCase {
 
 TEST(GetJPEGSize, WalksTheSegmentsToTheBaselineFrameHeader) {
   const JpegCase cases[] = {
-      {"640 x 480 after app0 and a table", Jpeg({{0xE0, kApp0}, {0xDB, std::string(65, '\x01')},
-                                                 {0xC0, Frame(640, 480)}, {0xDA, "scan"}}),
+      {"640 x 480 after app0 and a table",
+       Jpeg({{0xE0, kApp0},
+             {0xDB, std::string(65, '\x01')},
+             {0xC0, Frame(640, 480)},
+             {0xDA, "scan"}}),
        true, 640, 480},
       {"frame header first", Jpeg({{0xC0, Frame(1, 65535)}}), true, 1, 65535},
       // The walk skips segments by their length, so FF C0 bytes inside one are no header.
-      {"ff c0 inside a comment", Jpeg({{0xFE, "\xFF\xC0\x00\x11\x08\x00\x10\x00\x20"s},
-                                       {0xC0, Frame(300, 200)}}),
-       true, 300, 200},
+      {"ff c0 inside a comment",
+       Jpeg({{0xFE, "\xFF\xC0\x00\x11\x08\x00\x10\x00\x20"s}, {0xC0, Frame(300, 200)}}), true, 300,
+       200},
       {"large width", Jpeg({{0xE1, std::string(1000, 'e')}, {0xC0, Frame(0xABCD, 0x1234)}}), true,
        0xABCD, 0x1234},
       {"progressive frame only", Jpeg({{0xE0, kApp0}, {0xC2, Frame(40, 30)}}), false, 0, 0},
@@ -177,7 +180,7 @@ TEST(ImageSamples, TheShippedImagesAreRecognised) {
     TFileType Type;
   };
   const std::string dir = std::string(ZUV_SAMPLES_DIR) + "/images/";
-  const Case cases[] = {{"sunset.jpg", ftJpg}, {"night.jpg", ftJpg},  {"tiles.bmp", ftBmp},
+  const Case cases[] = {{"sunset.jpg", ftJpg}, {"night.jpg", ftJpg},   {"tiles.bmp", ftBmp},
                         {"app.ico", ftIco},    {"pointer.cur", ftCur}, {"badge.png", ftPNG},
                         {"dot.gif", ftGIF}};
   for (const Case& c : cases) {

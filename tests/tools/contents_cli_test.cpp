@@ -51,8 +51,8 @@ TEST(ContentsCli, ImageTypeNamesEachFileAsGivenWithTheJpegSize) {
                         "badge.png " + dir + "dot.gif " + dir + "tiles.bmp " + dir + "app.ico " +
                         dir + "pointer.cur " + std::string(ZUV_SAMPLES_DIR) + "/text/notes.txt");
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, dir + "sunset.jpg\tftJpg\t64x48\n" +      // baseline: size read
-                       dir + "night.jpg\tftJpg\n" +           // progressive: no size
+  EXPECT_EQ(r.out, dir + "sunset.jpg\tftJpg\t64x48\n" +  // baseline: size read
+                       dir + "night.jpg\tftJpg\n" +      // progressive: no size
                        dir + "badge.png\tftPNG\n" + dir + "dot.gif\tftGIF\n" + dir +
                        "tiles.bmp\tftBmp\n" + dir + "app.ico\tftIco\n" + dir +
                        "pointer.cur\tftCur\n" + std::string(ZUV_SAMPLES_DIR) +
@@ -73,8 +73,8 @@ TEST(ContentsCli, AppendThenExtractGivesTheFileBackBesideTheHost) {
   const fs::path dir = Folder("roundtrip");
   WriteFile(dir / "host.bin", std::string(100, 'H'));
   WriteFile(dir / "payload.txt", "carried along\n");
-  const auto a = RunCli("append " + (dir / "host.bin").string() + " " +
-                        (dir / "payload.txt").string());
+  const auto a =
+      RunCli("append " + (dir / "host.bin").string() + " " + (dir / "payload.txt").string());
   ASSERT_EQ(a.code, 0) << a.err;
   EXPECT_EQ(a.out, (dir / "host.bin").string() + "\n");
   EXPECT_EQ(fs::file_size(dir / "host.bin"), 100u + 14u + 260u);
@@ -90,8 +90,8 @@ TEST(ContentsCli, WindowsPathsInAndWithWindowsOut) {
   const fs::path dir = Folder("windows");
   WriteFile(dir / "host.bin", "HOST");
   WriteFile(dir / "a.txt", "abc");
-  const auto a = RunCli("append --windows '" + ZPath(dir / "host.bin") + "' '" +
-                        ZPath(dir / "a.txt") + "'");
+  const auto a =
+      RunCli("append --windows '" + ZPath(dir / "host.bin") + "' '" + ZPath(dir / "a.txt") + "'");
   ASSERT_EQ(a.code, 0) << a.err;
   EXPECT_EQ(a.out, ZPath(dir / "host.bin") + "\n");
 

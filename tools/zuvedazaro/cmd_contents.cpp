@@ -34,7 +34,8 @@ int ImageTypeCmd(const std::vector<std::string_view>& Args) {
     }
     try {
       const kf::TFileType type = kf::ImageType(name);
-      std::string line = std::string(arg) + "\t" + std::string(kf::GetEnumName<kf::TFileType>(type));
+      std::string line =
+          std::string(arg) + "\t" + std::string(kf::GetEnumName<kf::TFileType>(type));
       uint16_t width = 0;
       uint16_t height = 0;
       if (type == kf::ftJpg && kf::GetJPEGSize(name, width, height)) {

@@ -74,7 +74,7 @@ bool AppendixPart(zuv::cli::TourContext& Ctx, const std::string& Work) {
   out << "  SaveTextFile wrote note.txt: " << kf::GetFileSize(note)
       << " bytes (bare LF breaks become CR LF); GetFileText gives it back "
       << (kf::GetFileText(note) == "carried inside a bitmap\r\nsecond line\r\n" ? "unchanged"
-                                                                               : "changed")
+                                                                                : "changed")
       << "\n";
 
   const int64_t before = kf::GetFileSize(host);
@@ -89,8 +89,7 @@ bool AppendixPart(zuv::cli::TourContext& Ctx, const std::string& Work) {
   const std::string text = "carried inside a bitmap\r\nsecond line\r\n";
   const bool extracted = kf::ExtractEndFile(host, "", &written) && kf::GetFileText(written) == text;
   out << "  ExtractEndFile(tiles.bmp) writes " << rtl::ExtractFileName(written)
-      << " beside it, the same " << text.size() << " bytes: " << (extracted ? "yes" : "no")
-      << "\n";
+      << " beside it, the same " << text.size() << " bytes: " << (extracted ? "yes" : "no") << "\n";
 
   // A trailer whose stored name climbs out of the folder is refused, and nothing is written.
   {

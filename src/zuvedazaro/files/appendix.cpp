@@ -27,8 +27,8 @@ Trailer MakeTrailer(uint32_t Size, std::string_view Name) {
 void ReadAt(rtl::TStream* Stream, int64_t Offset, unsigned char* Buffer, int64_t Count) {
   Stream->SetPosition(Offset);
   for (int64_t done = 0; done < Count;) {
-    const auto n = static_cast<int32_t>(
-        std::min<int64_t>(Count - done, std::numeric_limits<int32_t>::max()));
+    const auto n =
+        static_cast<int32_t>(std::min<int64_t>(Count - done, std::numeric_limits<int32_t>::max()));
     Stream->ReadBuffer(Buffer + done, n);
     done += n;
   }
@@ -115,8 +115,7 @@ bool ExtractEndFile(const AnsiString& HostFile, const AnsiString& OutFile,
     }
     // The size was checked against the host, so this never reserves more than the host holds.
     data.SetSize(trailer.DataSize);
-    ReadAt(&host, trailer.DataOffset, static_cast<unsigned char*>(data.Memory()),
-           trailer.DataSize);
+    ReadAt(&host, trailer.DataOffset, static_cast<unsigned char*>(data.Memory()), trailer.DataSize);
   }
   data.SaveToFile(target);
   if (WrittenFile != nullptr) *WrittenFile = target;

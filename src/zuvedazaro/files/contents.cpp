@@ -125,10 +125,9 @@ TDateTime FileCreateDate(const AnsiString& FileName) {
 }
 
 TFileVersion FileVersionFromFixed(uint32_t FileVersionMS, uint32_t FileVersionLS) noexcept {
-  return TFileVersion{static_cast<uint16_t>(FileVersionMS >> 16),
-                      static_cast<uint16_t>(FileVersionMS & 0xFFFF),
-                      static_cast<uint16_t>(FileVersionLS >> 16),
-                      static_cast<uint16_t>(FileVersionLS & 0xFFFF)};
+  return TFileVersion{
+      static_cast<uint16_t>(FileVersionMS >> 16), static_cast<uint16_t>(FileVersionMS & 0xFFFF),
+      static_cast<uint16_t>(FileVersionLS >> 16), static_cast<uint16_t>(FileVersionLS & 0xFFFF)};
 }
 
 AnsiString FileVersionText(const TFileVersion& Version, int32_t Parts) {
