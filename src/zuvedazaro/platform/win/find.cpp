@@ -152,7 +152,7 @@ class FindObject : public KernelObject {
   const FolderIndex* ShortNames() {
     if (!IndexTried) {
       IndexTried = true;
-      Index = GetFolderIndex(Folder);
+      Index = GetCurrentFolderIndex(Folder);
     }
     return Index.Index.get();
   }
@@ -398,7 +398,12 @@ bool FolderEntries::Read(std::string_view Folder) {
 const FolderIndex* FolderEntries::Index() {
   if (!indexTried_) {
     indexTried_ = true;
-    index_ = GetFolderIndex(host_, std::vector<std::string>(names_)).Index;
+    // A folder changed too recently for its time stamp to prove the cached index current gets
+    // an index of the names just read.
+    FolderIndexRef ref = GetFolderIndex(host_, std::vector<std::string>(names_));
+    if (ref.Index && !ref.Settled)
+      ref = GetFolderIndex(host_, std::vector<std::string>(names_), true);
+    index_ = ref.Index;
   }
   return index_.get();
 }

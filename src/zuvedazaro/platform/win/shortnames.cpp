@@ -195,8 +195,15 @@ FolderIndexRef GetFolderIndex(const std::string& Folder, bool Rebuild) {
   return Lookup(Folder, Rebuild, nullptr);
 }
 
-FolderIndexRef GetFolderIndex(const std::string& Folder, std::vector<std::string>&& Names) {
-  return Lookup(Folder, false, &Names);
+FolderIndexRef GetFolderIndex(const std::string& Folder, std::vector<std::string>&& Names,
+                              bool Rebuild) {
+  return Lookup(Folder, Rebuild, &Names);
+}
+
+FolderIndexRef GetCurrentFolderIndex(const std::string& Folder) {
+  FolderIndexRef ref = Lookup(Folder, false, nullptr);
+  if (ref.Index && !ref.Settled) ref = Lookup(Folder, true, nullptr);
+  return ref;
 }
 
 DWORD GetShortPathNameA(const char* lpszLongPath, char* lpszShortPath, DWORD cchBuffer) {
@@ -222,10 +229,10 @@ DWORD GetShortPathNameA(const char* lpszLongPath, char* lpszShortPath, DWORD cch
     folder.resize(slash == 0 ? 1 : slash);
   }
   for (size_t i = 0; i < comps.size(); ++i) {
-    const FolderIndexRef ref = GetFolderIndex(folder);
-    shortPath.Components[i] = ref.Index ? ref.Index->ShortName(hostNames[i])
-                                        : (IsShortName(hostNames[i]) ? hostNames[i]
-                                                                     : UpperAscii(hostNames[i]));
+    const FolderIndexRef ref = GetCurrentFolderIndex(folder);
+    shortPath.Components[i] =
+        ref.Index ? ref.Index->ShortName(hostNames[i])
+                  : (IsShortName(hostNames[i]) ? hostNames[i] : UpperAscii(hostNames[i]));
     if (folder.back() != '/') folder += '/';
     folder += hostNames[i];
   }

@@ -46,9 +46,9 @@ class FolderIndex {
 
  private:
   std::vector<std::string> names_;
-  std::unordered_map<std::string, uint32_t> by_upper_;   // upper-cased name -> entry
-  std::unordered_map<std::string, uint32_t> by_alias_;   // alias -> entry
-  std::unordered_map<std::string, std::string> alias_;   // entry name -> alias
+  std::unordered_map<std::string, uint32_t> by_upper_;  // upper-cased name -> entry
+  std::unordered_map<std::string, uint32_t> by_alias_;  // alias -> entry
+  std::unordered_map<std::string, std::string> alias_;  // entry name -> alias
 };
 
 struct FolderIndexRef {
@@ -57,11 +57,15 @@ struct FolderIndexRef {
 };
 
 // The index of host folder Folder from the cache, built when missing or stale; Index is null
-// when the folder cannot be read. Rebuild forces a fresh one.
+// when the folder cannot be read. Rebuild forces a fresh one. An index that is not Settled may
+// lack the latest change: a caller that needs every current entry rebuilds it.
 FolderIndexRef GetFolderIndex(const std::string& Folder, bool Rebuild = false);
-// As above, reusing Names (the folder's entries just read by the caller) when a new index
-// must be built.
-FolderIndexRef GetFolderIndex(const std::string& Folder, std::vector<std::string>&& Names);
+// As above, reusing Names (the folder's entries just read by the caller, without "." and "..")
+// when a new index must be built.
+FolderIndexRef GetFolderIndex(const std::string& Folder, std::vector<std::string>&& Names,
+                              bool Rebuild = false);
+// The current index: the cached one when Settled, else one rebuilt now.
+FolderIndexRef GetCurrentFolderIndex(const std::string& Folder);
 
 // The short form of an existing name: each component replaced by its short name, the root as
 // given in its full form ("C:\", "\\server\share\"). Returns the length without NUL, the
