@@ -35,15 +35,23 @@ char InitialOf(uint32_t Code) noexcept {
 }
 
 // Match masks of the characters of A, kept sparse so that memory stays linear in Length(A):
-// for each distinct character, the 64-bit words of its mask that are not zero.
+// for each distinct character, the 64-bit words of its mask that are not zero. A character
+// whose mask fills more than a quarter of the words also gets a dense copy, which the main
+// loop walks without looking up indexes; fewer than 4 x Length(A) / words characters can
+// qualify, so the dense copies take at most 32 bytes per character of A.
 class MatchMasks {
  public:
   struct Word {
     uint32_t index;
     uint64_t bits;
   };
+  struct Mask {
+    const Word* begin = nullptr;  // the sparse words, in ascending order
+    const Word* end = nullptr;
+    const uint64_t* dense = nullptr;  // all words, or null
+  };
 
-  explicit MatchMasks(std::u16string_view A) {
+  explicit MatchMasks(std::u16string_view A) : nwords_((A.size() + 63) / 64) {
     std::vector<std::pair<char16_t, uint32_t>> at;
     at.reserve(A.size());
     for (size_t i = 0; i < A.size(); ++i) at.emplace_back(A[i], static_cast<uint32_t>(i));
@@ -63,21 +71,44 @@ class MatchMasks {
       }
     }
     starts_.push_back(static_cast<uint32_t>(words_.size()));
+    dense_at_.assign(chars_.size(), kNone);
+    for (size_t k = 0; k < chars_.size(); ++k) {
+      if (size_t{starts_[k + 1] - starts_[k]} * 4 <= nwords_) continue;
+      dense_at_[k] = dense_.size();
+      dense_.resize(dense_.size() + nwords_, 0);
+      for (uint32_t j = starts_[k]; j < starts_[k + 1]; ++j) {
+        dense_[dense_at_[k] + words_[j].index] = words_[j].bits;
+      }
+    }
   }
 
-  // The non-zero words of C's mask in ascending order; empty when C is not in A.
-  std::pair<const Word*, const Word*> Of(char16_t C) const {
+  // The mask of C; empty when C is not in A.
+  Mask Of(char16_t C) const {
     const auto it = std::lower_bound(chars_.begin(), chars_.end(), C);
-    if (it == chars_.end() || *it != C) return {nullptr, nullptr};
+    if (it == chars_.end() || *it != C) return {};
     const auto k = static_cast<size_t>(it - chars_.begin());
-    return {words_.data() + starts_[k], words_.data() + starts_[k + 1]};
+    Mask m{words_.data() + starts_[k], words_.data() + starts_[k + 1], nullptr};
+    if (dense_at_[k] != kNone) m.dense = dense_.data() + dense_at_[k];
+    return m;
   }
 
  private:
+  static constexpr size_t kNone = ~size_t{0};
+  size_t nwords_;
   std::vector<char16_t> chars_;
   std::vector<uint32_t> starts_;
   std::vector<Word> words_;
+  std::vector<size_t> dense_at_;
+  std::vector<uint64_t> dense_;
 };
+
+// One word of the recurrence: V's word U under mask word M with the carry from below.
+inline uint64_t Step(uint64_t U, uint64_t M, uint64_t& Carry) {
+  const uint64_t s1 = U + (U & M);
+  const uint64_t s2 = s1 + Carry;
+  Carry = (s1 < U || s2 < s1) ? 1 : 0;
+  return s2 | (U & ~M);
+}
 
 }  // namespace
 
@@ -124,29 +155,21 @@ int32_t CommonSubsequenceLength(std::u16string_view A, std::u16string_view B) {
   const size_t nwords = (A.size() + 63) / 64;
   std::vector<uint64_t> v(nwords, ~uint64_t{0});
   for (char16_t c : B) {
-    auto [w, end] = masks.Of(c);
+    const MatchMasks::Mask m = masks.Of(c);
     uint64_t carry = 0;
+    if (m.dense != nullptr) {
+      for (size_t k = 0; k < nwords; ++k) v[k] = Step(v[k], m.dense[k], carry);
+      continue;
+    }
     size_t k = 0;
-    for (; w != end; ++w) {
-      for (; carry != 0 && k < w->index; ++k) {
-        const uint64_t u = v[k];
-        v[k] = u | (u + 1);
-        carry = u == ~uint64_t{0} ? 1 : 0;
-      }
+    for (const MatchMasks::Word* w = m.begin; w != m.end; ++w) {
+      // Words between two mask words only pass a carry on while one runs.
+      for (; carry != 0 && k < w->index; ++k) v[k] = Step(v[k], 0, carry);
       k = w->index;
-      const uint64_t u = v[k];
-      const uint64_t x = u & w->bits;
-      const uint64_t s1 = u + x;
-      const uint64_t s2 = s1 + carry;
-      carry = (s1 < u || s2 < s1) ? 1 : 0;
-      v[k] = s2 | (u & ~w->bits);
+      v[k] = Step(v[k], w->bits, carry);
       ++k;
     }
-    for (; carry != 0 && k < nwords; ++k) {
-      const uint64_t u = v[k];
-      v[k] = u | (u + 1);
-      carry = u == ~uint64_t{0} ? 1 : 0;
-    }
+    for (; carry != 0 && k < nwords; ++k) v[k] = Step(v[k], 0, carry);
   }
   size_t ones = 0;
   for (size_t k = 0; k < nwords; ++k) {
