@@ -123,9 +123,9 @@ DWORD CopyHostFile(const std::string& Src, const std::string& Dst, bool NoReplac
   ::close(in);
   if (code == ERROR_SUCCESS) {
     CopyStoredAttributes(Src.c_str(), temp.c_str());
-    const int r = NoReplace ? ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, Dst.c_str(),
-                                          RENAME_NOREPLACE)
-                            : ::rename(temp.c_str(), Dst.c_str());
+    const int r = NoReplace
+                      ? ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, Dst.c_str(), RENAME_NOREPLACE)
+                      : ::rename(temp.c_str(), Dst.c_str());
     if (r != 0) code = errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno);
   }
   if (code != ERROR_SUCCESS) ::unlink(temp.c_str());
@@ -359,7 +359,8 @@ DWORD ExpandSource(const std::string& Source, std::vector<std::string>& Hosts) {
     Hosts.push_back(found.Path);
     return 0;
   }
-  const std::string folder = split == std::string::npos ? std::string() : Source.substr(0, split + 1);
+  const std::string folder =
+      split == std::string::npos ? std::string() : Source.substr(0, split + 1);
   WIN32_FIND_DATAA data;
   const HANDLE find = FindFirstFileA(Source.c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return ERROR_FILE_NOT_FOUND;
@@ -396,8 +397,7 @@ bool Within(const std::string& Outer, const std::string& Inner) {
 int32_t Transfer(SHFILEOPSTRUCTA& Op, const std::vector<std::string>& Sources,
                  const std::vector<std::string>& Targets) {
   const bool move = Op.wFunc == FO_MOVE;
-  const Overwrite mode =
-      (Op.fFlags & FOF_NOCONFIRMATION) != 0 ? Overwrite::Yes : Overwrite::Ask;
+  const Overwrite mode = (Op.fFlags & FOF_NOCONFIRMATION) != 0 ? Overwrite::Yes : Overwrite::Ask;
   const bool multi = (Op.fFlags & FOF_MULTIDESTFILES) != 0;
   if (Targets.empty() || (multi && Targets.size() != Sources.size())) return DE_INVALIDFILES;
   for (size_t i = 0; i < Sources.size(); ++i) {
@@ -407,9 +407,13 @@ int32_t Transfer(SHFILEOPSTRUCTA& Op, const std::vector<std::string>& Sources,
     HostPath target;
     if (!ResolvePath(targetName, target)) return static_cast<int32_t>(GetLastError());
     if (target.Parsed.Root == PathRoot::Device) return ERROR_ACCESS_DENIED;
-    // Into an existing folder, or as the target itself for a single source; several sources
-    // into a missing folder make it.
-    const bool single = hosts.size() == 1 && (multi || Sources.size() == 1);
+    // Into an existing folder, or as the target itself for a single source named without
+    // wildcards; several sources, or a pattern however many entries it matched, into a missing
+    // folder make it.
+    const size_t split = Sources[i].find_last_of("\\/");
+    const bool pattern =
+        Sources[i].find_first_of("*?", split == std::string::npos ? 0 : split) != std::string::npos;
+    const bool single = !pattern && hosts.size() == 1 && (multi || Sources.size() == 1);
     if (!target.Exists && !single) {
       if (::mkdir(target.Path.c_str(), 0777) != 0) return ErrorFromErrno(errno);
       target.Exists = target.Directory = true;
@@ -444,10 +448,9 @@ int32_t Remove(SHFILEOPSTRUCTA& Op, const std::vector<std::string>& Sources) {
   for (const std::string& host : hosts) {
     if (ask) {
       const std::string shown = HostToWinPath(host);
-      const std::string question = undo ? "Are you sure you want to move \"" + shown +
-                                              "\" to the Recycle Bin?"
-                                        : "Are you sure you want to permanently delete \"" +
-                                              shown + "\"?";
+      const std::string question =
+          undo ? "Are you sure you want to move \"" + shown + "\" to the Recycle Bin?"
+               : "Are you sure you want to permanently delete \"" + shown + "\"?";
       if (!Ask(question)) {
         Op.fAnyOperationsAborted = TRUE;
         return ERROR_CANCELLED;
@@ -552,7 +555,7 @@ BOOL RemoveDirectoryA(const char* lpPathName) {
   if ((st.st_mode & S_IWUSR) == 0) return Fail(ERROR_ACCESS_DENIED);
   if (::rmdir(found.Path.c_str()) != 0) {
     return Fail(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY
-                                                       : ErrorFromErrno(errno));
+                                                      : ErrorFromErrno(errno));
   }
   return Succeed();
 }
