@@ -71,7 +71,8 @@ void BM_QueueTenThousandStreams(benchmark::State& State) {
   const fs::path lib = WorkDir() / "lib.bin";
   const fs::path base = WorkDir() / "base.bin";
   Records();
-  zuv::bench::Compare(State, [&] { Library(lib); }, [&] { Plain(base); });
+  zuv::bench::Compare(
+      State, [&] { Library(lib); }, [&] { Plain(base); });
   if (fs::file_size(lib) != fs::file_size(base)) State.SkipWithError("the files differ");
   State.counters["lib_streams_per_s"] = kStreams / (State.counters["lib_ms"] / 1e3);
   State.counters["base_streams_per_s"] = kStreams / (State.counters["base_ms"] / 1e3);

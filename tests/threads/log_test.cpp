@@ -120,7 +120,8 @@ TEST_F(Log, LogTimeMsgStampsTheLine) {
   ASSERT_EQ(lines[0].size(), 23u);
   EXPECT_EQ(lines[0].substr(20), "abc");
   // The stamp is the one of a moment at most a second before the line was written.
-  const std::string now = zuv::kelLog::LogTimeStamp(zuv::kelLog::LocalNow(), zuv::rtl::FormatSettings());
+  const std::string now =
+      zuv::kelLog::LogTimeStamp(zuv::kelLog::LocalNow(), zuv::rtl::FormatSettings());
   const std::string then = zuv::kelLog::LogTimeStamp(before, zuv::rtl::FormatSettings());
   EXPECT_TRUE(lines[0].substr(0, 20) == then || lines[0].substr(0, 20) == now) << lines[0];
   EXPECT_EQ(lines[0].substr(13, 1), sep);

@@ -67,8 +67,7 @@ class TRecorder : public TObjListOpThread {
  protected:
   void ProcessObject(TObject* Obj, int32_t Index, int32_t LeftCount) override {
     const std::string& name = static_cast<TItem*>(Obj)->Name();
-    record_.Note("process " + name + " " + std::to_string(Index) + " " +
-                 std::to_string(LeftCount));
+    record_.Note("process " + name + " " + std::to_string(Index) + " " + std::to_string(LeftCount));
     if (work_ == Work::Fail && name == "bad") throw zuv::rtl::Exception("cannot do " + name);
     if (work_ == Work::BusyUntilTerminated) {
       while (!Terminated()) zuv::rtl::Sleep(1);
@@ -104,9 +103,9 @@ TEST(ObjListOpThread, ObjectsQueuedTogetherAreAnnouncedWithIndexAndCountLeft) {
   t.AddObject(new TItem(r, "c"));
   t.ReleaseQueue();
   EXPECT_TRUE(t.WaitForFinished(false));
-  EXPECT_EQ(r.Get(), (Events{"before a 0 2", "process a 0 2", "free a", "before b 1 1",
-                             "process b 1 1", "free b", "before c 2 0", "process c 2 0",
-                             "free c", "finish"}));
+  EXPECT_EQ(r.Get(),
+            (Events{"before a 0 2", "process a 0 2", "free a", "before b 1 1", "process b 1 1",
+                    "free b", "before c 2 0", "process c 2 0", "free c", "finish"}));
 }
 
 TEST(ObjListOpThread, TheWorkerPollsForObjectsAddedLater) {
@@ -118,8 +117,7 @@ TEST(ObjListOpThread, TheWorkerPollsForObjectsAddedLater) {
   t.AddObject(new TItem(r, "second"));
   EXPECT_TRUE(t.WaitForFinished(false));
   EXPECT_EQ(r.Get(), (Events{"before first 0 0", "process first 0 0", "free first",
-                             "before second 1 0", "process second 1 0", "free second",
-                             "finish"}));
+                             "before second 1 0", "process second 1 0", "free second", "finish"}));
 }
 
 TEST(ObjListOpThread, AnErrorStopsTheWorkAndQueuedObjectsAreFreedAtDestruction) {
@@ -137,8 +135,8 @@ TEST(ObjListOpThread, AnErrorStopsTheWorkAndQueuedObjectsAreFreedAtDestruction) 
     EXPECT_FALSE(t.Finished());
     EXPECT_EQ(r.Get().back(), "free bad");  // the failing object is freed at once
   }
-  EXPECT_EQ(r.Get(), (Events{"before good 0 2", "process good 0 2", "free good",
-                             "before bad 1 1", "process bad 1 1", "free bad", "free never"}));
+  EXPECT_EQ(r.Get(), (Events{"before good 0 2", "process good 0 2", "free good", "before bad 1 1",
+                             "process bad 1 1", "free bad", "free never"}));
   EXPECT_EQ(trace.WaitFor(1), std::vector<std::u16string>{u"Thread Error: cannot do bad"});
 }
 
@@ -150,8 +148,8 @@ TEST(ObjListOpThread, DeletingABusyWorkerFreesTheRestUnprocessed) {
   t->AddObject(new TItem(r, "x"));
   t->AddObject(new TItem(r, "y"));
   delete t;
-  EXPECT_EQ(r.Get(), (Events{"before busy 0 0", "process busy 0 0", "free busy", "free x",
-                             "free y"}));
+  EXPECT_EQ(r.Get(),
+            (Events{"before busy 0 0", "process busy 0 0", "free busy", "free x", "free y"}));
 }
 
 TEST(ObjListOpThread, ObjectsAddedAfterTheEndAreOnlyFreed) {

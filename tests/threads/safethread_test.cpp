@@ -170,8 +170,7 @@ TEST(ManualInterfacedObject, FreeingWhileReferencedFailsAndKeepsIt) {
   void* itf = nullptr;
   ASSERT_EQ(obj->QueryInterface(zuv::rtl::IID_IInterface, &itf), zuv::rtl::S_OK);
   EXPECT_EQ(obj->RefCount(), 1);
-  EXPECT_EQ(zuv::test::MessageOf<zuv::rtl::Exception>([&] { obj->Free(); }),
-            "RefCount is nonzero");
+  EXPECT_EQ(zuv::test::MessageOf<zuv::rtl::Exception>([&] { obj->Free(); }), "RefCount is nonzero");
   EXPECT_EQ(obj->RefCount(), 1);  // still there
   static_cast<zuv::rtl::IInterface*>(itf)->_Release();
   obj->Free();

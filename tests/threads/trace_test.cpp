@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,8 +46,7 @@ TEST(TraceChild, DISABLED_Viewer) {
   wc.lpfnWndProc = &ViewerProc;
   wc.lpszClassName = "TTraceForm";
   ASSERT_NE(win::RegisterClassA(&wc), 0);
-  ASSERT_NE(win::CreateWindowExA(0, "TTraceForm", "any title", 0, 0, 0, 0, 0, 0, 0, 0, nullptr),
-            0);
+  ASSERT_NE(win::CreateWindowExA(0, "TTraceForm", "any title", 0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0);
   win::MSG msg;
   while (win::GetMessageA(&msg, 0, 0, 0) > 0) win::DispatchMessageA(&msg);
 }
@@ -74,8 +73,7 @@ std::vector<std::u16string> ReadTexts(const std::string& Path) {
 }
 
 TEST(Trace, TextsReachTheViewerOfAnotherProcessInOrder) {
-  const std::string out =
-      (std::filesystem::path(std::getenv("TMPDIR")) / "received.bin").string();
+  const std::string out = (std::filesystem::path(std::getenv("TMPDIR")) / "received.bin").string();
   const pid_t child = zuv::test::SpawnChild("TraceChild.DISABLED_Viewer", out);
   ASSERT_GT(child, 0);
   win::HWND viewer = 0;
@@ -103,8 +101,7 @@ TEST(Trace, TextsReachTheViewerOfAnotherProcessInOrder) {
 
 TEST(Trace, WithoutAViewerMsgOutReturnsAtOnce) {
   // A viewer that died without closing its window leaves an entry behind; it is skipped.
-  const std::string out =
-      (std::filesystem::path(std::getenv("TMPDIR")) / "dead.bin").string();
+  const std::string out = (std::filesystem::path(std::getenv("TMPDIR")) / "dead.bin").string();
   const pid_t child = zuv::test::SpawnChild("TraceChild.DISABLED_Viewer", out);
   ASSERT_GT(child, 0);
   ASSERT_TRUE(WaitUntil([] { return win::FindWindowA("TTraceForm", nullptr) != 0; }));

@@ -26,7 +26,8 @@ TEST(TraceViewerLine, TimePidAndAPrintableText) {
       {u"\u4E2D\u6587", 65001, "13:07:09.250 [42] \xE4\xB8\xAD\xE6\x96\x87\n"},
       {u"\u4E2D\u6587", 936, "13:07:09.250 [42] \xD6\xD0\xCE\xC4\n"},
       {u"\u4E2D", 1252, "13:07:09.250 [42] ?\n"},  // the terminal cannot show it
-      {u"a\r\nb\tc\x1B[2J\x7F\u009B", 65001, "13:07:09.250 [42] a\\r\\nb\\tc\\x1B[2J\\x7F\\u009B\n"},
+      {u"a\r\nb\tc\x1B[2J\x7F\u009B", 65001,
+       "13:07:09.250 [42] a\\r\\nb\\tc\\x1B[2J\\x7F\\u009B\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TTraceViewer::FormatLine(t, 42, c.Text, c.CodePage), c.Expected) << c.Expected;

@@ -1,15 +1,14 @@
 // The log, trace and traceview sub-commands, and the trace viewer program, as a user meets them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <fcntl.h>
-
 #include <array>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -122,12 +121,10 @@ class Viewer {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     err_ = out_;
     err_ += ".err";
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     setenv("LANG", "C.UTF-8", 1);
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -193,7 +190,8 @@ TEST(TraceViewCli, ShowsEachTextAsOneLineAndEndsOnCtrlC) {
 }
 
 TEST(TraceViewCli, TheViewerProgramEndsOnWmClose) {
-  const fs::path program = fs::path(ZUV_CLI).parent_path().parent_path() / "traceview" / "traceview";
+  const fs::path program =
+      fs::path(ZUV_CLI).parent_path().parent_path() / "traceview" / "traceview";
   if (!fs::exists(program)) GTEST_SKIP() << "no viewer program at " << program;
   Viewer viewer({program.string()});
   ASSERT_TRUE(viewer.Ready());

@@ -82,9 +82,8 @@ bool ThreadsTour(zuv::cli::TourContext& Ctx) {
   {
     zuv::kelClasses::TStreamListToFile writer;
     writer.SetFileName(joined_name);
-    writer.SetOnBeforeProcessObj([&](rtl::TObject*, rtl::TObject*, int32_t, int32_t) {
-      ++announced;
-    });
+    writer.SetOnBeforeProcessObj(
+        [&](rtl::TObject*, rtl::TObject*, int32_t, int32_t) { ++announced; });
     for (int32_t i = 0; i < events.Count(); ++i) {
       const std::string line = events.Get(i) + (i + 1 < events.Count() ? "; " : "\n");
       expected += line;
@@ -104,8 +103,7 @@ bool ThreadsTour(zuv::cli::TourContext& Ctx) {
     zuv::win::DWORD pid = 0;
     zuv::win::GetWindowThreadProcessId(viewer, &pid);
     for (int32_t i = 0; i < events.Count(); ++i) kl::MsgOut(u"tour: " + Wide(events.Get(i)));
-    out << "traced " << events.Count() << " events to the trace viewer in process " << pid
-        << "\n";
+    out << "traced " << events.Count() << " events to the trace viewer in process " << pid << "\n";
   } else {
     out << "no trace viewer runs: start 'zuvedazaro traceview' in another terminal to see the "
            "events traced\n";

@@ -49,8 +49,8 @@ void ForceFolders(const AnsiString& FileName) {
 void AppendLine(const AnsiString& FileName, const AnsiString& Line) {
   auto open = [&] {
     return win::CreateFileA(FileName.c_str(), win::FILE_APPEND_DATA,
-                            win::FILE_SHARE_READ | win::FILE_SHARE_WRITE, nullptr,
-                            win::OPEN_ALWAYS, win::FILE_ATTRIBUTE_NORMAL, 0);
+                            win::FILE_SHARE_READ | win::FILE_SHARE_WRITE, nullptr, win::OPEN_ALWAYS,
+                            win::FILE_ATTRIBUTE_NORMAL, 0);
   };
   win::HANDLE file = open();
   if (file == win::INVALID_HANDLE_VALUE && win::GetLastError() == win::ERROR_PATH_NOT_FOUND) {
@@ -59,11 +59,11 @@ void AppendLine(const AnsiString& FileName, const AnsiString& Line) {
   }
   if (file == win::INVALID_HANDLE_VALUE) RaiseInOut(win::GetLastError());
   win::DWORD written = 0;
-  const bool ok = win::WriteFile(file, Line.data(), static_cast<win::DWORD>(Line.size()),
-                                 &written, nullptr) != 0 &&
+  const bool ok = win::WriteFile(file, Line.data(), static_cast<win::DWORD>(Line.size()), &written,
+                                 nullptr) != 0 &&
                   written == Line.size();
-  const win::DWORD error = ok ? 0 : (win::GetLastError() != 0 ? win::GetLastError()
-                                                               : win::ERROR_DISK_FULL);
+  const win::DWORD error =
+      ok ? 0 : (win::GetLastError() != 0 ? win::GetLastError() : win::ERROR_DISK_FULL);
   const bool closed = win::CloseHandle(file) != 0;
   if (!ok) RaiseInOut(error);
   if (!closed) RaiseInOut(win::GetLastError());
@@ -136,15 +136,13 @@ rtl::TDateTime LocalNow() {
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm local{};
   if (::localtime_r(&t, &local) == nullptr) return std::nan("");
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) %
-                  1000;
-  const int64_t days =
-      DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                    static_cast<unsigned>(local.tm_mday)) -
-      kDateDelta;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
+  const int64_t days = DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                                     static_cast<unsigned>(local.tm_mday)) -
+                       kDateDelta;
   const double time =
-      ((local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec + ms.count() / 1000.0) /
-      86400.0;
+      ((local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec + ms.count() / 1000.0) / 86400.0;
   return static_cast<double>(days) + time;
 }
 
@@ -153,9 +151,8 @@ TLog::TLog(const AnsiString& FileName, const AnsiString& MutexName)
   mutex_ = win::CreateMutexA(nullptr, win::FALSE, MutexName.c_str());
   if (mutex_ == 0) {
     const win::DWORD code = win::GetLastError();
-    throw rtl::EOSError("Cannot create the log mutex \"" + MutexName + "\": " +
-                            win::SysErrorMessage(code),
-                        code);
+    throw rtl::EOSError(
+        "Cannot create the log mutex \"" + MutexName + "\": " + win::SysErrorMessage(code), code);
   }
 }
 

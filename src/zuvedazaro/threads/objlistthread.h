@@ -20,8 +20,8 @@
 
 namespace zuv::kelClasses {
 
-using TProcessObjEvent = std::function<void(rtl::TObject* Sender, rtl::TObject* Obj,
-                                            int32_t Index, int32_t LeftCount)>;
+using TProcessObjEvent =
+    std::function<void(rtl::TObject* Sender, rtl::TObject* Obj, int32_t Index, int32_t LeftCount)>;
 
 class TObjListOpThread : public TSafeThread {
   ZUV_CLASS(TObjListOpThread, TSafeThread)

@@ -57,8 +57,7 @@ win::BOOL OnConsoleCtrl(win::DWORD CtrlType) {
 }  // namespace
 
 TTraceViewer::TTraceViewer(std::ostream& Out, uint32_t CodePage)
-    : out_(Out),
-      code_page_(CodePage != 0 ? CodePage : locale::LocaleCodePageFromEnvironment()) {
+    : out_(Out), code_page_(CodePage != 0 ? CodePage : locale::LocaleCodePageFromEnvironment()) {
   if (!locale::IsValidCodePage(code_page_)) code_page_ = locale::CP_UTF8;
 }
 
@@ -104,8 +103,8 @@ void TTraceViewer::Stop() {
   if (h != 0) win::PostMessageA(h, win::WM_CLOSE, 0, 0);
 }
 
-std::string TTraceViewer::FormatLine(rtl::TDateTime Time, uint32_t Pid,
-                                     const std::u16string& Text, uint32_t CodePage) {
+std::string TTraceViewer::FormatLine(rtl::TDateTime Time, uint32_t Pid, const std::u16string& Text,
+                                     uint32_t CodePage) {
   char stamp[48];
   if (std::isfinite(Time)) {
     const double fraction = std::fabs(Time - std::trunc(Time));

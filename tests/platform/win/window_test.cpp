@@ -297,8 +297,8 @@ TEST_F(OtherProcess, CopyDataPostAndCloseReachItsWindow) {
   cds.cbData = static_cast<DWORD>(second.size());
   cds.lpData = const_cast<char*>(second.data());
   DWORD_PTR result = 0;
-  EXPECT_NE(SendMessageTimeoutA(hwnd_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds),
-                                SMTO_NORMAL, 5000, &result),
+  EXPECT_NE(SendMessageTimeoutA(hwnd_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL,
+                                5000, &result),
             0);
   EXPECT_EQ(result, static_cast<DWORD_PTR>(GetCurrentProcessId()));
 

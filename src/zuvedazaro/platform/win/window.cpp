@@ -221,8 +221,8 @@ std::shared_ptr<SentMessage> TakeSent(ThreadQueue& Q) {
 
 // Sends to a window of this process owned by another thread and waits (Timeout in ms, or
 // INFINITE), handling messages sent to the calling thread meanwhile.
-bool SendToThread(const std::shared_ptr<Window>& W, const MSG& Msg, DWORD SenderPid,
-                  DWORD Timeout, LRESULT& Result) {
+bool SendToThread(const std::shared_ptr<Window>& W, const MSG& Msg, DWORD SenderPid, DWORD Timeout,
+                  LRESULT& Result) {
   auto me = MyQueue();
   auto item = std::make_shared<SentMessage>();
   item->Msg = Msg;
@@ -595,8 +595,7 @@ std::optional<WindowInfo> RemoteInfo(HWND H) {
 }
 
 // Delivers a message to a window of another process. Timeout in ms or INFINITE.
-bool SendRemote(HWND H, UINT Msg, WPARAM W, LPARAM L, bool Posted, DWORD Timeout,
-                LRESULT& Result) {
+bool SendRemote(HWND H, UINT Msg, WPARAM W, LPARAM L, bool Posted, DWORD Timeout, LRESULT& Result) {
   const std::string folder = UserRuntimeFolder("windows");
   if (folder.empty()) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -806,7 +805,8 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
     window->Class = cls->Name;
     window->Proc = cls->Proc;
     window->Parent = hWndParent;
-    window->Handle = static_cast<HWND>((static_cast<uint64_t>(SelfPid()) << 32) | ++Table().NextWindow);
+    window->Handle =
+        static_cast<HWND>((static_cast<uint64_t>(SelfPid()) << 32) | ++Table().NextWindow);
     Table().Windows[window->Handle] = window;
   }
   CREATESTRUCTA cs{lpParam, hInstance, hWndParent, lpWindowName, window->Class.c_str()};
@@ -1034,8 +1034,7 @@ BOOL GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) 
   return lpMsg->message == WM_QUIT ? FALSE : TRUE;
 }
 
-BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
-                  UINT wRemoveMsg) {
+BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
   if (lpMsg == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
