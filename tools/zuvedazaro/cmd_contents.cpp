@@ -43,7 +43,7 @@ int ImageTypeCmd(const std::vector<std::string_view>& Args) {
       }
       std::cout << line << "\n";
     } catch (const std::exception& e) {
-      code = Failed("image-type", e.what());
+      code = Failed("image-type", std::string(arg) + ": " + e.what());
     }
   }
   std::cout.flush();
