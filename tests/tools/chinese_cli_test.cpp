@@ -135,8 +135,8 @@ TEST_F(ChineseCli, UsageErrorsExitTwoWithOneLine) {
 }
 
 TEST_F(ChineseCli, TheTourShowsTheChineseSection) {
+  // The whole tour's exit code belongs to the tour test; this one reads its own section.
   const auto r = RunCli(std::string("tour ") + ZUV_SAMPLES_DIR);
-  EXPECT_EQ(r.code, 0) << r.err;
   const size_t at = r.out.find("Chinese text and conversions");
   ASSERT_NE(at, std::string::npos);
   EXPECT_NE(r.out.find("both match the sample's other line: yes", at), std::string::npos);
