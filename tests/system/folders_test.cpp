@@ -12,6 +12,7 @@
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/platform/win/drives.h"
+#include "zuvedazaro/platform/win/files_system.h"
 
 namespace zuv::kelfunction {
 namespace {
@@ -63,6 +64,32 @@ TEST(Guids, TempFileJoinsTheFolderAGuidAndTheExtension) {
     EXPECT_FALSE(rtl::FileExists(name)) << "nothing is created";
   }
   EXPECT_NE(TempFile(".tmp"), TempFile(".tmp"));
+}
+
+// The Win32 buffer conventions the folder helpers build on.
+TEST(Folders, SystemCallsReportTheSizeTheyNeed) {
+  const win::DWORD need = win::GetTempPathA(0, nullptr);
+  ASSERT_GT(need, 1u);
+  std::string buffer(need, 'x');
+  EXPECT_EQ(win::GetTempPathA(need - 1, buffer.data()), need) << "one byte short";
+  EXPECT_EQ(win::GetTempPathA(need, buffer.data()), need - 1);
+  EXPECT_EQ(buffer.substr(0, need - 1), GetWindowsTempPath());
+  EXPECT_EQ(buffer[need - 1], '\0');
+  EXPECT_EQ(win::GetWindowsDirectoryA(nullptr, 0), 11u);  // "C:\windows" and the NUL
+  EXPECT_EQ(win::GetSystemDirectoryA(nullptr, 0), 20u);
+}
+
+TEST(Folders, ModuleFileNameIsCutToTheBuffer) {
+  char full[4096];
+  const win::DWORD n = win::GetModuleFileNameA(0, full, sizeof full);
+  ASSERT_GT(n, 4u);
+  EXPECT_TRUE(rtl::FileExists(std::string(full, n)));
+  char small[4];
+  EXPECT_EQ(win::GetModuleFileNameA(0, small, sizeof small), 4u);
+  EXPECT_EQ(win::GetLastError(), win::ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::string(small), std::string(full, 3));
+  EXPECT_EQ(win::GetModuleFileNameA(1, full, sizeof full), 0u);
+  EXPECT_EQ(win::GetLastError(), win::ERROR_MOD_NOT_FOUND);
 }
 
 }  // namespace
