@@ -140,3 +140,23 @@ TEST(CodePage, ConvertersAreSafeAcrossThreads) {
 
 }  // namespace
 }  // namespace zuv::locale
+
+namespace zuv::locale {
+namespace {
+
+TEST(CodePage, EveryAnsiCodePageOfTheWindowsLocalesConverts) {
+  // 0xC0 is a letter in each of them (À, А, Α, À, א, ؤ, Ą, À ...): it decodes to one character
+  // and encodes back to the same byte.
+  for (uint32_t cp : {874u, 932u, 936u, 949u, 950u, 1250u, 1251u, 1252u, 1253u, 1254u, 1255u,
+                      1256u, 1257u, 1258u, 65001u}) {
+    EXPECT_TRUE(IsValidCodePage(cp)) << cp;
+    if (cp == 65001 || cp == 932 || cp == 936 || cp == 949 || cp == 950) continue;
+    const std::u16string w = MultiByteToWide(cp, "\xC0");
+    ASSERT_EQ(w.size(), 1u) << cp;
+    EXPECT_NE(w[0], u'\uFFFD') << cp;
+    EXPECT_EQ(WideToMultiByte(cp, w), "\xC0") << cp;
+  }
+}
+
+}  // namespace
+}  // namespace zuv::locale
