@@ -174,7 +174,7 @@ void SearchTree(const AnsiString& FileName, AnsiString Folder, AnsiString Exclud
   }
 }
 
-// The Windows names A and B as one canonical text each (full, short form, upper case), so
+// A Windows name as one canonical text (full, short form, upper case, trailing backslash), so
 // that another case, a short alias or a relative form of the same entry compares equal.
 AnsiString Canonical(const AnsiString& Name) {
   AnsiString full = rtl::ExpandFileName(Name);

@@ -7,8 +7,8 @@
 // Walks never descend through a symbolic link to a folder (an entry carrying the reparse-point
 // attribute): the listing walks neither list such a link as a file nor walk into it,
 // IsEmptyDirectory counts it as a file, and the deleting walks remove the link itself, never
-// what it points at. So a walk stays inside the tree it was given, cannot loop, reads each
-// folder once and costs time linear in the entries.
+// what it points at. So a walk stays inside the tree it was given, cannot loop, and costs
+// time linear in the entries.
 #pragma once
 
 #include <cstdint>
