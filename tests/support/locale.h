@@ -17,7 +17,8 @@ class ScopedLocale {
  public:
   // CodePage 0 or Lcid 0 keeps the current value.
   ScopedLocale(uint32_t CodePage, uint32_t Lcid)
-      : acp_(locale::GetACP()), lcid_(locale::GetUserDefaultLCID()),
+      : acp_(locale::GetACP()),
+        lcid_(locale::GetUserDefaultLCID()),
         settings_(rtl::FormatSettings()) {
     if (CodePage != 0) {
       EXPECT_TRUE(locale::SetACP(CodePage)) << CodePage;

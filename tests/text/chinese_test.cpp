@@ -57,7 +57,7 @@ TEST(Pinyin, BlockEdgesAndShortInput) {
     char want;
   } cases[] = {
       {"\xD1\xA1", 'X'}, {"\xD7\xFA", '\0'}, {"\xB0\xA0", '\0'}, {"\xB0\xA1", 'A'},
-      {"\xD7\xF9", 'Z'}, {"\xB1", 'B'},      {"\xD7", 'Z'},     {"", '\0'},
+      {"\xD7\xF9", 'Z'}, {"\xB1", 'B'},      {"\xD7", 'Z'},      {"", '\0'},
       {"\xD8", '\0'},    {"\xC5\xB6", 'O'},  {"\xC5\xBD", 'O'},  {"\xC5\xBE", 'P'},
   };
   for (const Case& c : cases) EXPECT_EQ(GetPYIndexChar(c.s), c.want) << testing::PrintToString(c.s);
@@ -79,8 +79,10 @@ TEST(Pinyin, GetPYStrWalksGb2312BytesWhateverTheCodePage) {
       {"\xD6\xD0\xA3\xAC\xBB\xAA", "ZH"},
       {"Go " + word + "!\r\n", "Go ZHR!\r\n"},
       {"\xB0\xA1\xD8\xA1x", "Ax"},
-      {"ab\xB1", "abB"},   // a last lone high byte counts as code 0xB100
-      {"\xB1" "a", "B"},   // a high byte takes the next byte along, even ASCII
+      {"ab\xB1", "abB"},  // a last lone high byte counts as code 0xB100
+      {"\xB1"
+       "a",
+       "B"},  // a high byte takes the next byte along, even ASCII
       {"", ""},
   };
   for (uint32_t cp : {1252u, 65001u, 936u, 950u, 932u}) {
@@ -97,9 +99,9 @@ TEST(Pinyin, IsHZFollowsTheLeadBytesOfTheCodePage) {
     unsigned char byte;
     bool want;
   } cases[] = {
-      {936, 0x81, true},    {936, 0xFE, true},   {936, 0x80, false},  {936, 0xFF, false},
-      {936, 'A', false},    {950, 0xA4, true},   {932, 0x81, true},   {932, 0xA0, false},
-      {932, 0xE0, true},    {1252, 0xB0, false}, {65001, 0xE4, false}, {949, 0xB0, true},
+      {936, 0x81, true}, {936, 0xFE, true},   {936, 0x80, false},   {936, 0xFF, false},
+      {936, 'A', false}, {950, 0xA4, true},   {932, 0x81, true},    {932, 0xA0, false},
+      {932, 0xE0, true}, {1252, 0xB0, false}, {65001, 0xE4, false}, {949, 0xB0, true},
   };
   for (const Case& c : cases) {
     ScopedLocale loc(c.cp, 0);
@@ -109,10 +111,12 @@ TEST(Pinyin, IsHZFollowsTheLeadBytesOfTheCodePage) {
 
 // Real simplified and traditional text with unambiguous pairs: 简体 电脑 软件 学习 书 汉字 and
 // 簡體 電腦 軟件 學習 書 漢字.
-const std::u16string kSimplified = u"\u7B80\u4F53 \u7535\u8111\u8F6F\u4EF6, \u5B66\u4E60\u4E66 "
-                                   u"\u6C49\u5B57 OK";
-const std::u16string kTraditional = u"\u7C21\u9AD4 \u96FB\u8166\u8EDF\u4EF6, \u5B78\u7FD2\u66F8 "
-                                    u"\u6F22\u5B57 OK";
+const std::u16string kSimplified =
+    u"\u7B80\u4F53 \u7535\u8111\u8F6F\u4EF6, \u5B66\u4E60\u4E66 "
+    u"\u6C49\u5B57 OK";
+const std::u16string kTraditional =
+    u"\u7C21\u9AD4 \u96FB\u8166\u8EDF\u4EF6, \u5B78\u7FD2\u66F8 "
+    u"\u6F22\u5B57 OK";
 
 TEST(ChineseMapping, SimplifiedAndTraditionalInGbkAndUtf8) {
   for (uint32_t cp : {936u, 65001u}) {
@@ -143,7 +147,9 @@ TEST(ChineseMapping, TraditionalCodePageKeepsCharactersItCannotHold) {
 
 TEST(ChineseMapping, OtherLocalesAndCodePagesAreLeftAlone) {
   ScopedLocale loc(1252, 1033);
-  const std::string text = "Stra\xDF" "e \xB0\xA1";
+  const std::string text =
+      "Stra\xDF"
+      "e \xB0\xA1";
   EXPECT_EQ(Simplified2Traditional(text), text);
   EXPECT_EQ(Traditional2Simplified(text), text);
   locale::SetACP(65001);
@@ -169,11 +175,12 @@ TEST(SameCharRate, DefinitionCases) {
     std::u16string a, b;
     double want;
   } cases[] = {
-      {u"abc", u"abc", 1.0},      {u"abc", u"xyz", 0.0},         {u"ab", u"ba", 0.5},
-      {u"   ", u"\t \r\n", 1.0},  {u"abc", u"", 0.0},            {u"", u"abc", 0.0},
-      {u"", u"", 1.0},            {u"  abc\t", u"abc", 1.0},     {u"ABC", u"abc", 0.0},
-      {u"a b", u"ab", 0.8},       {u"abcd", u"acbd", 0.75},
-      {u"\u7B80\u4F53\u4E2D\u6587", u"\u7E41\u4F53\u4E2D\u6587", 0.75},
+      {u"abc", u"abc", 1.0},    {u"abc", u"xyz", 0.0},
+      {u"ab", u"ba", 0.5},      {u"   ", u"\t \r\n", 1.0},
+      {u"abc", u"", 0.0},       {u"", u"abc", 0.0},
+      {u"", u"", 1.0},          {u"  abc\t", u"abc", 1.0},
+      {u"ABC", u"abc", 0.0},    {u"a b", u"ab", 0.8},
+      {u"abcd", u"acbd", 0.75}, {u"\u7B80\u4F53\u4E2D\u6587", u"\u7E41\u4F53\u4E2D\u6587", 0.75},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(SameCharRate(c.a, c.b), c.want)
@@ -256,8 +263,8 @@ TEST(SameCharRate, IsTwiceTheCommonLengthOverBothLengths) {
   for (int round = 0; round < 100; ++round) {
     const std::u16string a = RandomText(rng, 1 + rng() % 300, 6);
     const std::u16string b = RandomText(rng, 1 + rng() % 300, 6);
-    const double want = 2.0 * CommonSubsequenceLengthTable(a, b) /
-                        static_cast<double>(a.size() + b.size());
+    const double want =
+        2.0 * CommonSubsequenceLengthTable(a, b) / static_cast<double>(a.size() + b.size());
     ASSERT_DOUBLE_EQ(SameCharRate(a, b), want);
     ASSERT_DOUBLE_EQ(SameCharRate(b, a), want);
   }

@@ -49,9 +49,17 @@ TEST_F(CodePageFiles, IsUnicodeTestsTheLittleEndianMark) {
     std::string content;
     bool want;
   } cases[] = {
-      {"\xFF\xFE", true},         {"\xFF\xFE" "a\0", true}, {"\xFE\xFF\0a", false},
-      {"\xFF", false},            {"", false},              {"ab", false},
-      {"\xEF\xBB\xBF" "a", false},
+      {"\xFF\xFE", true},
+      {"\xFF\xFE"
+       "a\0",
+       true},
+      {"\xFE\xFF\0a", false},
+      {"\xFF", false},
+      {"", false},
+      {"ab", false},
+      {"\xEF\xBB\xBF"
+       "a",
+       false},
   };
   for (const Case& c : cases) {
     drive_.Put("f.txt", c.content);

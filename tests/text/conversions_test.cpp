@@ -35,10 +35,10 @@ TEST_F(Conversions, IntegerTests) {
     const char* s;
     bool want;
   } cases[] = {
-      {"0", true},           {"-2147483648", true}, {"2147483647", true}, {"2147483648", false},
-      {"  42", true},        {"42 ", false},        {"+7", true},         {"$7FFFFFFF", true},
-      {"$FFFFFFFF", true},   {"$100000000", false}, {"1.0", false},       {"", false},
-      {"abc", false},        {"-", false},
+      {"0", true},         {"-2147483648", true}, {"2147483647", true}, {"2147483648", false},
+      {"  42", true},      {"42 ", false},        {"+7", true},         {"$7FFFFFFF", true},
+      {"$FFFFFFFF", true}, {"$100000000", false}, {"1.0", false},       {"", false},
+      {"abc", false},      {"-", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsInt(c.s), c.want) << c.s;
@@ -52,9 +52,9 @@ TEST_F(Conversions, FloatTestsUseTheLocaleSeparatorAndTheirPrecision) {
     char sep;
     bool is_float, is_numeric;
   } cases[] = {
-      {"1.5", '.', true, true},    {"1,5", '.', false, false}, {"1,5", ',', true, true},
-      {"1.5", ',', false, false},  {" -2e3 ", '.', true, true}, {"1e400", '.', true, false},
-      {"1e5000", '.', false, false}, {"", '.', false, false},  {"abc", '.', false, false},
+      {"1.5", '.', true, true},      {"1,5", '.', false, false},  {"1,5", ',', true, true},
+      {"1.5", ',', false, false},    {" -2e3 ", '.', true, true}, {"1e400", '.', true, false},
+      {"1e5000", '.', false, false}, {"", '.', false, false},     {"abc", '.', false, false},
       {"12", ',', true, true},
   };
   for (const Case& c : cases) {
@@ -74,8 +74,8 @@ TEST_F(Conversions, IsDateReadsTheShortFormats) {
 }
 
 TEST_F(Conversions, IsInternetIPTestsOnlyThePrivatePrefixes) {
-  for (const char* s : {"192.168.1.5", "10.0.0.1", "172.200.1.1", "127.0.0.1", "x.x.x.x",
-                        "172.", "10.", "127.0.0.1:80"}) {
+  for (const char* s : {"192.168.1.5", "10.0.0.1", "172.200.1.1", "127.0.0.1", "x.x.x.x", "172.",
+                        "10.", "127.0.0.1:80"}) {
     EXPECT_FALSE(IsInternetIP(s)) << s;
   }
   for (const char* s : {"8.8.8.8", "", "192.169.0.1", "100.1.1.1", "127.0.0.2", "hello"}) {
@@ -89,15 +89,16 @@ TEST_F(Conversions, StrToFloatDefExFallsBackToTheDotRule) {
     char sep;
     rtl::Extended want;
   } cases[] = {
-      {"1.5", ',', 1.5L},          {"1.2.3", ',', -9.0L},       {"-0.25", ',', -0.25L},
-      {"12345678901.5", ',', -9.0L}, {"3,25", ',', 3.25L},       {"3.25", '.', 3.25L},
-      {"5.", ',', 5.0L},           {".5", ',', 0.5L},           {"abc", ',', -9.0L},
-      {"", '.', -9.0L},            {"1.5x", ',', -9.0L},        {"2147483.647", ',', 2147483.647L},
+      {"1.5", ',', 1.5L},     {"1.2.3", ',', -9.0L},
+      {"-0.25", ',', -0.25L}, {"12345678901.5", ',', -9.0L},
+      {"3,25", ',', 3.25L},   {"3.25", '.', 3.25L},
+      {"5.", ',', 5.0L},      {".5", ',', 0.5L},
+      {"abc", ',', -9.0L},    {"", '.', -9.0L},
+      {"1.5x", ',', -9.0L},   {"2147483.647", ',', 2147483.647L},
   };
   for (const Case& c : cases) {
     UseSeparator(c.sep);
-    EXPECT_DOUBLE_EQ(static_cast<double>(StrToFloatDefEx(c.s, -9.0L)),
-                     static_cast<double>(c.want))
+    EXPECT_DOUBLE_EQ(static_cast<double>(StrToFloatDefEx(c.s, -9.0L)), static_cast<double>(c.want))
         << c.s << " " << c.sep;
   }
 }
@@ -110,9 +111,10 @@ TEST_F(Conversions, StrToFloatDef2ReplacesTheGivenSeparator) {
     const char* sep;
     double want;
   } cases[] = {
-      {1033, '.', "1,5", ",", 1.5},   {1033, '.', "1.5", ".", 1.5},  {1033, '.', "1;5", ";", 1.5},
-      {1033, '.', "x", ",", -9.0},    {1033, '.', "1,5", "", -9.0},  {1031, ',', "1.5", ".", 1.5},
-      {1031, ',', "1,5", ",", 1.5},   {1031, ',', "2dot5", "dot", 2.5},
+      {1033, '.', "1,5", ",", 1.5},    {1033, '.', "1.5", ".", 1.5},
+      {1033, '.', "1;5", ";", 1.5},    {1033, '.', "x", ",", -9.0},
+      {1033, '.', "1,5", "", -9.0},    {1031, ',', "1.5", ".", 1.5},
+      {1031, ',', "1,5", ",", 1.5},    {1031, ',', "2dot5", "dot", 2.5},
       {1033, '.', "1,2,3", ",", -9.0},
   };
   for (const Case& c : cases) {
@@ -128,8 +130,8 @@ TEST_F(Conversions, HextoIntReadsBareHexDigits) {
     const char* s;
     int32_t want;
   } cases[] = {
-      {"ff", 255},  {"FF", 255},     {"$ff", 0},      {"", 0},        {"7fffffff", 0x7FFFFFFF},
-      {"FFFFFFFF", -1}, {"100000000", 0}, {"1g", 0},  {"0x1f", 0},    {" ff", 0},
+      {"ff", 255},      {"FF", 255},      {"$ff", 0}, {"", 0},     {"7fffffff", 0x7FFFFFFF},
+      {"FFFFFFFF", -1}, {"100000000", 0}, {"1g", 0},  {"0x1f", 0}, {" ff", 0},
       {"-1", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(HextoInt(c.s), c.want) << c.s;
@@ -140,8 +142,14 @@ TEST_F(Conversions, RoundToStrRoundsHalvesToEven) {
     double x;
     const char* want;
   } cases[] = {
-      {2.5, "2"}, {3.5, "4"}, {-2.5, "-2"}, {-3.5, "-4"}, {0.49999999999999994, "0"},
-      {1e15, "1000000000000000"}, {-0.4, "0"}, {9.2e18, "9200000000000000000"},
+      {2.5, "2"},
+      {3.5, "4"},
+      {-2.5, "-2"},
+      {-3.5, "-4"},
+      {0.49999999999999994, "0"},
+      {1e15, "1000000000000000"},
+      {-0.4, "0"},
+      {9.2e18, "9200000000000000000"},
   };
   for (const Case& c : cases) EXPECT_EQ(RoundToStr(c.x), c.want) << c.x;
   EXPECT_THROW(RoundToStr(std::numeric_limits<double>::quiet_NaN()), rtl::EInvalidOp);
@@ -161,9 +169,9 @@ TEST_F(Conversions, ColorTextBothWays) {
     const char* s;
     rtl::TColor want;
   } cases[] = {
-      {"FF0000", 0x000000FF}, {"00FF00", 0x0000FF00}, {"0000FF", 0x00FF0000},
-      {"123456", 0x00563412}, {"FF", 0x000000FF},     {"FFFF", 0x0000FFFF},
-      {"abcdef", 0x00EFCDAB}, {"GG0000", 0},          {"", 0},
+      {"FF0000", 0x000000FF}, {"00FF00", 0x0000FF00},  {"0000FF", 0x00FF0000},
+      {"123456", 0x00563412}, {"FF", 0x000000FF},      {"FFFF", 0x0000FFFF},
+      {"abcdef", 0x00EFCDAB}, {"GG0000", 0},           {"", 0},
       {"#FF0000", 0},         {"1234567", 0x00563412},
   };
   for (const Case& c : cases) EXPECT_EQ(Hex2Color(c.s), c.want) << c.s;
@@ -189,8 +197,8 @@ TEST_F(Conversions, DurationsAndMonthNames) {
     int32_t secs;
     const char* want;
   } cases[] = {
-      {0, "00:00:00"},      {3725, "01:02:05"},   {360000, "100:00:00"},
-      {59, "00:00:59"},     {86399, "23:59:59"},  {86400, "24:00:00"},
+      {0, "00:00:00"},  {3725, "01:02:05"},  {360000, "100:00:00"},
+      {59, "00:00:59"}, {86399, "23:59:59"}, {86400, "24:00:00"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatSecond(c.secs), c.want) << c.secs;
   const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -204,10 +212,18 @@ TEST_F(Conversions, CompareVersionByTheFirstFourParts) {
     std::string a, b;
     int32_t want;
   } cases[] = {
-      {"1.2", "1.2.0.0", 0},          {"1.10", "1.9", 1},       {"2", "10", -1},
-      {"1.2.3.4.9", "1.2.3.4.1", 0},  {"1.2.3.5", "1.2.3.4", 1}, {"", "0", 0},
-      {"1.a", "1.0", 0},              {"1..2", "1.0.2", 0},      {"3.0", "2.99", 1},
-      {"1.-1", "1.0", -1},            {"1. 2", "1.2", 0},        {"", "0.0.0.1", -1},
+      {"1.2", "1.2.0.0", 0},
+      {"1.10", "1.9", 1},
+      {"2", "10", -1},
+      {"1.2.3.4.9", "1.2.3.4.1", 0},
+      {"1.2.3.5", "1.2.3.4", 1},
+      {"", "0", 0},
+      {"1.a", "1.0", 0},
+      {"1..2", "1.0.2", 0},
+      {"3.0", "2.99", 1},
+      {"1.-1", "1.0", -1},
+      {"1. 2", "1.2", 0},
+      {"", "0.0.0.1", -1},
       // Only the first 255 bytes of a version count: the "5" below falls off.
       {"1." + std::string(253, '0') + "5", "1.0", 0},
       {"1." + std::string(252, '0') + "5", "1.0", 1},
@@ -224,9 +240,11 @@ TEST_F(Conversions, MyFormatFillsEachPlaceholderAtItsOwnPlace) {
     std::vector<Variant> args;
     const char* want;
   } cases[] = {
-      {"name=%v and id=%d", {Variant(rtl::AnsiString("O'Neil")), Variant(7)},
+      {"name=%v and id=%d",
+       {Variant(rtl::AnsiString("O'Neil")), Variant(7)},
        "name='O''Neil' and id=7"},
-      {"%s then %s", {Variant(rtl::AnsiString("50%s")), Variant(rtl::AnsiString("x"))},
+      {"%s then %s",
+       {Variant(rtl::AnsiString("50%s")), Variant(rtl::AnsiString("x"))},
        "50%s then x"},
       {"%s|%s", {Variant::Null(), Variant()}, "|"},
       {"%f", {Variant(2.5)}, "2.5"},

@@ -109,8 +109,8 @@ TEST_F(ChineseCli, CompareVersionPrintsMinusOneZeroOrOne) {
     const char* b;
     const char* want;
   } cases[] = {
-      {"1.2", "1.2.0.0", "0"},         {"1.10", "1.9", "1"},  {"2", "10", "-1"},
-      {"1.2.3.4.9", "1.2.3.4.1", "0"}, {"x", "0", "0"},       {"''", "0.0.1", "-1"},
+      {"1.2", "1.2.0.0", "0"},         {"1.10", "1.9", "1"}, {"2", "10", "-1"},
+      {"1.2.3.4.9", "1.2.3.4.1", "0"}, {"x", "0", "0"},      {"''", "0.0.1", "-1"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Line(std::string("compare-version ") + c.a + " " + c.b), c.want) << c.a << " " << c.b;
@@ -119,9 +119,9 @@ TEST_F(ChineseCli, CompareVersionPrintsMinusOneZeroOrOne) {
 }
 
 TEST_F(ChineseCli, UsageErrorsExitTwoWithOneLine) {
-  for (const char* args : {"pinyin", "pinyin a b", "s2t", "t2s a b", "similarity a",
-                           "similarity - -", "similarity a b c", "compare-version 1",
-                           "compare-version - -"}) {
+  for (const char* args :
+       {"pinyin", "pinyin a b", "s2t", "t2s a b", "similarity a", "similarity - -",
+        "similarity a b c", "compare-version 1", "compare-version - -"}) {
     const auto r = RunCli(args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_TRUE(r.out.empty()) << args;

@@ -101,7 +101,8 @@ int OneText(const char* Name, const std::vector<std::string_view>& Args,
 }
 
 int PinyinCmd(const std::vector<std::string_view>& Args) {
-  return OneText("pinyin", Args, [](const std::string& T) { return PinyinInitials(FromTerminal(T)); });
+  return OneText("pinyin", Args,
+                 [](const std::string& T) { return PinyinInitials(FromTerminal(T)); });
 }
 
 int S2tCmd(const std::vector<std::string_view>& Args) {

@@ -54,21 +54,21 @@ bool ChineseTour(zuv::cli::TourContext& Ctx) {
   out << "similarity of the two lines: " << rate << "\n";
 
   zuv::rtl::TStringList versions;
-  kf::DivStrToList(zuv::locale::WideToMultiByte(zuv::locale::CP_UTF8,
-                                                LineAfter(text, "Versions: ")),
-                   " ", &versions);
+  kf::DivStrToList(
+      zuv::locale::WideToMultiByte(zuv::locale::CP_UTF8, LineAfter(text, "Versions: ")), " ",
+      &versions);
   if (versions.Count() == 2) {
     out << "compare-version " << versions.Strings(0) << " " << versions.Strings(1) << ": "
         << kf::CompareVersion(versions.Strings(0), versions.Strings(1)) << "\n";
   }
 
-  out << "HextoInt(\"ff\") = " << kf::HextoInt("ff") << ", Hex2Color(\"FF9933\") = "
-      << kf::ColorToHex(kf::Hex2Color("FF9933")) << ", RGBNot of it = "
-      << kf::ColorToHex(kf::RGBNot(kf::Hex2Color("FF9933"))) << "\n";
-  out << "FormatSecond(3725) = " << kf::FormatSecond(3725) << ", RoundToStr(2.5) = "
-      << kf::RoundToStr(2.5) << ", StrToFloatDefEx(\"3.25\") = "
-      << zuv::rtl::FloatToStr(kf::StrToFloatDefEx("3.25", 0)) << ", MonthAbbr(5) = "
-      << kf::MonthAbbr(5) << "\n";
+  out << "HextoInt(\"ff\") = " << kf::HextoInt("ff")
+      << ", Hex2Color(\"FF9933\") = " << kf::ColorToHex(kf::Hex2Color("FF9933"))
+      << ", RGBNot of it = " << kf::ColorToHex(kf::RGBNot(kf::Hex2Color("FF9933"))) << "\n";
+  out << "FormatSecond(3725) = " << kf::FormatSecond(3725)
+      << ", RoundToStr(2.5) = " << kf::RoundToStr(2.5)
+      << ", StrToFloatDefEx(\"3.25\") = " << zuv::rtl::FloatToStr(kf::StrToFloatDefEx("3.25", 0))
+      << ", MonthAbbr(5) = " << kf::MonthAbbr(5) << "\n";
   out << "MyFormat: "
       << kf::MyFormat("name=%v and id=%d",
                       {zuv::rtl::Variant(zuv::rtl::AnsiString("O'Neil")), zuv::rtl::Variant(7)})

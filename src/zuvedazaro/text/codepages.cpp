@@ -5,9 +5,9 @@
 #include <string>
 
 #include "zuvedazaro/platform/locale/codepage.h"
-#include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
+#include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/attrib.h"
 #include "zuvedazaro/platform/win/errors.h"
 #include "zuvedazaro/platform/win/fileops.h"
@@ -62,8 +62,8 @@ AnsiString WriteNewFileBeside(const AnsiString& FileName, std::string_view Bytes
   const AnsiString stem = FileName + ".~" + std::to_string(win::GetCurrentProcessId()) + "-";
   for (;;) {
     const AnsiString temp = stem + std::to_string(counter.fetch_add(1));
-    HandleGuard file{win::CreateFileA(temp.c_str(), win::GENERIC_WRITE, 0, nullptr,
-                                      win::CREATE_NEW, win::FILE_ATTRIBUTE_NORMAL, 0)};
+    HandleGuard file{win::CreateFileA(temp.c_str(), win::GENERIC_WRITE, 0, nullptr, win::CREATE_NEW,
+                                      win::FILE_ATTRIBUTE_NORMAL, 0)};
     if (file.handle == win::INVALID_HANDLE_VALUE) {
       const win::DWORD code = win::GetLastError();
       if (code == win::ERROR_FILE_EXISTS) continue;

@@ -36,9 +36,9 @@ TEST(LCMapStringA, RefusesOtherFlagsAndBadBuffers) {
   char out[4];
   const char src[] = "ab";
   EXPECT_EQ(LCMapStringA(0x0804, 0x00000100, src, 2, out, 4), 0);  // LCMAP_LOWERCASE
-  EXPECT_EQ(LCMapStringA(0x0804, LCMAP_SIMPLIFIED_CHINESE | LCMAP_TRADITIONAL_CHINESE, src, 2,
-                         out, 4),
-            0);
+  EXPECT_EQ(
+      LCMapStringA(0x0804, LCMAP_SIMPLIFIED_CHINESE | LCMAP_TRADITIONAL_CHINESE, src, 2, out, 4),
+      0);
   EXPECT_EQ(LCMapStringA(0x0804, LCMAP_SIMPLIFIED_CHINESE, src, 2, out, 1), 0);
   EXPECT_EQ(LCMapStringA(0x0804, LCMAP_SIMPLIFIED_CHINESE, nullptr, 2, out, 4), 0);
   EXPECT_EQ(LCMapStringA(0x0804, LCMAP_SIMPLIFIED_CHINESE, src, 0, out, 4), 0);

@@ -24,8 +24,7 @@ bool Expected(uint32_t Cp, unsigned B) {
 TEST(LeadBytes, EachCodePageHasItsOwnRanges) {
   for (uint32_t cp : {932u, 936u, 949u, 950u, 1250u, 1252u, 1258u, 65001u, 874u}) {
     for (unsigned b = 0; b < 256; ++b) {
-      ASSERT_EQ(IsDBCSLeadByteEx(cp, static_cast<uint8_t>(b)), Expected(cp, b))
-          << cp << " " << b;
+      ASSERT_EQ(IsDBCSLeadByteEx(cp, static_cast<uint8_t>(b)), Expected(cp, b)) << cp << " " << b;
     }
   }
 }
@@ -43,7 +42,9 @@ TEST(LeadBytes, TrailBytesAreFoundByWalkingFromTheStart) {
   test::ScopedLocale loc(936, 0);
   // "a" 中 "b" 文: the second bytes of both characters are trail bytes, even when they are
   // lead bytes themselves (0xD0 and 0xC4 both are).
-  const std::string s = "a\xD6\xD0" "b\xCE\xC4";
+  const std::string s =
+      "a\xD6\xD0"
+      "b\xCE\xC4";
   const bool want[] = {false, false, true, false, false, true};
   for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(IsTrailByteAt(s, i), want[i]) << i;
   EXPECT_FALSE(IsTrailByteAt(s, s.size()));

@@ -73,8 +73,8 @@ std::string ToBytes(uint32_t Cp, std::u16string_view Text, const char* Default =
                                         nullptr, 0, Default, Used);
   std::string out(static_cast<size_t>(n), '\0');
   if (n > 0) {
-    EXPECT_EQ(WideCharToMultiByte(Cp, 0, Text.data(), static_cast<int32_t>(Text.size()),
-                                  out.data(), n, Default, Used),
+    EXPECT_EQ(WideCharToMultiByte(Cp, 0, Text.data(), static_cast<int32_t>(Text.size()), out.data(),
+                                  n, Default, Used),
               n);
   }
   return out;

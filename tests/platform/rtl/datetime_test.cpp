@@ -21,9 +21,9 @@ TEST(DateTime, EncodesTheCalendarFromDayZero) {
     int32_t y, m, d;
     double want;
   } cases[] = {
-      {1899, 12, 30, 0},       {1899, 12, 31, 1},      {1900, 1, 1, 2},
-      {1899, 12, 29, -1},      {2000, 1, 1, 36526},    {2024, 2, 29, 45351},
-      {1, 1, 1, -693593},      {9999, 12, 31, 2958465}, {1970, 1, 1, 25569},
+      {1899, 12, 30, 0},  {1899, 12, 31, 1},       {1900, 1, 1, 2},
+      {1899, 12, 29, -1}, {2000, 1, 1, 36526},     {2024, 2, 29, 45351},
+      {1, 1, 1, -693593}, {9999, 12, 31, 2958465}, {1970, 1, 1, 25569},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.want) << c.y << "-" << c.m << "-" << c.d;
@@ -210,8 +210,8 @@ TEST(DateTime, ParsesDatesAndTimesInTheShortFormats) {
     EXPECT_TRUE(TryStrToDateTime(c.s, v, fs)) << c.s;
     EXPECT_NEAR(v, c.want, 1e-9) << c.s;
   }
-  for (const char* s : {"", "abc", "2/30/2024", "5/6/2024 25:00", "5/6/2024 x", "13 PM",
-                        "5/6/", "13", "1:2:3:4", "12:30.5", "5/6/2024 12:30 XM"}) {
+  for (const char* s : {"", "abc", "2/30/2024", "5/6/2024 25:00", "5/6/2024 x", "13 PM", "5/6/",
+                        "13", "1:2:3:4", "12:30.5", "5/6/2024 12:30 XM"}) {
     TDateTime v = 77;
     EXPECT_FALSE(TryStrToDateTime(s, v, fs)) << s;
     EXPECT_EQ(v, 77) << s;

@@ -24,8 +24,8 @@ class CharMap {
  public:
   explicit CharMap(const char* Id) {
     UErrorCode st = U_ZERO_ERROR;
-    trans_.reset(icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8(Id),
-                                                     UTRANS_FORWARD, st));
+    trans_.reset(
+        icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8(Id), UTRANS_FORWARD, st));
     if (U_FAILURE(st)) trans_.reset();
   }
 

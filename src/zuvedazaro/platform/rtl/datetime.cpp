@@ -466,7 +466,8 @@ TDateTime EncodeDate(int32_t Year, int32_t Month, int32_t Day) {
   return v;
 }
 
-bool TryEncodeTime(int32_t Hour, int32_t Min, int32_t Sec, int32_t MSec, TDateTime& Value) noexcept {
+bool TryEncodeTime(int32_t Hour, int32_t Min, int32_t Sec, int32_t MSec,
+                   TDateTime& Value) noexcept {
   if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59 || MSec < 0 ||
       MSec > 999) {
     return false;
@@ -514,7 +515,8 @@ TDateTime Now() {
 
 TDateTime Date() { return std::trunc(Now()); }
 
-AnsiString FormatDateTime(std::string_view Format, TDateTime Value, const TFormatSettings& Settings) {
+AnsiString FormatDateTime(std::string_view Format, TDateTime Value,
+                          const TFormatSettings& Settings) {
   const Parts p = Split(Value);
   DateFormatter f(Settings, p, p.hour != 0 || p.min != 0 || p.sec != 0 || p.msec != 0);
   f.Append(Format.empty() ? std::string_view("c") : Format, 0);
@@ -538,7 +540,8 @@ AnsiString TimeToStr(TDateTime Value, const TFormatSettings& Settings) {
 }
 AnsiString TimeToStr(TDateTime Value) { return TimeToStr(Value, FormatSettings()); }
 
-bool TryStrToDateTime(std::string_view S, TDateTime& Value, const TFormatSettings& Settings) noexcept {
+bool TryStrToDateTime(std::string_view S, TDateTime& Value,
+                      const TFormatSettings& Settings) noexcept {
   try {
     Scanner sc{S};
     sc.Blanks();
