@@ -14,8 +14,9 @@ namespace zuv::kelfunction {
 // whose code is the first two bytes of S (the first byte x 256 when S has one byte, 0 when it
 // is empty); '\0' when the code has no initial. Reads bytes only, whatever the ANSI code page.
 char GetPYIndexChar(std::string_view S) noexcept;
-// S with every byte below 128 copied and every two-byte character (from a byte of 128 or above)
-// replaced by its initial, or dropped when it has none.
+// S with every byte below 128 copied and every two-byte character (from a byte of 128 or above,
+// whatever the next byte is; alone at the end it is one byte) replaced by its initial, or
+// dropped when it has none. Reads GB2312 bytes whatever the ANSI code page.
 rtl::AnsiString GetPYStr(std::string_view S);
 // True when C is a lead byte of the ANSI code page; always false for single-byte code pages.
 bool IsHZ(char C) noexcept;
