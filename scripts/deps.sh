@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache
-  libicu-dev zlib1g-dev
+  libicu-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # clang with libFuzzer, for the fuzz targets (the test script builds and smoke-runs them).

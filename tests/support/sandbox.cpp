@@ -31,8 +31,9 @@ Sandbox::Sandbox() {
   SetDir("XDG_RUNTIME_DIR", "run");
   SetDir("TMPDIR", "tmp");
   unsetenv("ZUV_DRIVES");
-  unsetenv("ZUV_REGISTRY_DIR");
+  SetDir("ZUV_REGISTRY_DIR", "registry");  // both registry databases
   unsetenv("ZUV_MACHINE_REGISTRY");
+  unsetenv("ZUV_ADMIN");
 }
 
 Sandbox::~Sandbox() {

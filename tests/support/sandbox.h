@@ -1,5 +1,5 @@
 // A private temporary home for one test process: XDG_DATA_HOME, XDG_CONFIG_HOME,
-// XDG_RUNTIME_DIR and TMPDIR point into it, and it is removed at the end.
+// XDG_RUNTIME_DIR, TMPDIR and ZUV_REGISTRY_DIR point into it, and it is removed at the end.
 #pragma once
 
 #include <filesystem>
