@@ -109,7 +109,7 @@ class AttributeCache {
 
  private:
   static constexpr int64_t kSettledNs = 50'000'000;
-  static constexpr size_t kMaxRecords = size_t{1} << 20;
+  static constexpr size_t kMaxRecords = size_t{1} << 18;  // about 20 MB at most
   struct Key {
     dev_t Dev;
     ino_t Ino;

@@ -187,7 +187,7 @@ std::optional<std::string> FolderIndex::Find(std::string_view Name) const {
 
 std::string FolderIndex::ShortName(std::string_view Name) const {
   if (IsShortName(Name)) return std::string(Name);
-  const auto it = alias_.find(std::string(Name));
+  const auto it = alias_.find(Name);
   return it != alias_.end() ? it->second : UpperAscii(Name);
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,10 +46,20 @@ class FolderIndex {
   std::string ShortName(std::string_view Name) const;
 
  private:
+  // Lookups by string_view, without a temporary string per lookup.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view S) const noexcept {
+      return std::hash<std::string_view>()(S);
+    }
+  };
+  template <typename V>
+  using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
+
   std::vector<std::string> names_;
-  std::unordered_map<std::string, uint32_t> by_upper_;  // upper-cased name -> entry
-  std::unordered_map<std::string, uint32_t> by_alias_;  // alias -> entry
-  std::unordered_map<std::string, std::string> alias_;  // entry name -> alias
+  NameMap<uint32_t> by_upper_;  // upper-cased name -> entry
+  NameMap<uint32_t> by_alias_;  // alias -> entry
+  NameMap<std::string> alias_;  // entry name -> alias
 };
 
 struct FolderIndexRef {
