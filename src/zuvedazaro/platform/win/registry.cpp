@@ -820,14 +820,10 @@ std::optional<int64_t> KeyToDelete(const Target& T, const std::vector<std::strin
   return Walk(*T.H->Db, *base, Parts);
 }
 
-bool IsRootOrPrefix(const Target& T, int64_t Id) {
-  if (T.Object == nullptr && Id == T.Root) return true;
-  if (T.PrefixLen != 0) {
-    // Software and Software\Classes stand behind HKEY_CLASSES_ROOT itself.
-    const auto base = BaseKey(T, false);
-    return base && *base == Id;
-  }
-  return false;
+// A predefined key itself cannot be deleted.
+bool DeletesPredefined(HKEY Key, const std::vector<std::string_view>& Parts) {
+  HKEY canonical = 0;
+  return Parts.empty() && Predefined(Key, canonical);
 }
 
 }  // namespace
@@ -838,6 +834,7 @@ LSTATUS RegDeleteKeyA(HKEY hKey, const char* lpSubKey) {
   if (const DWORD rc = SplitPath(lpSubKey, parts); rc != ERROR_SUCCESS) {
     return static_cast<LSTATUS>(rc);
   }
+  if (DeletesPredefined(hKey, parts)) return static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
   return WithKey(hKey, [&](Target& t) -> DWORD {
     if (!t.H->Db) return EmptyHive(t.H->Writable, ERROR_FILE_NOT_FOUND);
     Database& db = *t.H->Db;
@@ -849,7 +846,6 @@ LSTATUS RegDeleteKeyA(HKEY hKey, const char* lpSubKey) {
     Txn txn(*t.H, true);
     const auto id = KeyToDelete(t, parts);
     if (!id) return ERROR_FILE_NOT_FOUND;
-    if (IsRootOrPrefix(t, *id)) return ERROR_ACCESS_DENIED;
     if (Stmt(db, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1").Int(1, *id).Step()) {
       return ERROR_ACCESS_DENIED;  // it still has subkeys
     }
@@ -867,6 +863,9 @@ LSTATUS RegDeleteTreeA(HKEY hKey, const char* lpSubKey) {
     return static_cast<LSTATUS>(rc);
   }
   const bool keepKey = lpSubKey == nullptr;
+  if (!keepKey && DeletesPredefined(hKey, parts)) {
+    return static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
+  }
   return WithKey(hKey, [&](Target& t) -> DWORD {
     if (!t.H->Db) return EmptyHive(t.H->Writable, ERROR_FILE_NOT_FOUND);
     if (keepKey) Need(t, KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS | DELETE);
@@ -878,7 +877,6 @@ LSTATUS RegDeleteTreeA(HKEY hKey, const char* lpSubKey) {
     Txn txn(*t.H, true);
     const auto id = KeyToDelete(t, parts);
     if (!id) return ERROR_FILE_NOT_FOUND;
-    if (!keepKey && IsRootOrPrefix(t, *id)) return ERROR_ACCESS_DENIED;
     const auto parent = ParentOf(db, *id);
     DeleteSubtree(db, *id, keepKey);
     if (keepKey) {
