@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "zuvedazaro/platform/rtl/classes.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/vcl/screen.h"
+#include "zuvedazaro/platform/win/registry.h"
 #include "zuvedazaro/platform/win/window.h"
 
 namespace kf = zuv::kelfunction;
@@ -223,6 +225,73 @@ TEST_F(Processes, OpenDirAndOpenFileDirOpenTheFolder) {
   // Without a file manager on the session bus, the folder that holds the file opens.
   kf::OpenFileDir("C:\\data\\file.txt", false);
   EXPECT_EQ(Opened(), drive_.Host("data").string() + "\n");
+}
+
+// Sets the browser's open command in the registry (a null Command: no key) for its lifetime.
+class BrowserCommand {
+ public:
+  explicit BrowserCommand(const char* Command, win::DWORD Type = win::REG_SZ) {
+    Clear();
+    if (Command == nullptr) return;
+    win::HKEY key = 0;
+    EXPECT_EQ(win::RegCreateKeyExA(win::HKEY_CLASSES_ROOT, "HTTP\\shell\\open\\command", 0,
+                                   nullptr, 0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              win::ERROR_SUCCESS);
+    EXPECT_EQ(win::RegSetValueExA(key, nullptr, 0, Type,
+                                  reinterpret_cast<const uint8_t*>(Command),
+                                  static_cast<win::DWORD>(std::strlen(Command) + 1)),
+              win::ERROR_SUCCESS);
+    win::RegCloseKey(key);
+  }
+  ~BrowserCommand() { Clear(); }
+
+ private:
+  static void Clear() { win::RegDeleteTreeA(win::HKEY_CLASSES_ROOT, "HTTP"); }
+};
+
+TEST_F(Processes, OpenUrlStartsTheRegisteredBrowserWithTheQuotedAddressAlone) {
+  for (const win::DWORD type : {win::REG_SZ, win::REG_EXPAND_SZ}) {
+    const BrowserCommand command("\"C:\\my bin\\rec\" -osint -url \"%1\"", type);
+    EXPECT_TRUE(kf::OpenUrl("http://example.com/a b?c=1&d=2"));
+    // One argument, the address: the value's own arguments are not passed on.
+    EXPECT_EQ(Recorded(), "http://example.com/a b?c=1&d=2|");
+    Forget();
+  }
+}
+
+TEST_F(Processes, OpenUrlFallsBackToTheShellsBrowser) {
+  struct Case {
+    const char* Why;
+    const char* Command;
+    win::DWORD Type;
+  };
+  const Case cases[] = {
+      {"no key", nullptr, win::REG_SZ},
+      {"no quoted path", "C:\\my bin\\rec \"%1\"", win::REG_SZ},
+      {"quote at the start only", "\" C:\\my bin\\rec", win::REG_SZ},
+      {"no such file", "\"C:\\nowhere\\browser.exe\" \"%1\"", win::REG_SZ},
+      {"a folder", "\"C:\\my bin\" \"%1\"", win::REG_SZ},
+      {"not a string", "\"C:\\my bin\\rec\" \"%1\"", win::REG_BINARY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Why);
+    const BrowserCommand command(c.Command, c.Type);
+    EXPECT_TRUE(kf::OpenUrl("http://example.com/x"));
+    EXPECT_EQ(Opened(), "http://example.com/x\n");
+    EXPECT_FALSE(fs::exists(drive_.Host("my bin/out.txt")));
+    Forget();
+  }
+}
+
+TEST_F(Processes, OpenUrlRefusesAnAddressWithAQuoteAndStartsNothing) {
+  const BrowserCommand command("\"C:\\my bin\\rec\" \"%1\"");
+  EXPECT_FALSE(kf::OpenUrl("http://example.com/\" & touch pwned"));
+  EXPECT_FALSE(kf::OpenUrl("\""));
+  const BrowserCommand none(nullptr);
+  EXPECT_FALSE(kf::OpenUrl("x\"y"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(drive_.Host("my bin/out.txt")));
+  EXPECT_FALSE(fs::exists(drive_.Host("fakebin/xdg-open.out")));
 }
 
 TEST_F(Processes, OpenUrlWithIEQuotesTheAddressAndRefusesQuotes) {

@@ -13,6 +13,7 @@
 #include "zuvedazaro/platform/win/files.h"
 #include "zuvedazaro/platform/win/pipes.h"
 #include "zuvedazaro/platform/win/process.h"
+#include "zuvedazaro/platform/win/registry.h"
 #include "zuvedazaro/platform/win/window.h"
 
 namespace zuv::kelfunction {
@@ -107,6 +108,30 @@ int32_t StartAndWait(const AnsiString& CmdLine, const char* Folder, int32_t Show
   win::CloseHandle(pi.hThread);
   win::CloseHandle(pi.hProcess);
   return 1;
+}
+
+// The quoted Url opened through the shell's browser.
+bool OpenWithShellBrowser(const AnsiString& QuotedUrl) {
+  return win::ShellExecuteA(0, "", "IEXPLORE.EXE", QuotedUrl.c_str(), nullptr,
+                            win::SW_SHOWNORMAL) > 32;
+}
+
+// The program path of the browser's open command: the text between the value's first byte
+// and the first double quote followed by a blank; empty when the key, the value or the pair
+// is missing.
+AnsiString BrowserProgram() {
+  win::HKEY key = 0;
+  if (win::RegOpenKeyExA(win::HKEY_CLASSES_ROOT, "HTTP\\shell\\open\\command", 0, win::KEY_READ,
+                         &key) != win::ERROR_SUCCESS) {
+    return {};
+  }
+  std::string command;
+  const bool read = win::RegQueryStringValue(key, nullptr, command) == win::ERROR_SUCCESS;
+  win::RegCloseKey(key);
+  if (!read) return {};
+  const std::size_t pair = command.find("\" ");
+  if (pair == std::string::npos || pair == 0) return {};
+  return command.substr(1, pair - 1);
 }
 
 void Explorer(const AnsiString& Params) {
@@ -235,11 +260,20 @@ void KillProcess(win::HWND Wnd) {
   win::CloseHandle(process);
 }
 
-bool OpenUrlWithIE(const AnsiString& Url) {
+bool OpenUrl(const AnsiString& Url) {
   if (Url.find('"') != AnsiString::npos) return false;
   const AnsiString quoted = "\"" + Url + "\"";
-  return win::ShellExecuteA(0, "", "IEXPLORE.EXE", quoted.c_str(), nullptr, win::SW_SHOWNORMAL) >
-         32;
+  const AnsiString program = BrowserProgram();
+  if (!program.empty() && rtl::FileExists(program)) {
+    const AnsiString line = "\"" + program + "\" " + quoted;
+    return win::WinExec(line.c_str(), win::SW_SHOWNORMAL) > 31;
+  }
+  return OpenWithShellBrowser(quoted);
+}
+
+bool OpenUrlWithIE(const AnsiString& Url) {
+  if (Url.find('"') != AnsiString::npos) return false;
+  return OpenWithShellBrowser("\"" + Url + "\"");
 }
 
 void OpenDir(const AnsiString& Dir, bool WithTree) {

@@ -50,6 +50,12 @@ uint32_t GetProcessId(win::HWND Wnd);
 // is left running.
 void KillProcess(win::HWND Wnd);
 
+// Opens Url in the browser that the registry names: the default value of
+// HKEY_CLASSES_ROOT\HTTP\shell\open\command is expected to start with a quoted program
+// path followed by a blank; when that file exists, it is started with the quoted Url as its
+// only argument (the value's own arguments are not used). Otherwise as OpenUrlWithIE. False,
+// starting nothing, when Url holds a double quote; else whether the browser started.
+bool OpenUrl(const AnsiString& Url);
 // False, starting nothing, when Url holds a double quote; otherwise opens the quoted Url with
 // the browser ("IEXPLORE.EXE" through the shell) and returns whether it started.
 bool OpenUrlWithIE(const AnsiString& Url);
