@@ -4,15 +4,13 @@
 // the same functions.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace zuv::cli {
 
-// The terminal's code page and conversions of its bytes; what the terminal's encoding cannot
-// hold is written as '?'.
-uint32_t TerminalCodePage();
+// Conversions of the terminal's bytes (locale::TerminalCodePage); what the terminal's encoding
+// cannot hold is written as '?'.
 std::u16string FromTerminal(std::string_view Bytes);
 std::string ToTerminal(std::u16string_view Text);
 

@@ -19,14 +19,12 @@ namespace zuv::cli {
 namespace loc = zuv::locale;
 namespace kf = zuv::kelfunction;
 
-uint32_t TerminalCodePage() { return loc::LocaleCodePageFromEnvironment(); }
-
 std::u16string FromTerminal(std::string_view Bytes) {
-  return loc::MultiByteToWide(TerminalCodePage(), Bytes);
+  return loc::MultiByteToWide(loc::TerminalCodePage(), Bytes);
 }
 
 std::string ToTerminal(std::u16string_view Text) {
-  return loc::WideToMultiByte(TerminalCodePage(), Text);
+  return loc::WideToMultiByte(loc::TerminalCodePage(), Text);
 }
 
 std::string PinyinInitials(std::u16string_view Text) {

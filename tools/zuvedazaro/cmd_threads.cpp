@@ -16,7 +16,7 @@ using namespace zuv::cli;
 
 // An argument as the terminal typed it, in UTF-16.
 std::u16string FromTerminal(std::string_view Arg) {
-  return zuv::locale::MultiByteToWide(zuv::locale::LocaleCodePageFromEnvironment(), Arg);
+  return zuv::locale::MultiByteToWide(zuv::locale::TerminalCodePage(), Arg);
 }
 
 int LogCmd(const std::vector<std::string_view>& Args) {

@@ -57,7 +57,7 @@ win::BOOL OnConsoleCtrl(win::DWORD CtrlType) {
 }  // namespace
 
 TTraceViewer::TTraceViewer(std::ostream& Out, uint32_t CodePage)
-    : out_(Out), code_page_(CodePage != 0 ? CodePage : locale::LocaleCodePageFromEnvironment()) {
+    : out_(Out), code_page_(CodePage != 0 ? CodePage : locale::TerminalCodePage()) {
   if (!locale::IsValidCodePage(code_page_)) code_page_ = locale::CP_UTF8;
 }
 

@@ -61,6 +61,29 @@ TEST_F(Environment, AcpFollowsZuvAcpThenTheLocaleCharacterSet) {
   }
 }
 
+// The terminal ignores ZUV_ACP and reads UTF-8 where the locale names no character set of
+// its own.
+TEST_F(Environment, TerminalCodePageFollowsTheLocaleAndDefaultsToUtf8) {
+  struct Case {
+    const char* lc_all;
+    const char* lang;
+    uint32_t want;
+  } cases[] = {
+      {nullptr, nullptr, 65001},       {nullptr, "C", 65001},
+      {nullptr, "POSIX", 65001},       {nullptr, "C.UTF-8", 65001},
+      {nullptr, "zh_CN.GBK", 936},     {"zh_TW.Big5", "en_US.UTF-8", 950},
+      {nullptr, "de_DE.ISO-8859-1", 1252},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    setenv("ZUV_ACP", "932", 1);
+    if (c.lc_all) setenv("LC_ALL", c.lc_all, 1);
+    if (c.lang) setenv("LANG", c.lang, 1);
+    EXPECT_EQ(TerminalCodePage(), c.want)
+        << (c.lc_all ? c.lc_all : "-") << " " << (c.lang ? c.lang : "-");
+  }
+}
+
 TEST_F(Environment, SetAcpZeroRereadsTheEnvironmentAndUnknownPagesAreRefused) {
   setenv("ZUV_ACP", "950", 1);
   ASSERT_TRUE(SetACP(0));

@@ -222,6 +222,16 @@ uint32_t LocaleCodePageFromEnvironment() {
   return 1252;
 }
 
+uint32_t TerminalCodePage() {
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    if (const char* v = EnvValue(var)) {
+      const std::string_view name(v);
+      return name == "C" || name == "POSIX" ? CP_UTF8 : CodePageOfPosixLocale(name);
+    }
+  }
+  return CP_UTF8;
+}
+
 uint32_t GetACP() noexcept {
   uint32_t cp = g_acp.load(std::memory_order_acquire);
   if (cp != 0) return cp;

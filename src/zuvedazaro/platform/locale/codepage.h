@@ -24,6 +24,10 @@ uint32_t AcpFromEnvironment();
 // The code page of the character set of the first set one of LC_ALL, LC_CTYPE, LANG (1252
 // without any), ignoring ZUV_ACP: the encoding of the text a terminal sends and shows.
 uint32_t LocaleCodePageFromEnvironment();
+// The encoding of the text a terminal sends and shows: the character set of the first set one
+// of LC_ALL, LC_CTYPE, LANG, but UTF-8 (65001) when none is set or it is "C" or "POSIX",
+// which name no character set of their own (terminals send UTF-8 there).
+uint32_t TerminalCodePage();
 // The code page of a POSIX locale name's character set ("zh_CN.GBK" gives 936, "en_US.UTF-8"
 // 65001); without a character set, the ANSI code page of its language. "C", "POSIX" and the
 // empty name give 1252.
