@@ -490,10 +490,16 @@ TEST_F(DirsTest, DosDelDirRemovesTheFolderInTheBackground) {
   DosDelDir("C:\\quoted\"name");
   Put("dos dir/sub/x.txt");
   DosDelDir("C:\\dos dir");
-  for (int i = 0; i < 200 && Exists("dos dir"); ++i) {
+  // Shell syntax in the name is part of the name, never run.
+  Put("odd $(mkdir C_ran); name/x.txt");
+  DosDelDir("C:\\odd $(mkdir C_ran); name");
+  for (int i = 0; i < 200 && (Exists("dos dir") || Exists("odd $(mkdir C_ran); name")); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_FALSE(Exists("dos dir"));
+  EXPECT_FALSE(Exists("odd $(mkdir C_ran); name"));
+  EXPECT_FALSE(Exists("C_ran"));
+  EXPECT_FALSE(fs::exists("C_ran"));
   EXPECT_TRUE(Exists("quoted\"name/x")) << "a name with a quote starts nothing";
 }
 
