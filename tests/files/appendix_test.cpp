@@ -11,7 +11,9 @@
 
 #include "support/raises.h"
 #include "support/tempdrive.h"
+#include "zuvedazaro/files/paths.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/rtl/sysutils_files.h"
 
 namespace zuv::kelfunction {
 namespace {
@@ -169,6 +171,23 @@ TEST_F(AppendixTest, StoredNamesThatAreNotPlainFileNamesAreRefused) {
     EXPECT_TRUE(ExtractEndFile("C:\\dir\\host", "C:\\dir\\chosen.out")) << name;
     EXPECT_EQ(drive_.Get("dir/chosen.out"), "payload");
     fs::remove(drive_.Host("dir/chosen.out"));
+  }
+}
+
+// A host that carries a file under its own name (in any case, or as its short name) keeps its
+// contents: extracting beside it would overwrite the host with the payload.
+TEST_F(AppendixTest, AStoredNameOfTheHostItselfIsRefused) {
+  drive_.Put("carrier host.data", "x");
+  const std::string alias = rtl::ExtractFileName(GetShortName("C:\\carrier host.data"));
+  ASSERT_NE(alias.find('~'), std::string::npos) << alias;
+  for (const std::string& name :
+       {std::string("carrier host.data"), std::string("CARRIER HOST.DATA"), alias}) {
+    const std::string host = "HOST" + Block("payload", name);
+    drive_.Put("carrier host.data", host);
+    const std::string message =
+        zuv::test::MessageOf<rtl::Exception>([] { ExtractEndFile("C:\\carrier host.data", ""); });
+    EXPECT_NE(message.find("names the host itself"), std::string::npos) << name << ": " << message;
+    EXPECT_EQ(drive_.Get("carrier host.data"), host) << name;
   }
 }
 

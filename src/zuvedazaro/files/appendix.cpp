@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "zuvedazaro/files/paths.h"
+#include "zuvedazaro/platform/rtl/ansistrings.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/platform/win/paths.h"
@@ -112,6 +114,14 @@ bool ExtractEndFile(const AnsiString& HostFile, const AnsiString& OutFile,
                              Printable(trailer.Name) + "\"");
       }
       target = rtl::ExtractFilePath(HostFile) + trailer.Name;
+      // The stored name may spell the host's own name (in another case, or as its short
+      // name); writing there would destroy the host.
+      if (rtl::AnsiSameText(GetLongName(rtl::ExpandFileName(target)),
+                            GetLongName(rtl::ExpandFileName(HostFile)))) {
+        throw rtl::Exception("The file appended to \"" + HostFile +
+                             "\" has a stored name that names the host itself: \"" +
+                             Printable(trailer.Name) + "\"");
+      }
     }
     // The size was checked against the host, so this never reserves more than the host holds.
     data.SetSize(trailer.DataSize);

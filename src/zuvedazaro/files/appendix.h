@@ -45,7 +45,7 @@ bool AddEndFile(const AnsiString& HostFile, const AnsiString& AddFile);
 // (created or replaced) to OutFile, or, when OutFile is empty, beside the host under the stored
 // name. Returns true. Nothing is written when it raises: rtl::EReadError for a trailer whose
 // size points outside the host, rtl::Exception for a stored name that is not a plain file
-// name (only when OutFile is empty), rtl::EFOpenError / rtl::EFCreateError from the files.
+// name or that names the host itself (only when OutFile is empty), rtl::EFOpenError / rtl::EFCreateError from the files.
 // WrittenFile, when given, receives the name of the file written.
 bool ExtractEndFile(const AnsiString& HostFile, const AnsiString& OutFile,
                     AnsiString* WrittenFile = nullptr);
