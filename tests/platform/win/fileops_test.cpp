@@ -269,5 +269,53 @@ TEST_F(FileOpsTest, ShellDeleteRemovesLinksNotTargets) {
   EXPECT_EQ(drive_.Get("outside/keep.txt"), "k");
 }
 
+// Attributes, which the copies and deletions above rely on: read-only is the owner's write
+// permission, hidden, system and archive live in the extended attribute, dot names are hidden.
+TEST_F(FileOpsTest, AttributesMapToPermissionsAndTheExtendedAttribute) {
+  drive_.Put("f.txt", "");
+  drive_.Put(".dotted", "");
+  fs::create_directory(drive_.Host("dir"));
+  const fs::path host = drive_.Host("f.txt");
+  fs::permissions(host, fs::perms(0664));
+  EXPECT_EQ(GetFileAttributesA("C:\\f.txt"), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(GetFileAttributesA("C:\\.dotted"), FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(GetFileAttributesA("C:\\dir"), FILE_ATTRIBUTE_DIRECTORY);
+
+  ASSERT_TRUE(SetFileAttributesA("C:\\f.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                                  FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(GetFileAttributesA("c:/F.TXT"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE)
+      << "bits other than the four are ignored";
+  EXPECT_EQ(fs::status(host).permissions() & fs::perms::all, fs::perms(0444))
+      << "read-only clears every write bit";
+  ASSERT_TRUE(SetFileAttributesA("C:\\f.txt", FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(GetFileAttributesA("C:\\f.txt"), FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(fs::status(host).permissions() & fs::perms::all, fs::perms(0644))
+      << "clearing it gives the owner's write bit back";
+  ASSERT_TRUE(SetFileAttributesA("C:\\f.txt", FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributesA("C:\\f.txt"), FILE_ATTRIBUTE_NORMAL);
+
+  EXPECT_EQ(GetFileAttributesA("C:\\missing.txt"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetFileAttributesA("C:\\missing\\x.txt"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(SetFileAttributesA("C:\\missing.txt", FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FileOpsTest, LinksReportTheirTargetsAttributesAndTheReparseBit) {
+  drive_.Put("target.txt", "");
+  fs::create_directory(drive_.Host("dir"));
+  ASSERT_TRUE(SetFileAttributesA("C:\\target.txt", FILE_ATTRIBUTE_HIDDEN));
+  fs::create_symlink(drive_.Host("target.txt"), drive_.Host("link"));
+  fs::create_directory_symlink(drive_.Host("dir"), drive_.Host("dirlink"));
+  fs::create_symlink(drive_.Host("nowhere"), drive_.Host("dangling"));
+  EXPECT_EQ(GetFileAttributesA("C:\\link"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(GetFileAttributesA("C:\\dirlink"),
+            FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(HostAttributes(drive_.Host("dangling").string()), FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 }  // namespace
 }  // namespace zuv::win
