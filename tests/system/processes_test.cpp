@@ -234,11 +234,10 @@ class BrowserCommand {
     Clear();
     if (Command == nullptr) return;
     win::HKEY key = 0;
-    EXPECT_EQ(win::RegCreateKeyExA(win::HKEY_CLASSES_ROOT, "HTTP\\shell\\open\\command", 0,
-                                   nullptr, 0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    EXPECT_EQ(win::RegCreateKeyExA(win::HKEY_CLASSES_ROOT, "HTTP\\shell\\open\\command", 0, nullptr,
+                                   0, win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
               win::ERROR_SUCCESS);
-    EXPECT_EQ(win::RegSetValueExA(key, nullptr, 0, Type,
-                                  reinterpret_cast<const uint8_t*>(Command),
+    EXPECT_EQ(win::RegSetValueExA(key, nullptr, 0, Type, reinterpret_cast<const uint8_t*>(Command),
                                   static_cast<win::DWORD>(std::strlen(Command) + 1)),
               win::ERROR_SUCCESS);
     win::RegCloseKey(key);

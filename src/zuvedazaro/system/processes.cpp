@@ -112,8 +112,8 @@ int32_t StartAndWait(const AnsiString& CmdLine, const char* Folder, int32_t Show
 
 // The quoted Url opened through the shell's browser.
 bool OpenWithShellBrowser(const AnsiString& QuotedUrl) {
-  return win::ShellExecuteA(0, "", "IEXPLORE.EXE", QuotedUrl.c_str(), nullptr,
-                            win::SW_SHOWNORMAL) > 32;
+  return win::ShellExecuteA(0, "", "IEXPLORE.EXE", QuotedUrl.c_str(), nullptr, win::SW_SHOWNORMAL) >
+         32;
 }
 
 // The program path of the browser's open command: the text between the value's first byte

@@ -45,8 +45,8 @@ class Key {
 
 LSTATUS Create(HKEY Root, const char* Path, Key& Out, REGSAM Sam = KEY_ALL_ACCESS,
                DWORD* Disposition = nullptr) {
-  return RegCreateKeyExA(Root, Path, 0, nullptr, REG_OPTION_NON_VOLATILE, Sam, nullptr,
-                         Out.Out(), Disposition);
+  return RegCreateKeyExA(Root, Path, 0, nullptr, REG_OPTION_NON_VOLATILE, Sam, nullptr, Out.Out(),
+                         Disposition);
 }
 
 LSTATUS Open(HKEY Root, const char* Path, Key& Out, REGSAM Sam = KEY_READ) {
@@ -68,8 +68,7 @@ std::string Get(HKEY K, const char* Name, DWORD* Type = nullptr, LSTATUS* Rc = n
   LSTATUS rc = RegQueryValueExA(K, Name, nullptr, Type, nullptr, &size);
   std::string data(size, '\0');
   if (rc == ERROR_SUCCESS) {
-    rc = RegQueryValueExA(K, Name, nullptr, Type, reinterpret_cast<uint8_t*>(data.data()),
-                          &size);
+    rc = RegQueryValueExA(K, Name, nullptr, Type, reinterpret_cast<uint8_t*>(data.data()), &size);
     data.resize(size);
   }
   if (Rc != nullptr) *Rc = rc;
@@ -194,16 +193,16 @@ TEST_F(Registry, BadPathsAndHandlesAreRefused) {
     }
   }
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "x", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, nullptr, 0, nullptr, 0, KEY_READ, nullptr,
-                            k.Out(), nullptr),
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, nullptr, 0, nullptr, 0, KEY_READ, nullptr, k.Out(),
+                            nullptr),
             ERROR_INVALID_PARAMETER);
 
   // Handles that are no open key.
   EXPECT_EQ(Open(0, "x", k), ERROR_INVALID_HANDLE);
   EXPECT_EQ(Open(static_cast<HKEY>(0x80000009u), "x", k), ERROR_INVALID_HANDLE);
   HKEY closed = 0;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "C", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &closed, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "C", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &closed,
+                            nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(closed), ERROR_INVALID_HANDLE);

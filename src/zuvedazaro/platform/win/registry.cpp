@@ -179,7 +179,8 @@ uint64_t Now() {
 std::string Fold(std::string_view Name) { return rtl::UpperCase(Name); }
 
 void AddRoot(Database& Db, int64_t Id, std::string_view Name) {
-  Stmt(Db, "INSERT OR IGNORE INTO keys(id, parent, name, fold, written) VALUES(?1, NULL, ?2, ?2, ?3)")
+  Stmt(Db,
+       "INSERT OR IGNORE INTO keys(id, parent, name, fold, written) VALUES(?1, NULL, ?2, ?2, ?3)")
       .Int(1, Id)
       .Bytes(2, Name)
       .Int(3, static_cast<int64_t>(Now()))
@@ -242,8 +243,8 @@ bool MakeFile(const std::string& Path, mode_t Mode) {
 
 std::unique_ptr<Database> OpenDb(const std::string& Path, bool Write) {
   sqlite3* db = nullptr;
-  const int flags = (Write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
-                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
+  const int flags = (Write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX |
+                    SQLITE_OPEN_PRIVATECACHE;
   const int rc = sqlite3_open_v2(Path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_close_v2(db);
@@ -391,7 +392,7 @@ class Txn {
 struct EnumCursor {
   bool Valid = false;
   DWORD Index = 0;
-  std::string After;  // keys: the fold of the last name given
+  std::string After;     // keys: the fold of the last name given
   int64_t AfterSeq = 0;  // values: the order number of the last value given
   uint64_t LocalWrites = 0;
   int64_t DataVersion = 0;
@@ -412,7 +413,7 @@ const char* const kClassesPath[] = {"Software", "Classes"};
 // What a key handle stands for during one call.
 struct Target {
   std::shared_ptr<Hive> H;
-  int64_t Root = 0;                    // the key, or the root below which Prefix leads to it
+  int64_t Root = 0;                     // the key, or the root below which Prefix leads to it
   const char* const* Prefix = nullptr;  // HKEY_CLASSES_ROOT: the path Software\Classes
   std::size_t PrefixLen = 0;
   REGSAM Access = 0;
@@ -425,8 +426,8 @@ constexpr REGSAM kWriteRights =
 bool Predefined(HKEY Key, HKEY& Canonical) {
   // The 32-bit form (a root kept in an unsigned 32-bit value) counts as the same key.
   const auto low = static_cast<uint64_t>(Key) & 0xFFFFFFFFu;
-  const bool wide = static_cast<uint64_t>(Key) >> 32 == 0 || static_cast<uint64_t>(Key) >> 32 ==
-                                                                   0xFFFFFFFFu;
+  const bool wide =
+      static_cast<uint64_t>(Key) >> 32 == 0 || static_cast<uint64_t>(Key) >> 32 == 0xFFFFFFFFu;
   if (!wide || low < 0x80000000u || low > 0x80000003u) return false;
   Canonical = static_cast<HKEY>(static_cast<int32_t>(static_cast<uint32_t>(low)));
   return true;
@@ -521,8 +522,7 @@ void Touch(Database& Db, int64_t Id) {
 }
 
 int64_t AddChild(Database& Db, int64_t Parent, std::string_view Name, std::string_view Class) {
-  Stmt(Db,
-       "INSERT INTO keys(parent, name, fold, class, written) VALUES(?1, ?2, ?3, ?4, ?5)")
+  Stmt(Db, "INSERT INTO keys(parent, name, fold, class, written) VALUES(?1, ?2, ?3, ?4, ?5)")
       .Int(1, Parent)
       .Bytes(2, Name)
       .Bytes(3, Fold(Name))
@@ -553,7 +553,8 @@ std::optional<int64_t> BaseKey(const Target& T, bool Create) {
 }
 
 // Walks Parts down from Base; nothing when a level is missing.
-std::optional<int64_t> Walk(Database& Db, int64_t Base, const std::vector<std::string_view>& Parts) {
+std::optional<int64_t> Walk(Database& Db, int64_t Base,
+                            const std::vector<std::string_view>& Parts) {
   int64_t id = Base;
   for (const std::string_view part : Parts) {
     const auto child = FindChild(Db, id, part);
@@ -616,7 +617,7 @@ LSTATUS PutData(std::string_view Data, uint8_t* lpData, DWORD* lpcbData) {
 // without it on return; ERROR_MORE_DATA (nothing changed) when it does not fit.
 LSTATUS PutName(std::string_view Name, char* lpName, DWORD* lpcch) {
   if (*lpcch <= Name.size()) return ERROR_MORE_DATA;
-  std::memcpy(lpName, Name.data(), Name.size());
+  if (!Name.empty()) std::memcpy(lpName, Name.data(), Name.size());
   lpName[Name.size()] = '\0';
   *lpcch = static_cast<DWORD>(Name.size());
   return ERROR_SUCCESS;
@@ -948,7 +949,7 @@ LSTATUS RegDeleteValueA(HKEY hKey, const char* lpValueName) {
       Txn txn(*t.H, false);
       const auto base = BaseKey(t, false);
       return base && GetValue(db, *base, ValueName(lpValueName)) ? ERROR_ACCESS_DENIED
-                                                                  : ERROR_FILE_NOT_FOUND;
+                                                                 : ERROR_FILE_NOT_FOUND;
     }
     Txn txn(*t.H, true);
     const auto base = BaseKey(t, false);
@@ -997,9 +998,8 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchV
   });
 }
 
-LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName,
-                      DWORD* lpReserved, char* lpClass, DWORD* lpcchClass,
-                      FILETIME* lpftLastWriteTime) {
+LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, DWORD* lpReserved,
+                      char* lpClass, DWORD* lpcchClass, FILETIME* lpftLastWriteTime) {
   if (lpName == nullptr || lpcchName == nullptr || lpReserved != nullptr ||
       (lpClass != nullptr && lpcchClass == nullptr)) {
     return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
@@ -1026,8 +1026,7 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName,
     }
     if (!s.Step()) return ERROR_NO_MORE_ITEMS;
     if (cursor != nullptr) {
-      *cursor = EnumCursor{true, dwIndex, std::string(s.ColBytes(0)), 0, t.H->LocalWrites,
-                           version};
+      *cursor = EnumCursor{true, dwIndex, std::string(s.ColBytes(0)), 0, t.H->LocalWrites, version};
     }
     if (PutName(s.ColBytes(1), lpName, lpcchName) != ERROR_SUCCESS) return ERROR_MORE_DATA;
     if (lpClass != nullptr && PutName(s.ColBytes(2), lpClass, lpcchClass) != ERROR_SUCCESS) {

@@ -175,9 +175,8 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchV
                       DWORD* lpReserved, DWORD* lpType, uint8_t* lpData, DWORD* lpcbData);
 // The dwIndex-th subkey (needs KEY_ENUMERATE_SUB_KEYS): its name as RegEnumValueA's, its
 // class into lpClass/lpcchClass (optional, same rules) and its last write time (optional).
-LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName,
-                      DWORD* lpReserved, char* lpClass, DWORD* lpcchClass,
-                      FILETIME* lpftLastWriteTime);
+LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, DWORD* lpReserved,
+                      char* lpClass, DWORD* lpcchClass, FILETIME* lpftLastWriteTime);
 
 // A string value of hKey (REG_SZ or REG_EXPAND_SZ, the latter unexpanded) as text up to its
 // first NUL. ERROR_FILE_NOT_FOUND when missing, ERROR_INVALID_DATATYPE for another type.
