@@ -407,6 +407,35 @@ TEST_F(Registry, ValuesEnumerateInTheOrderFirstWrittenUnderTheirFirstSpelling) {
             ERROR_INVALID_PARAMETER);
 }
 
+TEST_F(Registry, AnEnumerationSeesWhatAnotherConnectionChangedMeanwhile) {
+  Key k;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, "Seen", k), ERROR_SUCCESS);
+  for (const char* name : {"a", "b", "c", "d"}) {
+    ASSERT_EQ(SetText(k, name, name), ERROR_SUCCESS);
+    Key sub;
+    ASSERT_EQ(Create(k, name, sub), ERROR_SUCCESS);
+  }
+  char name[8];
+  DWORD len = sizeof name;
+  ASSERT_EQ(RegEnumValueA(k, 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  len = sizeof name;
+  ASSERT_EQ(RegEnumKeyExA(k, 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  // New settings give new keys a connection of their own; k keeps the one it has.
+  SetRegistrySettings({dir_.string(), {}, {}});
+  Key other;
+  ASSERT_EQ(Open(HKEY_CURRENT_USER, "Seen", other, KEY_ALL_ACCESS), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteValueA(other, "a"), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKeyA(other, "a"), ERROR_SUCCESS);
+  // Index 1 is now the third of the original names.
+  len = sizeof name;
+  ASSERT_EQ(RegEnumValueA(k, 1, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "c");
+  len = sizeof name;
+  ASSERT_EQ(RegEnumKeyExA(k, 1, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_STREQ(name, "c");
+  EXPECT_EQ(ValueNames(k), (Names{"b", "c", "d"}));
+}
+
 TEST_F(Registry, UnderscoreAndPercentAreOrdinaryCharactersOfNames) {
   Key root;
   ASSERT_EQ(Create(HKEY_CURRENT_USER, "Wild", root), ERROR_SUCCESS);
@@ -649,6 +678,9 @@ void ExpectReadOnlyMachineHive() {
   Key missing;
   EXPECT_EQ(Open(HKEY_LOCAL_MACHINE, "Software\\None", missing, KEY_ALL_ACCESS),
             ERROR_FILE_NOT_FOUND);
+  HKEY root = 0;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "", 0, KEY_WRITE, &root), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "", 0, KEY_READ, &root), ERROR_SUCCESS);
   Key most;
   ASSERT_EQ(Open(HKEY_LOCAL_MACHINE, "Software\\Vendor", most, MAXIMUM_ALLOWED), ERROR_SUCCESS);
   EXPECT_EQ(SetText(most, "v", "y"), ERROR_ACCESS_DENIED);
