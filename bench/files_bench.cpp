@@ -44,8 +44,8 @@ class Scratch {
  public:
   Scratch() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") +
-                       "/zuv-files-bench-XXXXXX";
+    std::string tmpl =
+        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/zuv-files-bench-XXXXXX";
     if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
     root_ = tmpl;
     if (!zuv::win::SetDriveMap("T=" + root_.string())) std::abort();
