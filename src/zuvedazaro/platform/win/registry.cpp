@@ -651,9 +651,6 @@ LSTATUS WithKey(HKEY Key, F&& Body) {
   }
 }
 
-// A hive without a database: nothing can be found in it, nothing written.
-DWORD EmptyHive(bool Write, DWORD Missing) { return Write ? ERROR_ACCESS_DENIED : Missing; }
-
 HKEY NewHandle(const Target& T, int64_t Id, REGSAM Access) {
   return AddHandle(std::make_shared<RegKeyObject>(T.H, Id, Access));
 }
@@ -837,7 +834,7 @@ LSTATUS RegDeleteKeyA(HKEY hKey, const char* lpSubKey) {
   }
   if (DeletesPredefined(hKey, parts)) return static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
   return WithKey(hKey, [&](Target& t) -> DWORD {
-    if (!t.H->Db) return EmptyHive(t.H->Writable, ERROR_FILE_NOT_FOUND);
+    if (!t.H->Db) return ERROR_FILE_NOT_FOUND;  // a hive without a database holds nothing
     Database& db = *t.H->Db;
     if (!t.H->Writable) {
       // Nothing to delete is told as such; an existing key is refused.
@@ -868,7 +865,7 @@ LSTATUS RegDeleteTreeA(HKEY hKey, const char* lpSubKey) {
     return static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
   }
   return WithKey(hKey, [&](Target& t) -> DWORD {
-    if (!t.H->Db) return EmptyHive(t.H->Writable, ERROR_FILE_NOT_FOUND);
+    if (!t.H->Db) return ERROR_FILE_NOT_FOUND;  // a hive without a database holds nothing
     if (keepKey) Need(t, KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS | DELETE);
     if (!t.H->Writable) {
       Txn txn(*t.H, false);
@@ -943,7 +940,7 @@ LSTATUS RegSetValueExA(HKEY hKey, const char* lpValueName, DWORD Reserved, DWORD
 LSTATUS RegDeleteValueA(HKEY hKey, const char* lpValueName) {
   return WithKey(hKey, [&](Target& t) -> DWORD {
     if ((t.Access & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
-    if (!t.H->Db) return EmptyHive(t.H->Writable, ERROR_FILE_NOT_FOUND);
+    if (!t.H->Db) return ERROR_FILE_NOT_FOUND;  // a hive without a database holds nothing
     Database& db = *t.H->Db;
     if (!t.H->Writable) {
       Txn txn(*t.H, false);
