@@ -81,8 +81,8 @@ int FindCmd(const std::vector<std::string_view>& Arguments) {
 
 ZUV_COMMAND("find",
             "find PATTERN DIR [--up] [--levels N] [--root DIR] [--windows]  files matching "
-            "PATTERN in DIR's tree (--up: then in the parent folders' trees, at most N levels, "
-            "never above DIR of --root); exit 1 when none",
+            "PATTERN below DIR; --up climbs the parent folders (at most N, not above --root); "
+            "exit 1 when none",
             FindCmd);
 
 }  // namespace
