@@ -16,6 +16,7 @@
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/classes.h"
 #include "zuvedazaro/platform/win/attrib.h"
+#include "zuvedazaro/platform/win/drives.h"
 #include "zuvedazaro/platform/win/fileops.h"
 
 namespace zuv::kelfunction {
@@ -170,6 +171,11 @@ TEST_F(DirsTest, FindDirFileCountsNonSystemFiles) {
   list_.Clear();
   EXPECT_EQ(FindDirFile("C:\\d\\", "", &list_, false), 3) << "an empty extension is .*";
   EXPECT_EQ(FindDirFile("C:\\missing\\*.log", &list_, true), 0);
+  // A drive-relative mask lists the drive's current folder, under names of the same form.
+  ASSERT_TRUE(win::SetCurrentDirectoryA("C:\\d"));
+  list_.Clear();
+  EXPECT_EQ(FindDirFile("C:*.log", &list_, true), 4);
+  EXPECT_EQ(Sorted(Items(list_)), Sorted({"C:a.log", "C:b.log", "C:x.log\\y.log", "C:sub\\z.log"}));
 }
 
 TEST_F(DirsTest, FindDirListsFoldersInPreOrder) {

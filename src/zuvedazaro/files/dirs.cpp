@@ -132,14 +132,15 @@ FolderListing ListFolder(const AnsiString& Folder, const AnsiString& Mask, bool 
   return out;
 }
 
-// Depth-first walk from Top: Visit(Folder, Listing) runs for each folder (with a trailing
-// backslash) before its subfolders, which follow in listing order. Visit may drop subfolders
+// Depth-first walk from Top (a folder name ending with a backslash, or a drive's "C:", or
+// empty for the current folder): Visit(Folder, Listing) runs for each folder before its
+// subfolders, which follow in listing order. Visit may drop subfolders
 // from the listing to keep the walk out of them. An explicit stack keeps deep trees off the
 // call stack.
 template <typename VisitFn>
 void Walk(const AnsiString& Top, const AnsiString& Mask, bool Recursive, bool FileAttributes,
           VisitFn Visit) {
-  std::vector<AnsiString> pending{AddDirChar(Top)};
+  std::vector<AnsiString> pending{Top};
   while (!pending.empty()) {
     const AnsiString folder = std::move(pending.back());
     pending.pop_back();
@@ -240,20 +241,22 @@ bool SearchFile(const AnsiString& FileName, const AnsiString& Dir, rtl::TStrings
 
 void SearchFile2(const AnsiString& Dir, const AnsiString& Mask, rtl::TStrings* List,
                  bool Recursive) {
-  Walk(Dir, Mask, Recursive, false, [&](const AnsiString& Folder, FolderListing& Listing) {
-    for (const Entry& e : Listing.Files) List->Add(Folder + e.Name);
-  });
+  Walk(AddDirChar(Dir), Mask, Recursive, false,
+       [&](const AnsiString& Folder, FolderListing& Listing) {
+         for (const Entry& e : Listing.Files) List->Add(Folder + e.Name);
+       });
 }
 
 void SearchFile3(const AnsiString& Dir, const AnsiString& Exts, rtl::TStrings* List,
                  bool Recursive) {
   rtl::TStringList wanted;
   DivStrToList(Exts, ";", &wanted, false);
-  Walk(Dir, "*.*", Recursive, false, [&](const AnsiString& Folder, FolderListing& Listing) {
-    for (const Entry& e : Listing.Files) {
-      if (wanted.IndexOf("*" + rtl::ExtractFileExt(e.Name)) >= 0) List->Add(Folder + e.Name);
-    }
-  });
+  Walk(AddDirChar(Dir), "*.*", Recursive, false,
+       [&](const AnsiString& Folder, FolderListing& Listing) {
+         for (const Entry& e : Listing.Files) {
+           if (wanted.IndexOf("*" + rtl::ExtractFileExt(e.Name)) >= 0) List->Add(Folder + e.Name);
+         }
+       });
 }
 
 int32_t FindDirFile(const AnsiString& PathMask, rtl::TStrings* List, bool Recursive) {
