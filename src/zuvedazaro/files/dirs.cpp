@@ -132,11 +132,10 @@ FolderListing ListFolder(const AnsiString& Folder, const AnsiString& Mask, bool 
   return out;
 }
 
-// Depth-first walk from Top (a folder name ending with a backslash, or a drive's "C:", or
-// empty for the current folder): Visit(Folder, Listing) runs for each folder before its
-// subfolders, which follow in listing order. Visit may drop subfolders
-// from the listing to keep the walk out of them. An explicit stack keeps deep trees off the
-// call stack.
+// Depth-first walk from Top (a folder name ending with a backslash, a drive's "C:", or empty
+// for the current folder): Visit(Folder, Listing) runs for each folder before its subfolders,
+// which follow in listing order. Visit may drop subfolders from the listing to keep the walk
+// out of them. An explicit stack keeps deep trees off the call stack.
 template <typename VisitFn>
 void Walk(const AnsiString& Top, const AnsiString& Mask, bool Recursive, bool FileAttributes,
           VisitFn Visit) {
