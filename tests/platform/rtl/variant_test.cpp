@@ -8,6 +8,8 @@
 
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/rtl/format.h"
+#include "support/locale.h"
 
 namespace zuv::rtl {
 namespace {
@@ -55,6 +57,27 @@ TEST(VariantTest, IntegerConversion) {
   EXPECT_EQ(Variant(u"42").AsInteger(), 42);
 }
 
+// Dates read and write through the format settings, as DateTimeToStr and StrToDateTime do.
+TEST(VariantTest, DatesFollowTheFormatSettings) {
+  test::ScopedLocale keep(0, 0);
+  TFormatSettings& fs = FormatSettings();
+  fs.ShortDateFormat = "yyyy-mm-dd";
+  fs.DateSeparator = '-';
+  fs.LongTimeFormat = "hh:nn:ss";
+  fs.TimeSeparator = ':';
+  EXPECT_EQ(Variant::FromDate(45000.5).AsString(), "2023-03-15 12:00:00");
+  EXPECT_EQ(Variant::FromDate(45000.0).AsString(), "2023-03-15");
+  EXPECT_DOUBLE_EQ(Variant("2023-03-15 12:00:00").AsDate(), 45000.5);
+  EXPECT_DOUBLE_EQ(Variant(u"2023-03-15").AsDate(), 45000.0);
+  EXPECT_DOUBLE_EQ(Variant("45000.25").AsDate(), 45000.25);
+  EXPECT_THROW(Variant("not a date").AsDate(), EVariantTypeCastError);
+
+  fs.ShortDateFormat = "d/m/yyyy";
+  fs.DateSeparator = '.';
+  EXPECT_EQ(Variant::FromDate(45000.0).AsString(), "15.3.2023");
+  EXPECT_DOUBLE_EQ(Variant("15.3.2023").AsDate(), 45000.0);
+}
+
 TEST(VariantTest, FailedConversionsRaiseTypeCastError) {
   EXPECT_THROW(Variant("abc").AsInteger(), EVariantTypeCastError);
   EXPECT_THROW(Variant("").AsInteger(), EVariantTypeCastError);
@@ -91,9 +114,6 @@ TEST(VariantTest, FloatBooleanAndTextConversions) {
   EXPECT_EQ(Variant(0.1).AsString(), "0.1");
   EXPECT_EQ(Variant(2.5f).AsString(), "2.5");
   EXPECT_EQ(Variant::FromCurrency(3.5).AsString(), "3.5");
-  EXPECT_EQ(Variant::FromDate(45000.5).AsString(), "2023-03-15 12:00:00");
-  EXPECT_EQ(Variant::FromDate(45000.0).AsString(), "2023-03-15");
-  EXPECT_EQ(Variant::FromDate(0.25).AsString(), "06:00:00");
   EXPECT_EQ(Variant(u"abc").AsString(), "abc");
   EXPECT_EQ(Variant("abc").AsWideString(), u"abc");
 }

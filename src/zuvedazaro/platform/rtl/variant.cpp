@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "zuvedazaro/platform/locale/codepage.h"
+#include "zuvedazaro/platform/rtl/datetime.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/floattext.h"
 #include "zuvedazaro/platform/rtl/math.h"
@@ -105,52 +106,6 @@ bool TryTextToBool(const AnsiString& S, bool& Value) {
     Value = d != 0;
   }
   return true;
-}
-
-// Civil date from a day count since 1899-12-30 (proleptic Gregorian calendar).
-void DecodeDays(int64_t Days, int& Year, int& Month, int& Day) {
-  // Days from 1970-01-01, then the standard era-based civil-from-days conversion.
-  int64_t z = Days - 25569 + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  Year = static_cast<int>(yoe + era * 400 + (Month <= 2 ? 1 : 0));
-}
-
-// "yyyy-mm-dd hh:nn:ss"; the date is left out for a pure time (day 0) and the time for
-// midnight, as the platform's date-time text does.
-AnsiString DateText(TDateTime Value) {
-  if (!std::isfinite(Value) || std::fabs(Value) > 2958465.0) {
-    throw EVariantTypeCastError("Invalid date value");
-  }
-  const double day = std::trunc(Value);
-  // Negative dates count the time of day away from day 0, so the fraction is taken unsigned.
-  int64_t msecs = static_cast<int64_t>(std::llround(std::fabs(Value - day) * 86400000.0));
-  int64_t days = static_cast<int64_t>(day);
-  if (msecs >= 86400000) {
-    msecs -= 86400000;
-    days += Value < 0 ? -1 : 1;
-  }
-  const int64_t secs = msecs / 1000;
-  char buf[64];
-  AnsiString out;
-  if (days != 0) {
-    int y = 0, m = 0, d = 0;
-    DecodeDays(days, y, m, d);
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-    out = buf;
-  }
-  if (secs != 0 || days == 0) {
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", static_cast<int>(secs / 3600),
-                  static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
-    if (!out.empty()) out += ' ';
-    out += buf;
-  }
-  return out;
 }
 
 // The flat position of the element at Indices; EVariantError when one is out of bounds.
@@ -303,6 +258,8 @@ TDateTime Variant::AsDate() const {
   try {
     return AsDouble();
   } catch (const EVariantTypeCastError&) {
+    TDateTime date = 0;
+    if ((vt_ == varString || vt_ == varOleStr) && TryStrToDateTime(AsString(), date)) return date;
     CastError(vt_, varDate);
   }
 }
@@ -321,7 +278,7 @@ AnsiString Variant::AsString() const {
     case varCurrency:
       return FloatToStr(static_cast<Extended>(i_) / kCurrencyScale);
     case varDate:
-      return DateText(d_);
+      return DateTimeToStr(d_);
     case varString:
       return s_;
     case varOleStr:

@@ -84,13 +84,15 @@ class Variant {
   // decimal separator of the format settings.
   double AsDouble() const;
   // Text: empty and null give "", Booleans "True"/"False", integers decimal, floats as
-  // FloatToStr (singles with 7 digits), dates as "yyyy-mm-dd hh:nn:ss" (the date left out for
-  // a pure time, the time for midnight); wide strings are converted to the ANSI code page.
+  // FloatToStr (singles with 7 digits), dates as DateTimeToStr (the format settings' short date
+  // and long time, the time left out at midnight); wide strings are converted to the ANSI code
+  // page.
   AnsiString AsString() const;
   WideString AsWideString() const;
   // Empty False; numbers True when not 0; text "True"/"False" (any case) or a number.
   bool AsBoolean() const;
-  // The date value (days since 1899-12-30) of a date, number or text.
+  // The date value (days since 1899-12-30) of a date or number, or of text that is a number or
+  // a date and time as StrToDateTime reads it with the format settings.
   TDateTime AsDate() const;
 
   // Variant equality: null equals only null; empty equals 0, "" and False; a string against a
