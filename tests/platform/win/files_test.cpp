@@ -344,6 +344,62 @@ TEST(Errors, SystemMessages) {
             "The filename, directory name, or volume label syntax is incorrect.");
   EXPECT_EQ(SysErrorMessage(ERROR_SUCCESS), "The operation completed successfully.");
   EXPECT_EQ(SysErrorMessage(99999), "Unknown error (99999)");
+  // Every code the layer's calls set has a text (the lookup relies on the table's order).
+  for (DWORD code : {ERROR_SUCCESS,
+                     ERROR_INVALID_FUNCTION,
+                     ERROR_FILE_NOT_FOUND,
+                     ERROR_PATH_NOT_FOUND,
+                     ERROR_TOO_MANY_OPEN_FILES,
+                     ERROR_ACCESS_DENIED,
+                     ERROR_INVALID_HANDLE,
+                     ERROR_NOT_ENOUGH_MEMORY,
+                     ERROR_BAD_FORMAT,
+                     ERROR_INVALID_DRIVE,
+                     ERROR_NOT_SAME_DEVICE,
+                     ERROR_NO_MORE_FILES,
+                     ERROR_WRITE_PROTECT,
+                     ERROR_GEN_FAILURE,
+                     ERROR_SHARING_VIOLATION,
+                     ERROR_HANDLE_EOF,
+                     ERROR_NOT_SUPPORTED,
+                     ERROR_FILE_EXISTS,
+                     ERROR_INVALID_PARAMETER,
+                     ERROR_BROKEN_PIPE,
+                     ERROR_DISK_FULL,
+                     ERROR_INSUFFICIENT_BUFFER,
+                     ERROR_INVALID_NAME,
+                     ERROR_MOD_NOT_FOUND,
+                     ERROR_NEGATIVE_SEEK,
+                     ERROR_DIR_NOT_EMPTY,
+                     ERROR_BAD_PATHNAME,
+                     ERROR_BUSY,
+                     ERROR_ALREADY_EXISTS,
+                     ERROR_BAD_EXE_FORMAT,
+                     ERROR_FILENAME_EXCED_RANGE,
+                     ERROR_FILE_TOO_LARGE,
+                     ERROR_NO_DATA,
+                     ERROR_MORE_DATA,
+                     ERROR_NO_MORE_ITEMS,
+                     ERROR_DIRECTORY,
+                     ERROR_NOT_OWNER,
+                     ERROR_MR_MID_NOT_FOUND,
+                     ERROR_BADDB,
+                     ERROR_REGISTRY_CORRUPT,
+                     ERROR_REGISTRY_IO_FAILED,
+                     ERROR_KEY_DELETED,
+                     ERROR_NO_ASSOCIATION,
+                     ERROR_CANCELLED,
+                     ERROR_INVALID_WINDOW_HANDLE,
+                     ERROR_CANNOT_FIND_WND_CLASS,
+                     ERROR_CLASS_ALREADY_EXISTS,
+                     ERROR_TIMEOUT,
+                     ERROR_INVALID_DATATYPE,
+                     ERROR_CANT_RESOLVE_FILENAME}) {
+    EXPECT_EQ(SysErrorMessage(code).rfind("Unknown", 0), std::string::npos) << code;
+  }
+  EXPECT_EQ(SysErrorMessage(ERROR_NO_MORE_ITEMS), "No more data is available.");
+  EXPECT_EQ(SysErrorMessage(ERROR_TIMEOUT),
+            "This operation returned because the timeout period expired.");
   // Every code the errno mapping can produce has a text.
   for (int e = 0; e < 140; ++e) {
     EXPECT_EQ(SysErrorMessage(ErrorFromErrno(e)).rfind("Unknown", 0), std::string::npos) << e;

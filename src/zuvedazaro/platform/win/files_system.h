@@ -14,8 +14,6 @@
 
 namespace zuv::win {
 
-inline constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
-
 // The file name of the running executable as a Windows path (only hModule 0, the main module,
 // is known: others fail with ERROR_MOD_NOT_FOUND). Copies at most nSize - 1 bytes and a NUL;
 // a longer name is cut and nSize returned with ERROR_INSUFFICIENT_BUFFER. 0 with the last

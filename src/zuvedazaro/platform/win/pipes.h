@@ -21,8 +21,6 @@
 
 namespace zuv::win {
 
-inline constexpr DWORD ERROR_NO_DATA = 232;
-
 // One end of a host pipe. Bytes that PeekNamedPipe had to take out of the host pipe are kept
 // here and read first.
 class PipeEnd : public WaitableObject {

@@ -53,8 +53,6 @@ inline constexpr DWORD PROCESS_ALL_ACCESS = 0x001FFFFF;
 inline constexpr int32_t SW_HIDE = 0;
 inline constexpr int32_t SW_SHOWNORMAL = 1;
 
-inline constexpr DWORD ERROR_BAD_FORMAT = 11;
-inline constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
 // ShellExecuteA's results of 32 or less.
 inline constexpr uint32_t SE_ERR_FNF = 2;
 inline constexpr uint32_t SE_ERR_PNF = 3;

@@ -22,8 +22,6 @@
 
 namespace zuv::win {
 
-inline constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
-
 // What starting a command line comes to.
 struct LaunchPlan {
   // The host program (a host path) and its arguments, when something is to be started.

@@ -89,14 +89,6 @@ inline constexpr DWORD REG_OPTION_OPEN_LINK = 8;
 inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
 inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
-// Error codes of the registry calls beyond those of errors.h.
-inline constexpr DWORD ERROR_MORE_DATA = 234;
-inline constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
-inline constexpr DWORD ERROR_BADDB = 1009;
-inline constexpr DWORD ERROR_REGISTRY_CORRUPT = 1015;
-inline constexpr DWORD ERROR_REGISTRY_IO_FAILED = 1016;
-inline constexpr DWORD ERROR_KEY_DELETED = 1018;
-
 // Longest key name (one path component) and value name, in bytes.
 inline constexpr DWORD MAX_KEY_NAME = 255;
 inline constexpr DWORD MAX_VALUE_NAME = 16383;
@@ -180,7 +172,6 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, 
 
 // A string value of hKey (REG_SZ or REG_EXPAND_SZ, the latter unexpanded) as text up to its
 // first NUL. ERROR_FILE_NOT_FOUND when missing, ERROR_INVALID_DATATYPE for another type.
-inline constexpr DWORD ERROR_INVALID_DATATYPE = 1804;
 LSTATUS RegQueryStringValue(HKEY hKey, const char* lpValueName, std::string& Value);
 
 }  // namespace zuv::win

@@ -21,7 +21,6 @@
 namespace zuv::win {
 
 inline constexpr DWORD WAIT_ABANDONED = 0x80;
-inline constexpr DWORD ERROR_NOT_OWNER = 288;
 inline constexpr DWORD MUTEX_ALL_ACCESS = 0x001F0001;
 
 // Creates the mutex lpName, or opens it when it exists (the last error is then

@@ -53,11 +53,6 @@ inline constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 inline constexpr int GWLP_WNDPROC = -4;
 inline constexpr int GWLP_USERDATA = -21;
 
-inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
-inline constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
-inline constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
-inline constexpr DWORD ERROR_TIMEOUT = 1460;
-
 struct COPYDATASTRUCT {
   uintptr_t dwData = 0;
   DWORD cbData = 0;
