@@ -249,5 +249,19 @@ TEST_F(CodePageFiles, ARewrittenFileKeepsItsHiddenAndArchiveAttributes) {
   EXPECT_EQ(win::GetFileAttributesA("C:\\h.txt"), want);
 }
 
+// A private file stays private when its text is rewritten.
+TEST_F(CodePageFiles, ARewrittenFileKeepsItsPermissions) {
+  namespace fs = std::filesystem;
+  drive_.Put("private.txt", "mine\r\n");
+  const auto mode = fs::perms::owner_read | fs::perms::owner_write;
+  fs::permissions(drive_.Host("private.txt"), mode);
+  ansi2unicode("C:\\private.txt");
+  EXPECT_EQ(drive_.Get("private.txt"), Utf16Le(u"mine\r\n"));
+  EXPECT_EQ(fs::status(drive_.Host("private.txt")).permissions(), mode);
+  unicode2ansi("C:\\private.txt", false);
+  EXPECT_EQ(fs::status(drive_.Host("private.txt")).permissions(), mode);
+  EXPECT_EQ(Names(drive_), std::vector<std::string>{"private.txt"});
+}
+
 }  // namespace
 }  // namespace zuv::kelfunction

@@ -85,11 +85,10 @@ AnsiString WriteNewFileBeside(const AnsiString& FileName, std::string_view Bytes
   }
 }
 
-// Gives FileName the contents Bytes. The new contents go to a new file beside it, which is
-// then put in FileName's place in one step (CopyFileA writes its copy aside and renames it
-// over the target), so at every moment FileName holds either all of its old contents or all
-// of the new ones. An existing file keeps its hidden, system and archive attributes; a
-// read-only one is refused, as writing it would be.
+// Gives FileName the contents Bytes. The new contents go to a new file beside it, which then
+// takes FileName's place in one step, so at every moment FileName holds either all of its old
+// contents or all of the new ones. An existing file keeps its permissions and its hidden,
+// system and archive attributes; a read-only one is refused, as writing it would be.
 void ReplaceContents(const AnsiString& FileName, std::string_view Bytes) {
   const win::DWORD attrs = win::GetFileAttributesA(FileName.c_str());
   const bool exists = attrs != win::INVALID_FILE_ATTRIBUTES;
@@ -97,15 +96,14 @@ void ReplaceContents(const AnsiString& FileName, std::string_view Bytes) {
     RaiseCreateError(FileName, win::ERROR_ACCESS_DENIED);
   }
   const AnsiString temp = WriteNewFileBeside(FileName, Bytes);
-  if (exists && (attrs & win::kStoredAttributes) != 0) {
-    win::SetFileAttributesA(temp.c_str(), attrs & win::kStoredAttributes);
-  }
-  if (!win::CopyFileA(temp.c_str(), FileName.c_str(), win::FALSE)) {
+  const bool replaced =
+      exists ? win::ReplaceFileA(FileName.c_str(), temp.c_str(), nullptr, 0, nullptr, nullptr)
+             : win::MoveFileA(temp.c_str(), FileName.c_str());
+  if (!replaced) {
     const win::DWORD code = win::GetLastError();
     win::DeleteFileA(temp.c_str());
     RaiseCreateError(FileName, code);
   }
-  win::DeleteFileA(temp.c_str());
 }
 
 WideString UnitsAfterMark(std::string_view Bytes) {

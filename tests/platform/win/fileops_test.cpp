@@ -117,6 +117,47 @@ TEST_F(FileOpsTest, MoveFileRenamesButNeverReplaces) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
+// The new contents take the old file's place and its permissions and attributes, so a private
+// file stays private; failures leave both files as they were.
+TEST_F(FileOpsTest, ReplaceFileKeepsTheReplacedFilesModeAndAttributes) {
+  drive_.Put("secret.txt", "old");
+  drive_.Put("new.tmp", "new");
+  fs::permissions(drive_.Host("secret.txt"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(drive_.Host("new.tmp"), fs::perms(0644));
+  ASSERT_TRUE(SetFileAttributesA("C:\\secret.txt", FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesA("C:\\new.tmp", FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(ReplaceFileA("C:\\SECRET.TXT", "C:\\new.tmp", nullptr, 0, nullptr, nullptr));
+  EXPECT_EQ(drive_.Get("secret.txt"), "new");
+  EXPECT_FALSE(Exists("new.tmp"));
+  EXPECT_EQ(fs::status(drive_.Host("secret.txt")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(GetFileAttributesA("C:\\secret.txt"), FILE_ATTRIBUTE_HIDDEN);
+
+  struct Case {
+    const char* replaced;
+    const char* replacement;
+    DWORD code;
+  } cases[] = {
+      {"C:\\missing.txt", "C:\\secret.txt", ERROR_FILE_NOT_FOUND},
+      {"C:\\secret.txt", "C:\\missing.tmp", ERROR_FILE_NOT_FOUND},
+      {"C:\\dir", "C:\\secret.txt", ERROR_ACCESS_DENIED},
+      {"C:\\ro.txt", "C:\\secret.txt", ERROR_ACCESS_DENIED},
+  };
+  drive_.Put("dir/inner.txt", "i");
+  drive_.Put("ro.txt", "keep");
+  ASSERT_TRUE(SetFileAttributesA("C:\\ro.txt", FILE_ATTRIBUTE_READONLY));
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ReplaceFileA(c.replaced, c.replacement, nullptr, 0, nullptr, nullptr))
+        << c.replaced;
+    EXPECT_EQ(GetLastError(), c.code) << c.replaced;
+  }
+  EXPECT_FALSE(ReplaceFileA("C:\\secret.txt", "C:\\ro.txt", "C:\\backup", 0, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(drive_.Get("secret.txt"), "new");
+  EXPECT_EQ(drive_.Get("ro.txt"), "keep");
+  EXPECT_EQ(drive_.Get("dir/inner.txt"), "i");
+}
+
 TEST_F(FileOpsTest, DeleteFileRefusesReadOnlyFilesAndFoldersAndLeavesLinkTargets) {
   drive_.Put("ro.txt", "");
   drive_.Put("target.txt", "t");

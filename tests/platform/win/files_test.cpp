@@ -388,7 +388,7 @@ TEST(Errors, SystemMessages) {
                      ERROR_REGISTRY_IO_FAILED,
                      ERROR_KEY_DELETED,
                      ERROR_NO_ASSOCIATION,
-                     ERROR_CANCELLED,
+                     ERROR_UNABLE_TO_MOVE_REPLACEMENT, ERROR_CANCELLED,
                      ERROR_INVALID_WINDOW_HANDLE,
                      ERROR_CANNOT_FIND_WND_CLASS,
                      ERROR_CLASS_ALREADY_EXISTS,

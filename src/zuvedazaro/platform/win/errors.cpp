@@ -70,6 +70,7 @@ constexpr MessageEntry kMessages[] = {
      "Illegal operation attempted on a registry key that has been marked for deletion."},
     {ERROR_NO_ASSOCIATION,
      "No application is associated with the specified file for this operation."},
+    {ERROR_UNABLE_TO_MOVE_REPLACEMENT, "The replacement file could not be renamed."},
     {ERROR_CANCELLED, "The operation was canceled by the user."},
     {ERROR_INVALID_WINDOW_HANDLE, "Invalid window handle."},
     {ERROR_CANNOT_FIND_WND_CLASS, "Cannot find window class."},

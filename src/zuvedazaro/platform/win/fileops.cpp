@@ -514,6 +514,44 @@ BOOL MoveFileA(const char* lpExistingFileName, const char* lpNewFileName) {
   return Succeed();
 }
 
+BOOL ReplaceFileA(const char* lpReplacedFileName, const char* lpReplacementFileName,
+                  const char* lpBackupFileName, DWORD dwReplaceFlags, void* /*lpExclude*/,
+                  void* /*lpReserved*/) {
+  if (lpReplacedFileName == nullptr || lpReplacementFileName == nullptr ||
+      lpBackupFileName != nullptr || dwReplaceFlags != 0) {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
+  HostPath replaced;
+  if (const DWORD code = ResolveExisting(lpReplacedFileName, replaced); code != 0) {
+    return Fail(code);
+  }
+  HostPath replacement;
+  if (const DWORD code = ResolveExisting(lpReplacementFileName, replacement); code != 0) {
+    return Fail(code);
+  }
+  if (replaced.Directory || replacement.Directory || replaced.ReadOnly) {
+    return Fail(ERROR_ACCESS_DENIED);
+  }
+  struct stat old_st;
+  if (::stat(replaced.Path.c_str(), &old_st) != 0) return Fail(ErrorFromErrno(errno));
+  const char* to = replacement.Path.c_str();
+  if (::chmod(to, old_st.st_mode & 07777) != 0) return Fail(ErrorFromErrno(errno));
+  // Only a privileged process may give a file away; others keep their own ownership.
+  if (::chown(to, old_st.st_uid, old_st.st_gid) != 0 && errno != EPERM) {
+    return Fail(ErrorFromErrno(errno));
+  }
+  unsigned char stored = 0;
+  if (::getxattr(replaced.Path.c_str(), kAttrName, &stored, 1) == 1) {
+    ::setxattr(to, kAttrName, &stored, 1, 0);
+  } else {
+    ::removexattr(to, kAttrName);
+  }
+  if (::rename(to, replaced.Path.c_str()) != 0) {
+    return Fail(errno == EXDEV ? ERROR_UNABLE_TO_MOVE_REPLACEMENT : ErrorFromErrno(errno));
+  }
+  return Succeed();
+}
+
 BOOL DeleteFileA(const char* lpFileName) {
   if (lpFileName == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   HostPath found;

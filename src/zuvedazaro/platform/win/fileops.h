@@ -24,6 +24,17 @@ BOOL CopyFileA(const char* lpExistingFileName, const char* lpNewFileName, BOOL b
 // Renames a file or folder; across devices it copies and then deletes. Fails with
 // ERROR_ALREADY_EXISTS when the target exists (a change of case of the same entry is allowed).
 BOOL MoveFileA(const char* lpExistingFileName, const char* lpNewFileName);
+// Puts the file lpReplacementFileName in the place of the existing file lpReplacedFileName in
+// one step (a rename on the same device), so the name holds the old or the new contents at
+// every moment. The result keeps the replaced file's permission bits, owner (where the host
+// allows) and hidden, system and archive attributes; the replacement's name is gone
+// afterwards. lpBackupFileName must be null and dwReplaceFlags 0 (neither is served:
+// ERROR_INVALID_PARAMETER). Fails with ERROR_FILE_NOT_FOUND when either file is missing,
+// ERROR_ACCESS_DENIED when either is a folder or the replaced file is read-only,
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT when the two are on different devices.
+BOOL ReplaceFileA(const char* lpReplacedFileName, const char* lpReplacementFileName,
+                  const char* lpBackupFileName, DWORD dwReplaceFlags, void* lpExclude,
+                  void* lpReserved);
 // Deletes a file (a symbolic link itself, not its target). ERROR_ACCESS_DENIED for a
 // read-only file or a folder.
 BOOL DeleteFileA(const char* lpFileName);
