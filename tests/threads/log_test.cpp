@@ -20,6 +20,7 @@
 #include "threads/tracecapture.h"
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/rtl/datetime.h"
 #include "zuvedazaro/platform/rtl/format.h"
 #include "zuvedazaro/platform/rtl/threads.h"
 #include "zuvedazaro/platform/win/sync.h"
@@ -110,7 +111,7 @@ TEST(LogTimeStamp, FormatsTheLocalTimeOrSaysItFailed) {
 
 TEST_F(Log, LogTimeMsgStampsTheLine) {
   TLog log("C:\\stamped.log", UniqueName("stamp"));
-  const double before = zuv::kelLog::LocalNow();
+  const double before = zuv::rtl::Now();
   log.LogTimeMsg(u"abc");
   std::string rest;
   const auto lines = SplitCrLf(drive_.Get("stamped.log"), rest);
@@ -121,7 +122,7 @@ TEST_F(Log, LogTimeMsgStampsTheLine) {
   EXPECT_EQ(lines[0].substr(20), "abc");
   // The stamp is the one of a moment at most a second before the line was written.
   const std::string now =
-      zuv::kelLog::LogTimeStamp(zuv::kelLog::LocalNow(), zuv::rtl::FormatSettings());
+      zuv::kelLog::LogTimeStamp(zuv::rtl::Now(), zuv::rtl::FormatSettings());
   const std::string then = zuv::kelLog::LogTimeStamp(before, zuv::rtl::FormatSettings());
   EXPECT_TRUE(lines[0].substr(0, 20) == then || lines[0].substr(0, 20) == now) << lines[0];
   EXPECT_EQ(lines[0].substr(13, 1), sep);

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "zuvedazaro/platform/locale/codepage.h"
+#include "zuvedazaro/platform/rtl/datetime.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/drives.h"
@@ -80,70 +81,12 @@ void SendTrace(const WideString& Msg) {
   win::SendMessageA(viewer, win::WM_COPYDATA, 0, reinterpret_cast<win::LPARAM>(&data));
 }
 
-// Days from 1970-01-01 to the civil date, and back (proleptic Gregorian calendar).
-int64_t DaysFromCivil(int64_t Y, unsigned M, unsigned D) {
-  Y -= M <= 2;
-  const int64_t era = (Y >= 0 ? Y : Y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(Y - era * 400);
-  const unsigned doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t Z, int64_t& Y, unsigned& M, unsigned& D) {
-  Z += 719468;
-  const int64_t era = (Z >= 0 ? Z : Z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(Z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  D = doy - (153 * mp + 2) / 5 + 1;
-  M = mp < 10 ? mp + 3 : mp - 9;
-  Y = static_cast<int64_t>(yoe) + era * 400 + (M <= 2);
-}
-
-// 1899-12-30, day 0 of the date-time value, counted from 1970-01-01.
-constexpr int64_t kDateDelta = -25569;
-
 }  // namespace
 
 AnsiString LogTimeStamp(rtl::TDateTime Now, const rtl::TFormatSettings& Settings) {
   // Years 1 to 9999 span these day numbers.
   if (!std::isfinite(Now) || Now < -693593.0 || Now >= 2958466.0) return "Failed Get Datetime ";
-  // As the platform decodes a value: whole days, then the time of day in rounded
-  // milliseconds (negative values count their fraction forward from the day).
-  double days = std::trunc(Now);
-  int64_t ms = std::llround(std::fabs(Now - days) * 86400000.0);
-  if (ms >= 86400000) {
-    ms -= 86400000;
-    days += Now < 0 ? -1 : 1;
-  }
-  int64_t year = 0;
-  unsigned month = 0;
-  unsigned day = 0;
-  CivilFromDays(static_cast<int64_t>(days) + kDateDelta, year, month, day);
-  const int64_t secs = ms / 1000;
-  char buf[64];
-  const char sep = Settings.TimeSeparator;
-  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02lld%c%02lld%c%02lld ",
-                static_cast<long long>(year), month, day, static_cast<long long>(secs / 3600), sep,
-                static_cast<long long>(secs / 60 % 60), sep, static_cast<long long>(secs % 60));
-  return buf;
-}
-
-rtl::TDateTime LocalNow() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  if (::localtime_r(&t, &local) == nullptr) return std::nan("");
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
-  const int64_t days = DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
-                                     static_cast<unsigned>(local.tm_mday)) -
-                       kDateDelta;
-  const double time =
-      ((local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec + ms.count() / 1000.0) / 86400.0;
-  return static_cast<double>(days) + time;
+  return rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss ", Now, Settings);
 }
 
 TLog::TLog(const AnsiString& FileName, const AnsiString& MutexName)
@@ -177,7 +120,7 @@ void TLog::LogMsg(const WideString& Msg) {
 }
 
 void TLog::LogTimeMsg(const WideString& Msg) {
-  const AnsiString stamp = LogTimeStamp(LocalNow(), rtl::FormatSettings());
+  const AnsiString stamp = LogTimeStamp(rtl::Now(), rtl::FormatSettings());
   LogMsg(locale::MultiByteToWide(locale::CP_ACP, stamp) + Msg);
 }
 

@@ -64,7 +64,5 @@ AnsiString LogMutexNameFor(const AnsiString& FileName);
 // of Settings, or "Failed Get Datetime " when Now is not a number (or outside the years 1 to
 // 9999).
 AnsiString LogTimeStamp(rtl::TDateTime Now, const rtl::TFormatSettings& Settings);
-// The current local date and time.
-rtl::TDateTime LocalNow();
 
 }  // namespace zuv::kelLog

@@ -7,6 +7,9 @@
 #include <mutex>
 
 #include "zuvedazaro/platform/locale/codepage.h"
+#include "zuvedazaro/platform/rtl/datetime.h"
+#include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/rtl/format.h"
 #include "zuvedazaro/platform/win/console.h"
 #include "zuvedazaro/threads/log.h"
 
@@ -105,16 +108,13 @@ void TTraceViewer::Stop() {
 
 std::string TTraceViewer::FormatLine(rtl::TDateTime Time, uint32_t Pid, const std::u16string& Text,
                                      uint32_t CodePage) {
-  char stamp[48];
-  if (std::isfinite(Time)) {
-    const double fraction = std::fabs(Time - std::trunc(Time));
-    const long long ms = std::llround(fraction * 86400000.0) % 86400000;
-    std::snprintf(stamp, sizeof stamp, "%02lld:%02lld:%02lld.%03lld [%u] ", ms / 3600000,
-                  ms / 60000 % 60, ms / 1000 % 60, ms % 1000, Pid);
-  } else {
-    std::snprintf(stamp, sizeof stamp, "??:??:??.??? [%u] ", Pid);
+  std::string line;
+  try {
+    line = rtl::FormatDateTime("hh:nn:ss.zzz", Time, rtl::InvariantFormatSettings());
+  } catch (const rtl::EConvertError&) {
+    line = "??:??:??.???";
   }
-  std::string line = stamp;
+  line += " [" + std::to_string(Pid) + "] ";
   line += locale::WideToMultiByte(CodePage, Printable(Text));
   line += '\n';
   return line;
@@ -123,7 +123,7 @@ std::string TTraceViewer::FormatLine(rtl::TDateTime Time, uint32_t Pid, const st
 void TTraceViewer::Receive(const win::COPYDATASTRUCT& Data) {
   std::u16string text(Data.lpData != nullptr ? Data.cbData / 2 : 0, u'\0');
   if (!text.empty()) std::memcpy(text.data(), Data.lpData, text.size() * 2);
-  out_ << FormatLine(LocalNow(), win::GetSendingProcessId(), text, code_page_);
+  out_ << FormatLine(rtl::Now(), win::GetSendingProcessId(), text, code_page_);
   out_.flush();
 }
 

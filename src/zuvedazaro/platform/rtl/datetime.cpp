@@ -7,6 +7,7 @@
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/win/calendar.h"
 
 namespace zuv::rtl {
 namespace {
@@ -14,27 +15,17 @@ namespace {
 // Day 0 is 1899-12-30, which is day 693594 counted from 0001-01-01 as day 1.
 constexpr int64_t kDateDelta = 693594;
 
-// Days since 0001-01-01 (day 0) of a civil date, and back (era-based conversions).
+// Days since 0001-01-01 (day 0) of a civil date, and back.
+constexpr int64_t kDaysTo1970 = 719162;
 int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2 ? 1 : 0;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  // 719468 days from 0000-03-01 to 1970-01-01; 719162 from 0001-01-01 to 1970-01-01.
-  return era * 146097 + doe - 719468 + 719162;
+  return win::DaysFromCivil(y, static_cast<int32_t>(m), static_cast<int32_t>(d)) + kDaysTo1970;
 }
 
 void CivilFromDays(int64_t Days, int32_t& Year, int32_t& Month, int32_t& Day) {
-  const int64_t z = Days - 719162 + 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  Day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
-  Month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
-  Year = static_cast<int32_t>(yoe + era * 400 + (Month <= 2 ? 1 : 0));
+  const win::CivilDate date = win::CivilFromDays(Days - kDaysTo1970);
+  Year = static_cast<int32_t>(date.Year);
+  Month = date.Month;
+  Day = date.Day;
 }
 
 // A value split into its day (relative to 1899-12-30) and its milliseconds of the day.

@@ -153,21 +153,27 @@ bool Ask(const std::string& Question) {
   return !confirm || confirm(Question);
 }
 
+// The names in the host folder Dir besides "." and "..", read before any of them is changed.
+DWORD EntryNames(const std::string& Dir, std::vector<std::string>& Names) {
+  DIR* dir = ::opendir(Dir.c_str());
+  if (dir == nullptr) return ErrorFromErrno(errno);
+  while (const dirent* e = ::readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+      Names.emplace_back(e->d_name);
+    }
+  }
+  ::closedir(dir);
+  return 0;
+}
+
 // Tree work on host paths. Each returns a Win32 code (0 on success) and stops at the first
 // failure.
 DWORD DeleteHostTree(const std::string& Path) {
   struct stat st;
   if (::lstat(Path.c_str(), &st) != 0) return ErrorFromErrno(errno);
   if (!S_ISDIR(st.st_mode)) return ::unlink(Path.c_str()) == 0 ? 0 : ErrorFromErrno(errno);
-  DIR* dir = ::opendir(Path.c_str());
-  if (dir == nullptr) return ErrorFromErrno(errno);
   std::vector<std::string> names;
-  while (const dirent* e = ::readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-      names.emplace_back(e->d_name);
-    }
-  }
-  ::closedir(dir);
+  if (const DWORD code = EntryNames(Path, names); code != 0) return code;
   for (const std::string& name : names) {
     if (const DWORD code = DeleteHostTree(Join(Path, name)); code != 0) return code;
   }
@@ -197,15 +203,8 @@ DWORD CopyHostTree(const std::string& Src, const std::string& Dst, Overwrite Mod
   if (S_ISDIR(st.st_mode)) {
     if (exists && !S_ISDIR(dt.st_mode)) return ERROR_ALREADY_EXISTS;
     if (!exists && ::mkdir(Dst.c_str(), 0777) != 0) return ErrorFromErrno(errno);
-    DIR* dir = ::opendir(Src.c_str());
-    if (dir == nullptr) return ErrorFromErrno(errno);
     std::vector<std::string> names;
-    while (const dirent* e = ::readdir(dir)) {
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-        names.emplace_back(e->d_name);
-      }
-    }
-    ::closedir(dir);
+    if (const DWORD code = EntryNames(Src, names); code != 0) return code;
     for (const std::string& name : names) {
       if (const DWORD code = CopyHostTree(Join(Src, name), Join(Dst, name), Mode); code != 0) {
         return code;
@@ -241,15 +240,8 @@ DWORD MoveHostMerge(const std::string& Src, const std::string& Dst, Overwrite Mo
   struct stat st;
   if (::lstat(Src.c_str(), &st) != 0) return ErrorFromErrno(errno);
   if (S_ISDIR(st.st_mode) && S_ISDIR(dt.st_mode)) {
-    DIR* dir = ::opendir(Src.c_str());
-    if (dir == nullptr) return ErrorFromErrno(errno);
     std::vector<std::string> names;
-    while (const dirent* e = ::readdir(dir)) {
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-        names.emplace_back(e->d_name);
-      }
-    }
-    ::closedir(dir);
+    if (const DWORD code = EntryNames(Src, names); code != 0) return code;
     for (const std::string& name : names) {
       if (const DWORD code = MoveHostMerge(Join(Src, name), Join(Dst, name), Mode); code != 0) {
         return code;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "zuvedazaro/platform/win/calendar.h"
 #include "zuvedazaro/platform/win/files.h"
 
 namespace zuv::win {
@@ -19,28 +20,6 @@ constexpr int64_t kTicksPerSecond = 10000000;
 BOOL Invalid() {
   SetLastError(ERROR_INVALID_PARAMETER);
   return FALSE;
-}
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian calendar).
-int64_t DaysFromCivil(int64_t Y, unsigned M, unsigned D) noexcept {
-  Y -= M <= 2;
-  const int64_t era = (Y >= 0 ? Y : Y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(Y - era * 400);
-  const unsigned doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t Z, int64_t& Y, unsigned& M, unsigned& D) noexcept {
-  Z += 719468;
-  const int64_t era = (Z >= 0 ? Z : Z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(Z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  D = doy - (153 * mp + 2) / 5 + 1;
-  M = mp < 10 ? mp + 3 : mp - 9;
-  Y = static_cast<int64_t>(yoe) + era * 400 + (M <= 2);
 }
 
 unsigned DaysInMonth(int64_t Y, unsigned M) noexcept {
@@ -83,7 +62,7 @@ void HostFileTimes(int Dirfd, const char* Path, const struct stat& St, FILETIME&
                    FILETIME& Access, FILETIME& Write) {
   Access = UnixToFileTime(St.st_atim.tv_sec, St.st_atim.tv_nsec);
   Write = UnixToFileTime(St.st_mtim.tv_sec, St.st_mtim.tv_nsec);
-  struct statx sx{};
+  struct statx sx {};
   const int flags = AT_STATX_DONT_SYNC | (Path != nullptr && Path[0] == '\0' ? AT_EMPTY_PATH : 0);
   if (Path != nullptr && ::statx(Dirfd, Path, flags, STATX_BTIME, &sx) == 0 &&
       (sx.stx_mask & STATX_BTIME) != 0) {
@@ -140,14 +119,11 @@ BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, SYSTEMTIME* lpSystemTime) 
     secOfDay += 86400;
     --days;
   }
-  int64_t y = 0;
-  unsigned m = 0;
-  unsigned d = 0;
-  CivilFromDays(days, y, m, d);
-  if (y > 30827) return Invalid();
-  lpSystemTime->wYear = static_cast<WORD>(y);
-  lpSystemTime->wMonth = static_cast<WORD>(m);
-  lpSystemTime->wDay = static_cast<WORD>(d);
+  const CivilDate date = CivilFromDays(days);
+  if (date.Year > 30827) return Invalid();
+  lpSystemTime->wYear = static_cast<WORD>(date.Year);
+  lpSystemTime->wMonth = static_cast<WORD>(date.Month);
+  lpSystemTime->wDay = static_cast<WORD>(date.Day);
   // 1970-01-01 was a Thursday.
   lpSystemTime->wDayOfWeek = static_cast<WORD>(((days % 7) + 11) % 7);
   lpSystemTime->wHour = static_cast<WORD>(secOfDay / 3600);
@@ -161,8 +137,8 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* lpSystemTime, FILETIME* lpFileTime) 
   if (lpSystemTime == nullptr || lpFileTime == nullptr) return Invalid();
   const SYSTEMTIME& s = *lpSystemTime;
   if (s.wYear < 1601 || s.wYear > 30827 || s.wMonth < 1 || s.wMonth > 12 || s.wDay < 1 ||
-      s.wDay > DaysInMonth(s.wYear, s.wMonth) || s.wHour > 23 || s.wMinute > 59 ||
-      s.wSecond > 59 || s.wMilliseconds > 999) {
+      s.wDay > DaysInMonth(s.wYear, s.wMonth) || s.wHour > 23 || s.wMinute > 59 || s.wSecond > 59 ||
+      s.wMilliseconds > 999) {
     return Invalid();
   }
   const int64_t days = DaysFromCivil(s.wYear, s.wMonth, s.wDay);
@@ -214,8 +190,8 @@ BOOL GetFileTime(HANDLE hFile, FILETIME* lpCreationTime, FILETIME* lpLastAccessT
   return TRUE;
 }
 
-BOOL SetFileTime(HANDLE hFile, const FILETIME* /*lpCreationTime*/,
-                 const FILETIME* lpLastAccessTime, const FILETIME* lpLastWriteTime) {
+BOOL SetFileTime(HANDLE hFile, const FILETIME* /*lpCreationTime*/, const FILETIME* lpLastAccessTime,
+                 const FILETIME* lpLastWriteTime) {
   const auto file = LookupHandleAs<FileObject>(hFile);
   if (!file) return FALSE;
   if (!file->CanWrite()) {
