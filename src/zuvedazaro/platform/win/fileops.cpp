@@ -275,8 +275,8 @@ std::string UrlEncodePath(const std::string& Path) {
   return out;
 }
 
-// Moves Path into the trash with its information file, as the freedesktop trash
-// specification describes.
+// Moves Path into the trash with its information file, in the freedesktop trash layout
+// (files/NAME and info/NAME.trashinfo).
 DWORD MoveToTrash(const std::string& Path) {
   const std::string trash = TrashFolder();
   if (trash.empty()) return ERROR_PATH_NOT_FOUND;
