@@ -140,6 +140,6 @@ bool ContentsTour(zuv::cli::TourContext& Ctx) {
   return ok && removed;
 }
 
-ZUV_TOUR_SECTION(55, "file contents and image types", ContentsTour);
+ZUV_TOUR_SECTION(55, "File contents, appendices and image types", ContentsTour);
 
 }  // namespace

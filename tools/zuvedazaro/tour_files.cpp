@@ -89,6 +89,6 @@ bool FilesTour(zuv::cli::TourContext& Ctx) {
   return removed && copied == 3 && !rtl::DirectoryExists(copy);
 }
 
-ZUV_TOUR_SECTION(50, "files and folders", FilesTour);
+ZUV_TOUR_SECTION(50, "Files and folders: searches, short names, copies", FilesTour);
 
 }  // namespace
