@@ -330,32 +330,21 @@ class WindowProcess : public ::testing::Test {
  protected:
   win::HWND Start(const std::string& Mode) {
     cls_ = "ZuvKill" + std::to_string(::getpid()) + Mode;
-    child_ = zuv::test::SpawnChild("ProcessWindowChild.DISABLED_Owner", cls_ + "|" + Mode);
-    EXPECT_GT(child_, 0);
+    EXPECT_TRUE(child_.Start("ProcessWindowChild.DISABLED_Owner", cls_ + "|" + Mode));
     win::HWND h = 0;
     EXPECT_TRUE(
         zuv::test::WaitUntil([&] { return (h = win::FindWindowA(cls_.c_str(), nullptr)) != 0; }));
     return h;
   }
-  void TearDown() override {
-    if (child_ > 0) {
-      ::kill(child_, SIGKILL);
-      zuv::test::WaitChild(child_);
-    }
-  }
-  int Finish() {
-    const int code = zuv::test::WaitChild(child_);
-    child_ = -1;
-    return code;
-  }
+  int Finish() { return child_.Finish(); }
 
   std::string cls_;
-  pid_t child_ = -1;
+  zuv::test::ChildProcess child_;
 };
 
 TEST_F(WindowProcess, GetProcessIdNamesTheWindowsProcess) {
   const win::HWND h = Start("polite");
-  EXPECT_EQ(kf::GetProcessId(h), static_cast<uint32_t>(child_));
+  EXPECT_EQ(kf::GetProcessId(h), static_cast<uint32_t>(child_.Pid()));
   EXPECT_EQ(kf::GetProcessId(0), 0u);
   EXPECT_EQ(kf::GetProcessId(0x7ffffff0), 0u);
 }

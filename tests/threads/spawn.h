@@ -80,6 +80,37 @@ inline int WaitChild(pid_t Pid, int TimeoutMs = 30000) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// A child test process (SpawnChild) that is killed and reaped when the test leaves it running.
+class ChildProcess {
+ public:
+  ChildProcess() = default;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess() { Kill(); }
+
+  bool Start(const std::string& Test, const std::string& Arg) {
+    Kill();
+    pid_ = SpawnChild(Test, Arg);
+    return pid_ > 0;
+  }
+  // Its exit status as WaitChild gives it; the child is gone afterwards.
+  int Finish(int TimeoutMs = 30000) {
+    const int code = WaitChild(pid_, TimeoutMs);
+    pid_ = -1;
+    return code;
+  }
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    WaitChild(pid_);
+    pid_ = -1;
+  }
+  pid_t Pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
 // Waits until Ready() is true or TimeoutMs passed.
 template <class F>
 bool WaitUntil(F Ready, int TimeoutMs = 10000) {

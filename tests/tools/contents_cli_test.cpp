@@ -4,28 +4,19 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/cli.h"
+#include "support/hostfiles.h"
 #include "support/sandbox.h"
 
 namespace {
 
+using zuv::test::ReadHostFile;
+using zuv::test::WriteHostFile;
+
 namespace fs = std::filesystem;
 using zuv::test::RunCli;
-
-std::string ReadFile(const fs::path& P) {
-  std::ifstream in(P, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& P, const std::string& Data) {
-  std::ofstream(P, std::ios::binary) << Data;
-}
 
 // A fresh folder of the sandbox for one test.
 fs::path Folder(const char* Name) {
@@ -71,8 +62,8 @@ TEST(ContentsCli, ImageTypeTakesWindowsPathsAndGoesOnPastAMissingFile) {
 
 TEST(ContentsCli, AppendThenExtractGivesTheFileBackBesideTheHost) {
   const fs::path dir = Folder("roundtrip");
-  WriteFile(dir / "host.bin", std::string(100, 'H'));
-  WriteFile(dir / "payload.txt", "carried along\n");
+  WriteHostFile(dir / "host.bin", std::string(100, 'H'));
+  WriteHostFile(dir / "payload.txt", "carried along\n");
   const auto a =
       RunCli("append " + (dir / "host.bin").string() + " " + (dir / "payload.txt").string());
   ASSERT_EQ(a.code, 0) << a.err;
@@ -83,13 +74,13 @@ TEST(ContentsCli, AppendThenExtractGivesTheFileBackBesideTheHost) {
   const auto e = RunCli("extract " + (dir / "host.bin").string());
   ASSERT_EQ(e.code, 0) << e.err;
   EXPECT_EQ(e.out, (dir / "payload.txt").string() + "\n");
-  EXPECT_EQ(ReadFile(dir / "payload.txt"), "carried along\n");
+  EXPECT_EQ(ReadHostFile(dir / "payload.txt"), "carried along\n");
 }
 
 TEST(ContentsCli, WindowsPathsInAndWithWindowsOut) {
   const fs::path dir = Folder("windows");
-  WriteFile(dir / "host.bin", "HOST");
-  WriteFile(dir / "a.txt", "abc");
+  WriteHostFile(dir / "host.bin", "HOST");
+  WriteHostFile(dir / "a.txt", "abc");
   const auto a =
       RunCli("append --windows '" + ZPath(dir / "host.bin") + "' '" + ZPath(dir / "a.txt") + "'");
   ASSERT_EQ(a.code, 0) << a.err;
@@ -99,20 +90,20 @@ TEST(ContentsCli, WindowsPathsInAndWithWindowsOut) {
                         "' --windows");
   ASSERT_EQ(e.code, 0) << e.err;
   EXPECT_EQ(e.out, ZPath(dir / "out.txt") + "\n");
-  EXPECT_EQ(ReadFile(dir / "out.txt"), "abc");
+  EXPECT_EQ(ReadHostFile(dir / "out.txt"), "abc");
 }
 
 TEST(ContentsCli, AWindowsHostWithForwardSlashesStillExtractsBesideIt) {
   const fs::path dir = Folder("slashes");
-  WriteFile(dir / "host.bin", "HOST");
-  WriteFile(dir / "b.txt", "bee");
+  WriteHostFile(dir / "host.bin", "HOST");
+  WriteHostFile(dir / "b.txt", "bee");
   ASSERT_EQ(RunCli("append " + (dir / "host.bin").string() + " " + (dir / "b.txt").string()).code,
             0);
   fs::remove(dir / "b.txt");
   const auto e = RunCli("extract Z:" + (dir / "host.bin").string());
   ASSERT_EQ(e.code, 0) << e.err;
   EXPECT_EQ(e.out, (dir / "b.txt").string() + "\n");
-  EXPECT_EQ(ReadFile(dir / "b.txt"), "bee");
+  EXPECT_EQ(ReadHostFile(dir / "b.txt"), "bee");
 }
 
 TEST(ContentsCli, ExtractRefusesAStoredNameWithAFolderAndWritesNothing) {
@@ -120,7 +111,8 @@ TEST(ContentsCli, ExtractRefusesAStoredNameWithAFolderAndWritesNothing) {
   fs::create_directory(dir / "inner");
   std::string field = "..\\escaped.txt";
   field.resize(256, '\0');
-  WriteFile(dir / "inner" / "host.bin", std::string("data") + std::string("\x04\0\0\0", 4) + field);
+  WriteHostFile(dir / "inner" / "host.bin",
+                std::string("data") + std::string("\x04\0\0\0", 4) + field);
   const auto e = RunCli("extract " + (dir / "inner" / "host.bin").string());
   EXPECT_EQ(e.code, 1);
   EXPECT_TRUE(e.out.empty()) << e.out;
@@ -132,7 +124,7 @@ TEST(ContentsCli, ExtractRefusesAStoredNameWithAFolderAndWritesNothing) {
 
 TEST(ContentsCli, FailuresExitOneAndUsageErrorsTwo) {
   const fs::path dir = Folder("failures");
-  WriteFile(dir / "short.bin", "too short for a trailer");
+  WriteHostFile(dir / "short.bin", "too short for a trailer");
   struct Case {
     std::string Args;
     int Code;
@@ -153,7 +145,7 @@ TEST(ContentsCli, FailuresExitOneAndUsageErrorsTwo) {
     EXPECT_TRUE(r.out.empty()) << c.Args;
     EXPECT_FALSE(r.err.empty()) << c.Args;
   }
-  EXPECT_EQ(ReadFile(dir / "short.bin"), "too short for a trailer");
+  EXPECT_EQ(ReadHostFile(dir / "short.bin"), "too short for a trailer");
 }
 
 }  // namespace

@@ -3,38 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/cli.h"
+#include "support/hostfiles.h"
 #include "support/sandbox.h"
 
 namespace {
+
+using zuv::test::ReadHostFile;
+using zuv::test::WriteHostFile;
 
 namespace fs = std::filesystem;
 using zuv::test::RunCli;
 
 fs::path Dir() { return zuv::test::Sandbox::Root(); }
 
-std::string ReadFile(const fs::path& P) {
-  std::ifstream in(P, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& P, const std::string& Data) {
-  std::ofstream(P, std::ios::binary) << Data;
-}
-
 TEST(StreamsCli, CompressThenDecompressThroughAPipeGivesTheFileBack) {
   const fs::path sample = fs::path(ZUV_SAMPLES_DIR) / "streams" / "report.txt";
   const fs::path packed = Dir() / "report.z";
   auto c = RunCli("compress " + sample.string() + " " + packed.string());
   ASSERT_EQ(c.code, 0) << c.err;
-  const std::string z = ReadFile(packed);
-  const std::string original = ReadFile(sample);
+  const std::string z = ReadHostFile(packed);
+  const std::string original = ReadHostFile(sample);
   ASSERT_GE(z.size(), 6u);
   // The 4-byte little-endian size, then a zlib header of level 9.
   EXPECT_EQ(static_cast<unsigned char>(z[0]) | static_cast<unsigned char>(z[1]) << 8 |
@@ -61,7 +52,7 @@ TEST(StreamsCli, BadInputFailsAndLeavesNoOutput) {
   };
   for (const Case& c : cases) {
     const fs::path in = Dir() / "bad.z";
-    WriteFile(in, c.data);
+    WriteHostFile(in, c.data);
     auto r = RunCli("decompress " + in.string() + " " + out.string());
     EXPECT_EQ(r.code, 1) << c.name;
     EXPECT_NE(r.err.find("decompress"), std::string::npos) << c.name << ": " << r.err;
@@ -76,17 +67,20 @@ TEST(StreamsCli, BadInputFailsAndLeavesNoOutput) {
 // A component stream written byte by byte: class TButton, name OK, a string and a small
 // integer property, no children.
 const std::string kButton = std::string("TPF0\x07TButton\x02OK", 15) +
-                            std::string("\x07" "Caption\x06\x02Hi", 12) +
+                            std::string(
+                                "\x07"
+                                "Caption\x06\x02Hi",
+                                12) +
                             std::string("\x03Tag\x02\x05", 6) + std::string("\x00\x00", 2);
 
 TEST(StreamsCli, ComponentPrintsTheTextForm) {
   const fs::path file = Dir() / "button.bin";
-  WriteFile(file, kButton);
+  WriteHostFile(file, kButton);
   auto r = RunCli("component " + file.string());
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "object OK: TButton\n  Caption = 'Hi'\n  Tag = 5\nend\n");
 
-  WriteFile(file, kButton.substr(0, kButton.size() - 5));
+  WriteHostFile(file, kButton.substr(0, kButton.size() - 5));
   auto cut = RunCli("component " + file.string());
   EXPECT_EQ(cut.code, 1);
   EXPECT_NE(cut.err.find("component"), std::string::npos) << cut.err;

@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/hostfiles.h"
 #include "threads/spawn.h"
 #include "zuvedazaro/platform/rtl/threads.h"
 #include "zuvedazaro/platform/vcl/application.h"
@@ -23,18 +23,12 @@
 namespace {
 
 using namespace zuv::win;
+using zuv::test::ReadHostFile;
 using zuv::test::WaitUntil;
 
 std::string UniqueClass(const char* Base) {
   static std::atomic<int> n{0};
   return std::string(Base) + std::to_string(::getpid()) + "_" + std::to_string(++n);
-}
-
-std::string ReadFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -251,25 +245,14 @@ class OtherProcess : public ::testing::Test {
   void Start(const char* Mode = "") {
     cls_ = UniqueClass("ZuvRemote");
     log_ = std::string(std::getenv("TMPDIR")) + "/" + cls_ + ".log";
-    child_ = zuv::test::SpawnChild("WindowChild.DISABLED_Owner", cls_ + "|" + log_ + "|" + Mode);
-    ASSERT_GT(child_, 0);
+    ASSERT_TRUE(child_.Start("WindowChild.DISABLED_Owner", cls_ + "|" + log_ + "|" + Mode));
     ASSERT_TRUE(WaitUntil([&] { return (hwnd_ = FindWindowA(cls_.c_str(), nullptr)) != 0; }));
   }
-  void TearDown() override {
-    if (child_ > 0) {
-      ::kill(child_, SIGKILL);
-      zuv::test::WaitChild(child_);
-    }
-  }
-  int Finish() {
-    const int code = zuv::test::WaitChild(child_);
-    child_ = -1;
-    return code;
-  }
+  int Finish() { return child_.Finish(); }
 
   std::string cls_;
   std::string log_;
-  pid_t child_ = -1;
+  zuv::test::ChildProcess child_;
   HWND hwnd_ = 0;
 };
 
@@ -278,7 +261,7 @@ TEST_F(OtherProcess, CopyDataPostAndCloseReachItsWindow) {
   EXPECT_TRUE(IsWindow(hwnd_));
   DWORD pid = 0;
   EXPECT_NE(GetWindowThreadProcessId(hwnd_, &pid), 0u);
-  EXPECT_EQ(pid, static_cast<DWORD>(child_));
+  EXPECT_EQ(pid, static_cast<DWORD>(child_.Pid()));
   char text[16];
   EXPECT_EQ(GetWindowTextA(hwnd_, text, sizeof text), 5);
   EXPECT_EQ(std::string(text), "child");
@@ -304,7 +287,7 @@ TEST_F(OtherProcess, CopyDataPostAndCloseReachItsWindow) {
 
   EXPECT_NE(SendMessageTimeoutA(hwnd_, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, &result), 0);
   EXPECT_EQ(Finish(), 0);
-  EXPECT_EQ(ReadFile(log_), "data 42 first text\nuser 5 -6\ndata 7 " + second + "\n");
+  EXPECT_EQ(ReadHostFile(log_), "data 42 first text\nuser 5 -6\ndata 7 " + second + "\n");
   EXPECT_FALSE(IsWindow(hwnd_));
   EXPECT_EQ(FindWindowA(cls_.c_str(), nullptr), 0);
 }
@@ -316,7 +299,7 @@ TEST_F(OtherProcess, SendWaitsUntilTheOwnerHandlesIt) {
   EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
   // Without a time limit the sender waits out the stall.
   EXPECT_EQ(SendMessageA(hwnd_, WM_USER, 2, 0), 0);
-  EXPECT_NE(ReadFile(log_).find("user 2 0\n"), std::string::npos);
+  EXPECT_NE(ReadHostFile(log_).find("user 2 0\n"), std::string::npos);
   SendMessageA(hwnd_, WM_CLOSE, 0, 0);
   EXPECT_EQ(Finish(), 0);
 }
@@ -324,9 +307,7 @@ TEST_F(OtherProcess, SendWaitsUntilTheOwnerHandlesIt) {
 TEST_F(OtherProcess, AWindowWhoseProcessDiedIsDropped) {
   Start();
   const std::string folder = UserRuntimeFolder("windows");
-  ::kill(child_, SIGKILL);
-  zuv::test::WaitChild(child_);
-  child_ = -1;
+  child_.Kill();
   EXPECT_FALSE(IsWindow(hwnd_));
   EXPECT_EQ(FindWindowA(cls_.c_str(), nullptr), 0);
   EXPECT_EQ(SendMessageA(hwnd_, WM_USER, 0, 0), 0);
