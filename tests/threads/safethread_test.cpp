@@ -35,7 +35,9 @@ enum class Body { Loop, ThrowRtl, ThrowOther, Nothing };
 class TWorker : public TSafeThread {
  public:
   TWorker(bool Suspended, Body What, Journal& J)
-      : TSafeThread(Suspended), what_(What), journal_(J), member_{1, 2, 3} {}
+      : TSafeThread(Suspended), what_(What), journal_(J), member_{1, 2, 3} {
+    AfterConstruction();
+  }
   ~TWorker() override { Shutdown(); }
 
  protected:

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "zuvedazaro/platform/rtl/interfaces.h"
 #include "threads/spawn.h"
+#include "zuvedazaro/platform/rtl/interfaces.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ using zuv::test::WaitUntil;
 // Counts the turns of its body until terminated; the test drives it from outside.
 class LoopThread : public TThread {
  public:
-  explicit LoopThread(bool Suspended) : TThread(Suspended) {}
+  explicit LoopThread(bool Suspended) : TThread(Suspended) { AfterConstruction(); }
   ~LoopThread() override {
     Terminate();
     Resume();
@@ -49,6 +49,48 @@ TEST(TThread, CreatedSuspendedRunsOnlyAfterResume) {
   EXPECT_EQ(t.WaitFor(), 42);
   EXPECT_TRUE(t.Finished());
   EXPECT_NE(t.ThreadID(), 0u);
+}
+
+// A body started from the base constructor would run before the descendant's constructor:
+// a pure virtual call, or members read before they exist. The start waits for the end of
+// construction, however long the descendant's constructor takes.
+class SlowlyBuilt : public TThread {
+ public:
+  explicit SlowlyBuilt(bool CallAfterConstruction) : TThread(false) {
+    Sleep(20);
+    value_ = 7;
+    if (CallAfterConstruction) AfterConstruction();
+  }
+  ~SlowlyBuilt() override {
+    Terminate();
+    if (Started()) WaitFor();
+  }
+  std::atomic<int> Seen{0};
+
+ protected:
+  void Execute() override { Seen = value_; }
+
+ private:
+  int value_ = 0;
+};
+
+TEST(TThread, CreatedRunningStartsOnceConstructed) {
+  {
+    SlowlyBuilt t(true);
+    EXPECT_TRUE(t.Started());
+    EXPECT_FALSE(t.Suspended());
+    t.WaitFor();
+    EXPECT_EQ(t.Seen.load(), 7);
+  }
+  {
+    // Without AfterConstruction the first WaitFor starts it.
+    SlowlyBuilt t(false);
+    EXPECT_FALSE(t.Started());
+    t.WaitFor();
+    EXPECT_EQ(t.Seen.load(), 7);
+  }
+  // Never started: destroying it runs nothing.
+  delete new SlowlyBuilt(false);
 }
 
 TEST(TThread, SuspendPausesTheBodyAtItsNextTerminatedCheck) {

@@ -48,16 +48,16 @@ TObject* CreateWithOwner(TComponent* Owner) {
 
 // Declares the class record of Name, whose parent class is Parent. Put it first in the class
 // body; it leaves the access at private.
-#define ZUV_CLASS(Name, Parent)                                                              \
- public:                                                                                     \
-  static ::zuv::rtl::TClass StaticClass() noexcept {                                         \
-    static const ::zuv::rtl::TClassInfo info{#Name, Parent::StaticClass(), sizeof(Name),     \
-                                             &::zuv::rtl::detail::CreateDefault<Name>,       \
-                                             &::zuv::rtl::detail::CreateWithOwner<Name>};    \
-    return &info;                                                                            \
-  }                                                                                          \
-  ::zuv::rtl::TClass ClassType() const noexcept override { return StaticClass(); }           \
-                                                                                             \
+#define ZUV_CLASS(Name, Parent)                                                           \
+ public:                                                                                  \
+  static ::zuv::rtl::TClass StaticClass() noexcept {                                      \
+    static const ::zuv::rtl::TClassInfo info{#Name, Parent::StaticClass(), sizeof(Name),  \
+                                             &::zuv::rtl::detail::CreateDefault<Name>,    \
+                                             &::zuv::rtl::detail::CreateWithOwner<Name>}; \
+    return &info;                                                                         \
+  }                                                                                       \
+  ::zuv::rtl::TClass ClassType() const noexcept override { return StaticClass(); }        \
+                                                                                          \
  private:
 
 class TObject {
@@ -75,6 +75,10 @@ class TObject {
   std::size_t InstanceSize() const noexcept { return ClassType()->InstanceSize; }
   bool InheritsFrom(TClass Class) const noexcept;
 
+  // The step after the whole constructor chain. C++ calls nothing there by itself, so a class
+  // that needs it (a thread created running) has its most derived constructor call it as the
+  // last statement.
+  virtual void AfterConstruction() {}
   // Runs before Free deletes the object; may throw, and then the object stays alive.
   virtual void BeforeDestruction() {}
   // BeforeDestruction, then delete. A plain delete skips BeforeDestruction.

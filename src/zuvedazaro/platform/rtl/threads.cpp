@@ -20,28 +20,37 @@ uint32_t CurrentThreadId() noexcept {
   return id;
 }
 
-TThread::TThread(bool CreateSuspended) : suspended_(CreateSuspended) {
-  if (!CreateSuspended) {
-    started_.store(true);
-    thread_ = std::thread(&TThread::Run, this);
-  }
-}
+TThread::TThread(bool CreateSuspended)
+    : suspended_(CreateSuspended), start_pending_(!CreateSuspended) {}
 
 TThread::~TThread() {
-  if (started_.load() || thread_.joinable()) {
+  {
+    std::lock_guard guard(mutex_);
+    start_pending_.store(false);
+  }
+  if (started_.load()) {
     Terminate();
     Resume();
     if (thread_.joinable()) thread_.join();
   }
 }
 
+void TThread::StartLocked() {
+  start_pending_.store(false);
+  suspended_.store(false);
+  started_.store(true);
+  thread_ = std::thread(&TThread::Run, this);
+}
+
+void TThread::AfterConstruction() {
+  std::lock_guard guard(mutex_);
+  if (start_pending_.load()) StartLocked();
+}
+
 void TThread::Resume() {
   std::lock_guard guard(mutex_);
   if (!started_.load()) {
-    if (!suspended_.load()) return;
-    suspended_.store(false);
-    started_.store(true);
-    thread_ = std::thread(&TThread::Run, this);
+    if (start_pending_.load() || suspended_.load()) StartLocked();
     return;
   }
   if (suspended_.exchange(false)) cond_.notify_all();
@@ -72,6 +81,7 @@ bool TThread::Terminated() {
 
 int32_t TThread::WaitFor() {
   std::unique_lock lock(mutex_);
+  if (start_pending_.load()) StartLocked();
   cond_.wait(lock, [this] { return finished_.load(); });
   return return_value_.load();
 }

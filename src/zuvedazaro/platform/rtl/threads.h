@@ -1,7 +1,11 @@
 // Threads and locks of the run-time library: TThread with the platform's suspend and resume
 // semantics over std::thread, the re-entrant TCriticalSection, and Sleep.
 //
-// A thread created suspended does not run until Resume (or Start). Suspend is cooperative,
+// A thread created suspended does not run until Resume (or Start). A thread created running
+// starts once it is fully constructed: a body started from the base constructor would run
+// before the descendant's constructor (a virtual call into a class not yet built), so the
+// start waits for AfterConstruction(), which the most derived constructor calls last, or for
+// the first Resume, Start or WaitFor. Suspend is cooperative,
 // since POSIX has no safe way to stop another thread at an arbitrary point: the flag is set at
 // once (Suspended() is true), and the body pauses the next time it asks Terminated() or calls
 // Suspend itself, until Resume.
@@ -56,7 +60,12 @@ class TThread : public TObject {
 
  public:
   explicit TThread(bool CreateSuspended);
+  // Stops a started thread (terminate, resume, join). A thread that never started is not
+  // started here: its descendant's part, Execute included, is already gone.
   ~TThread() override;
+
+  // Starts a thread created running that has not started yet; nothing otherwise.
+  void AfterConstruction() override;
 
   // Starts a thread that was created suspended and never ran, or lifts a Suspend. Nothing when
   // the thread is neither.
@@ -68,8 +77,9 @@ class TThread : public TObject {
   bool Suspended() const noexcept { return suspended_.load(); }
   // Sets the flag that Execute polls.
   void Terminate() noexcept { terminated_.store(true); }
-  // Blocks until Execute has returned and gives ReturnValue. Never call it from the thread
-  // itself, nor on a suspended thread nobody resumes.
+  // Blocks until Execute has returned and gives ReturnValue; starts a thread created running
+  // that has not started yet. Never call it from the thread itself, nor on a suspended thread
+  // nobody resumes.
   int32_t WaitFor();
   // True once Execute has returned (DoTerminate included).
   bool Finished() const noexcept { return finished_.load(); }
@@ -93,6 +103,8 @@ class TThread : public TObject {
 
  private:
   void Run();
+  // Starts the worker; mutex_ is held.
+  void StartLocked();
   bool OnWorker() const noexcept;
   void PauseWhileSuspended(std::unique_lock<std::mutex>& Lock);
 
@@ -101,6 +113,7 @@ class TThread : public TObject {
   std::condition_variable cond_;
   std::atomic<bool> suspended_;
   std::atomic<bool> started_{false};
+  std::atomic<bool> start_pending_{false};  // created running, not started yet
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
   std::atomic<uint32_t> thread_id_{0};
