@@ -1,7 +1,8 @@
 // Folder walks over large trees, each beside a plain host walk in the same run:
 // - listing one folder of 100,000 files with FindFirstFileA / FindNextFileA (names, attributes,
 //   sizes, times and 8.3 aliases) against readdir with an lstat of each entry (the same facts
-//   from the host);
+//   from the host), once for the first listing of a folder in the process (which builds the
+//   alias index and reads every entry's extended attribute) and then for later listings;
 // - SearchFile2 over a tree of 100,000 files in 1,111 folders, collecting the full names of
 //   the "*.txt" files into a string list, against std::filesystem's recursive walk collecting
 //   the same names into a vector.
@@ -56,18 +57,18 @@ class Scratch {
   }
   const fs::path& Root() const { return root_; }
 
-  // 100,000 files in one folder.
-  const fs::path& Flat() {
-    if (flat_.empty()) {
-      flat_ = root_ / "flat";
-      fs::create_directory(flat_);
+  // 100,000 files in the folder Name.
+  fs::path Flat(const std::string& Name) {
+    const fs::path flat = root_ / Name;
+    if (!fs::exists(flat)) {
+      fs::create_directory(flat);
       char name[64];
       for (int i = 0; i < 100000; ++i) {
         std::snprintf(name, sizeof name, i % 10 == 0 ? "F%07d.TXT" : "Report %06d.txt", i);
-        Touch(flat_ / name);
+        Touch(flat / name);
       }
     }
-    return flat_;
+    return flat;
   }
 
   // 10 x 10 x 10 folders below the top, 100 files in each of the 1,000 deepest (half of them
@@ -95,7 +96,6 @@ class Scratch {
 
  private:
   fs::path root_;
-  fs::path flat_;
   fs::path tree_;
 };
 
@@ -108,14 +108,17 @@ struct ScratchCleanup {
   ~ScratchCleanup() { delete &Files(); }
 };
 
-void BM_FindFirstFileFolderOf100k(benchmark::State& State) {
-  const fs::path flat = Files().Flat();
-  const std::string pattern = "T:\\FLAT\\*.TXT";
-  auto lib = [&] {
+// FindFirstFileA / FindNextFileA over all "*.TXT" of Folder, against readdir with an lstat of
+// each entry.
+struct FolderListing {
+  fs::path Folder;
+  std::string Pattern;
+
+  uint64_t Library() const {
     zuv::win::WIN32_FIND_DATAA data;
     size_t count = 0;
     uint64_t bytes = 0;
-    const zuv::win::HANDLE h = zuv::win::FindFirstFileA(pattern.c_str(), &data);
+    const zuv::win::HANDLE h = zuv::win::FindFirstFileA(Pattern.c_str(), &data);
     if (h == zuv::win::INVALID_HANDLE_VALUE) std::abort();
     do {
       ++count;
@@ -125,9 +128,9 @@ void BM_FindFirstFileFolderOf100k(benchmark::State& State) {
     zuv::win::FindClose(h);
     if (count != 100000) std::abort();
     return bytes;
-  };
-  auto base = [&] {
-    DIR* dir = ::opendir(flat.c_str());
+  }
+  uint64_t Baseline() const {
+    DIR* dir = ::opendir(Folder.c_str());
     const int fd = ::dirfd(dir);
     size_t count = 0;
     uint64_t bytes = 0;
@@ -143,8 +146,27 @@ void BM_FindFirstFileFolderOf100k(benchmark::State& State) {
     ::closedir(dir);
     if (count != 100000) std::abort();
     return bytes;
-  };
-  zuv::bench::Compare(State, lib, base);
+  }
+};
+
+// The first listing of a folder in the process: the alias index is built and every entry's
+// extended attribute read.
+void BM_FindFirstFileFolderOf100kFirstListing(benchmark::State& State) {
+  const FolderListing listing{Files().Flat("cold"), "T:\\COLD\\*.TXT"};
+  zuv::bench::Compare(
+      State, [&] { return listing.Library(); }, [&] { return listing.Baseline(); });
+}
+BENCHMARK(BM_FindFirstFileFolderOf100kFirstListing)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Later listings of the same unchanged folder: the index and the attributes are reused.
+void BM_FindFirstFileFolderOf100k(benchmark::State& State) {
+  const FolderListing listing{Files().Flat("flat"), "T:\\FLAT\\*.TXT"};
+  benchmark::DoNotOptimize(listing.Library());  // the first listing, measured above
+  zuv::bench::Compare(
+      State, [&] { return listing.Library(); }, [&] { return listing.Baseline(); });
 }
 BENCHMARK(BM_FindFirstFileFolderOf100k)->UseManualTime()->Unit(benchmark::kMillisecond);
 
