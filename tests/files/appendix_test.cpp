@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "support/filesizelimit.h"
 #include "support/raises.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/files/paths.h"
@@ -17,6 +18,8 @@
 
 namespace zuv::kelfunction {
 namespace {
+
+using test::FileSizeLimit;
 
 namespace fs = std::filesystem;
 
@@ -254,31 +257,6 @@ TEST_F(AppendixTest, AFileTooLargeForTheSizeFieldIsRefusedBeforeAnyWrite) {
   EXPECT_NE(message.find("4294967296 bytes exceed"), std::string::npos) << message;
   EXPECT_EQ(drive_.Get("host"), "h");
 }
-
-// Lets the process write files only up to Limit bytes for its lifetime; a write beyond fails
-// (the signal that would end the process is ignored meanwhile).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t Limit) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim = old_;
-    lim.rlim_cur = Limit;
-    ok_ = setrlimit(RLIMIT_FSIZE, &lim) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  bool Ok() const { return ok_; }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-  bool ok_ = false;
-};
 
 TEST_F(AppendixTest, AFailedAppendCutsTheHostBackToItsOldSize) {
   const std::string host(1000, 'H');

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/filesizelimit.h"
 #include "support/locale.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/locale/codepage.h"
@@ -15,6 +16,8 @@
 
 namespace zuv::kelfunction {
 namespace {
+
+using test::FileSizeLimit;
 
 using test::ScopedLocale;
 using test::TempDrive;
@@ -184,29 +187,6 @@ TEST_F(CodePageFiles, ReadOnlyFilesAreRefusedAndKept) {
   EXPECT_EQ(Names(drive_), (std::vector<std::string>{"r1.txt", "r2.txt", "r3.txt"}));
 }
 
-// Limits the size of any file this process writes, so that writing the new contents fails
-// part way; the old limit comes back at the end of the scope.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t Bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lim = old_;
-    lim.rlim_cur = Bytes;
-    ok_ = setrlimit(RLIMIT_FSIZE, &lim) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-  bool ok_ = false;
-};
-
 TEST_F(CodePageFiles, AWriteFailingPartWayLeavesTheFileUntouched) {
   // The old contents fit under the limit; the rewritten ones (twice as large) do not.
   std::string ansi;
@@ -218,7 +198,7 @@ TEST_F(CodePageFiles, AWriteFailingPartWayLeavesTheFileUntouched) {
   drive_.Put("w.txt", Utf16Le(std::u16string(big.begin(), big.end())));
   {
     FileSizeLimit limit(ansi.size() + 512);
-    ASSERT_TRUE(limit.ok());
+    ASSERT_TRUE(limit.Ok());
     EXPECT_THROW(ansi2unicode("C:\\a.txt"), rtl::EStreamError);
     EXPECT_THROW(SaveAsUnicode(std::u16string(ansi.begin(), ansi.end()), "C:\\s.txt"),
                  rtl::EStreamError);
