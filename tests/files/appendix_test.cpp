@@ -1,9 +1,7 @@
 #include "zuvedazaro/files/appendix.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <set>

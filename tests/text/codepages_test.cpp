@@ -1,9 +1,7 @@
 #include "zuvedazaro/text/codepages.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 
