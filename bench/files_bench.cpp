@@ -164,7 +164,10 @@ BENCHMARK(BM_FindFirstFileFolderOf100kFirstListing)
 // Later listings of the same unchanged folder: the index and the attributes are reused.
 void BM_FindFirstFileFolderOf100k(benchmark::State& State) {
   const FolderListing listing{Files().Flat("flat"), "T:\\FLAT\\*.TXT"};
-  benchmark::DoNotOptimize(listing.Library());  // the first listing, measured above
+  // The first listing (measured above) and one more: an index built right after the folder was
+  // filled may miss a change that did not move its time stamp, so the next listing builds it
+  // once more; from then on the folder counts as unchanged.
+  for (int i = 0; i < 2; ++i) benchmark::DoNotOptimize(listing.Library());
   zuv::bench::Compare(
       State, [&] { return listing.Library(); }, [&] { return listing.Baseline(); });
 }

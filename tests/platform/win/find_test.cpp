@@ -265,5 +265,18 @@ TEST_F(FindTest, FolderEntriesOfTheCurrentFolder) {
   EXPECT_EQ(read.Name(0), "inside");
 }
 
+// A listing read before the folder changed gives its own aliases, but must not stand in the
+// cache for the changed folder: an entry made after the reading is still found by its alias.
+TEST_F(FindTest, AListingOlderThanTheFolderIsNotCachedForIt) {
+  drive_.Put("d/first long name.txt", "");
+  FolderEntries read;
+  ASSERT_TRUE(read.Read("C:\\d"));
+  drive_.Put("d/second long name.txt", "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the change has settled
+  ASSERT_EQ(read.Count(), 1u);
+  EXPECT_EQ(read.ShortName(0), "FIRSTL~1.TXT");
+  EXPECT_NE(GetFileAttributesA("C:\\d\\SECOND~1.TXT"), INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace
 }  // namespace zuv::win

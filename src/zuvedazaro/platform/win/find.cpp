@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -144,6 +145,9 @@ class FindObject : public KernelObject {
   std::string Pattern;  // empty for a single named entry
   int DirFd = -1;
   std::vector<std::string> Names;  // ".", ".." (when delivered) and the folder's entries
+  size_t FirstEntry = 0;           // where the folder's entries begin in Names
+  bool Listed = false;             // Names holds the whole folder (a wildcard search)
+  struct stat Before {};           // the folder's status before it was read
   size_t Next = 0;
   FolderIndexRef Index;  // fetched on first need of a short name
   bool IndexTried = false;
@@ -152,7 +156,10 @@ class FindObject : public KernelObject {
   const FolderIndex* ShortNames() {
     if (!IndexTried) {
       IndexTried = true;
-      Index = GetCurrentFolderIndex(Folder);
+      Index = Listed ? GetCurrentFolderIndex(
+                           Folder, std::span<const std::string>(Names).subspan(FirstEntry), Before,
+                           ListedAt)
+                     : GetCurrentFolderIndex(Folder);
     }
     return Index.Index.get();
   }
@@ -324,7 +331,12 @@ HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData) 
       find->Names.emplace_back(".");
       find->Names.emplace_back("..");
     }
-    if (!ReadNames(find->DirFd, find->Names, nullptr)) return Fail(ErrorFromErrno(errno));
+    find->FirstEntry = find->Names.size();
+    find->ListedAt = NowNs();
+    if (::fstat(find->DirFd, &find->Before) != 0 || !ReadNames(find->DirFd, find->Names, nullptr)) {
+      return Fail(ErrorFromErrno(errno));
+    }
+    find->Listed = true;
   }
   if (!Advance(*find, *lpFindFileData)) return Fail(ERROR_FILE_NOT_FOUND);
   const HANDLE handle = AddHandle(std::move(find));
@@ -372,7 +384,7 @@ bool FolderEntries::Read(std::string_view Folder) {
   listedAt_ = NowNs();
   dirFd_ = ::open(host_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::vector<unsigned char> dirTypes;
-  if (dirFd_ < 0 || !ReadNames(dirFd_, names_, &dirTypes)) {
+  if (dirFd_ < 0 || ::fstat(dirFd_, &before_) != 0 || !ReadNames(dirFd_, names_, &dirTypes)) {
     SetLastErrorFromErrno();
     names_.clear();
     return false;
@@ -398,12 +410,7 @@ bool FolderEntries::Read(std::string_view Folder) {
 const FolderIndex* FolderEntries::Index() {
   if (!indexTried_) {
     indexTried_ = true;
-    // A folder changed too recently for its time stamp to prove the cached index current gets
-    // an index of the names just read.
-    FolderIndexRef ref = GetFolderIndex(host_, std::vector<std::string>(names_));
-    if (ref.Index && !ref.Settled)
-      ref = GetFolderIndex(host_, std::vector<std::string>(names_), true);
-    index_ = ref.Index;
+    index_ = GetCurrentFolderIndex(host_, names_, before_, listedAt_).Index;
   }
   return index_.get();
 }

@@ -10,6 +10,8 @@
 // FILE_ATTRIBUTE_REPARSE_POINT (attrib.h) so that walks can refuse to descend through it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,8 +91,9 @@ class FolderEntries {
   const FolderIndex* Index();
 
   int dirFd_ = -1;
-  std::string host_;  // the folder's host path
-  int64_t listedAt_ = 0;
+  std::string host_;       // the folder's host path
+  int64_t listedAt_ = 0;   // the clock before the folder was read
+  struct stat before_ {};  // the folder's status before it was read
   std::vector<std::string> names_;
   std::vector<unsigned char> types_;  // Kind, refined on demand
   std::shared_ptr<const FolderIndex> index_;

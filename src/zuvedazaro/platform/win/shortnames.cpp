@@ -47,11 +47,13 @@ void AliasParts(std::string_view Name, std::string& Base, std::string& Ext) {
   if (Base.empty()) Base = "_";
 }
 
+int64_t Ns(const timespec& T) { return int64_t{T.tv_sec} * 1000000000 + T.tv_nsec; }
+
 struct CacheEntry {
   dev_t Dev = 0;
   ino_t Ino = 0;
-  timespec Mtime{};
-  timespec Built{};
+  int64_t MtimeNs = 0;  // the folder's modification time when its names were read
+  int64_t ReadNs = 0;   // the clock when they were read
   std::shared_ptr<const FolderIndex> Index;
 };
 
@@ -69,17 +71,13 @@ IndexCache& Cache() {
 // The cache keeps at most this many names in total; beyond it, it starts afresh.
 constexpr size_t kMaxCachedNames = size_t{1} << 21;
 
-bool SameTime(const timespec& A, const timespec& B) {
-  return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec;
+bool SameState(const struct stat& A, const struct stat& B) {
+  return A.st_dev == B.st_dev && A.st_ino == B.st_ino && Ns(A.st_mtim) == Ns(B.st_mtim);
 }
 
-// A change in the same clock tick as the build may not have moved the time stamp, so only an
-// index built well after the folder's last change is known to be current.
-bool IsSettled(const timespec& Mtime, const timespec& Built) {
-  const int64_t mtimeNs = int64_t{Mtime.tv_sec} * 1000000000 + Mtime.tv_nsec;
-  const int64_t builtNs = int64_t{Built.tv_sec} * 1000000000 + Built.tv_nsec;
-  return builtNs - mtimeNs > 50'000'000;
-}
+// A change in the same clock tick as the reading may not have moved the time stamp, so only
+// names read well after the folder's last change are known to be all of them.
+bool IsSettled(int64_t MtimeNs, int64_t ReadNs) { return ReadNs - MtimeNs > 50'000'000; }
 
 std::vector<std::string> ReadNames(const std::string& Folder, bool& Ok) {
   std::vector<std::string> names;
@@ -94,35 +92,51 @@ std::vector<std::string> ReadNames(const std::string& Folder, bool& Ok) {
   return names;
 }
 
-FolderIndexRef Lookup(const std::string& Folder, bool Rebuild, std::vector<std::string>* Names) {
+// The cached index of Folder when it was built from the folder in the state St shows.
+std::optional<FolderIndexRef> FromCache(const std::string& Folder, const struct stat& St) {
+  IndexCache& cache = Cache();
+  std::lock_guard<std::mutex> guard(cache.Lock);
+  const auto it = cache.Entries.find(Folder);
+  if (it == cache.Entries.end() || it->second.Dev != St.st_dev || it->second.Ino != St.st_ino ||
+      it->second.MtimeNs != Ns(St.st_mtim)) {
+    return std::nullopt;
+  }
+  return FolderIndexRef{it->second.Index, IsSettled(it->second.MtimeNs, it->second.ReadNs)};
+}
+
+// The index of Names, read at ReadNs from Folder in the state St shows; cached when Keep. It
+// holds every entry that reading saw, so it is current for the caller.
+FolderIndexRef Build(const std::string& Folder, std::vector<std::string> Names,
+                     const struct stat& St, int64_t ReadNs, bool Keep) {
+  auto index = std::make_shared<const FolderIndex>(std::move(Names));
+  if (Keep) {
+    IndexCache& cache = Cache();
+    std::lock_guard<std::mutex> guard(cache.Lock);
+    auto [it, inserted] = cache.Entries.try_emplace(Folder);
+    if (!inserted) cache.Names -= it->second.Index ? it->second.Index->Names().size() : 0;
+    if (cache.Names + index->Names().size() > kMaxCachedNames) {
+      cache.Entries.clear();
+      cache.Names = 0;
+      it = cache.Entries.try_emplace(Folder).first;
+    }
+    it->second = CacheEntry{St.st_dev, St.st_ino, Ns(St.st_mtim), ReadNs, index};
+    cache.Names += index->Names().size();
+  }
+  return {index, true};
+}
+
+FolderIndexRef Lookup(const std::string& Folder, bool Rebuild) {
   struct stat st;
   if (::stat(Folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-  IndexCache& cache = Cache();
   if (!Rebuild) {
-    std::lock_guard<std::mutex> guard(cache.Lock);
-    const auto it = cache.Entries.find(Folder);
-    if (it != cache.Entries.end() && it->second.Dev == st.st_dev && it->second.Ino == st.st_ino &&
-        SameTime(it->second.Mtime, st.st_mtim)) {
-      return {it->second.Index, IsSettled(it->second.Mtime, it->second.Built)};
-    }
+    if (auto hit = FromCache(Folder, st)) return *hit;
   }
-  timespec built{};
-  ::clock_gettime(CLOCK_REALTIME, &built);
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
   bool ok = true;
-  std::vector<std::string> names = Names != nullptr ? std::move(*Names) : ReadNames(Folder, ok);
+  std::vector<std::string> names = ReadNames(Folder, ok);
   if (!ok) return {};
-  auto index = std::make_shared<const FolderIndex>(std::move(names));
-  std::lock_guard<std::mutex> guard(cache.Lock);
-  auto [it, inserted] = cache.Entries.try_emplace(Folder);
-  if (!inserted) cache.Names -= it->second.Index ? it->second.Index->Names().size() : 0;
-  if (cache.Names + index->Names().size() > kMaxCachedNames) {
-    cache.Entries.clear();
-    cache.Names = 0;
-    it = cache.Entries.try_emplace(Folder).first;
-  }
-  it->second = CacheEntry{st.st_dev, st.st_ino, st.st_mtim, built, index};
-  cache.Names += index->Names().size();
-  return {index, IsSettled(st.st_mtim, built)};
+  return Build(Folder, std::move(names), st, Ns(now), true);
 }
 
 }  // namespace
@@ -192,18 +206,23 @@ std::string FolderIndex::ShortName(std::string_view Name) const {
 }
 
 FolderIndexRef GetFolderIndex(const std::string& Folder, bool Rebuild) {
-  return Lookup(Folder, Rebuild, nullptr);
-}
-
-FolderIndexRef GetFolderIndex(const std::string& Folder, std::vector<std::string>&& Names,
-                              bool Rebuild) {
-  return Lookup(Folder, Rebuild, &Names);
+  return Lookup(Folder, Rebuild);
 }
 
 FolderIndexRef GetCurrentFolderIndex(const std::string& Folder) {
-  FolderIndexRef ref = Lookup(Folder, false, nullptr);
-  if (ref.Index && !ref.Settled) ref = Lookup(Folder, true, nullptr);
+  FolderIndexRef ref = Lookup(Folder, false);
+  if (ref.Index && !ref.Settled) ref = Lookup(Folder, true);
   return ref;
+}
+
+FolderIndexRef GetCurrentFolderIndex(const std::string& Folder, std::span<const std::string> Names,
+                                     const struct stat& Before, int64_t ReadNs) {
+  if (auto hit = FromCache(Folder, Before); hit && hit->Settled) return *hit;
+  // Cached only while the folder is still as the names show it.
+  struct stat now;
+  const bool unchanged = ::stat(Folder.c_str(), &now) == 0 && SameState(now, Before);
+  return Build(Folder, std::vector<std::string>(Names.begin(), Names.end()), Before, ReadNs,
+               unchanged);
 }
 
 DWORD GetShortPathNameA(const char* lpszLongPath, char* lpszShortPath, DWORD cchBuffer) {

@@ -10,14 +10,18 @@
 // names, so the same folder contents always give the same aliases.
 //
 // The index of a folder is built once and cached; it is checked against the folder's
-// identity and modification time on every use, and rebuilt on a miss when the folder changed
-// too recently for its time stamp to tell.
+// identity and modification time on every use. An index built from names read within one
+// clock tick of the folder's last change may lack a change that did not move the time stamp:
+// it is not Settled, and a caller that needs every current entry has it built again.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -68,15 +72,18 @@ struct FolderIndexRef {
 };
 
 // The index of host folder Folder from the cache, built when missing or stale; Index is null
-// when the folder cannot be read. Rebuild forces a fresh one. An index that is not Settled may
-// lack the latest change: a caller that needs every current entry rebuilds it.
+// when the folder cannot be read. Rebuild forces a fresh one. A freshly built index is
+// Settled; a cached one that is not may lack the latest change: a caller that needs every
+// current entry rebuilds it.
 FolderIndexRef GetFolderIndex(const std::string& Folder, bool Rebuild = false);
-// As above, reusing Names (the folder's entries just read by the caller, without "." and "..")
-// when a new index must be built.
-FolderIndexRef GetFolderIndex(const std::string& Folder, std::vector<std::string>&& Names,
-                              bool Rebuild = false);
-// The current index: the cached one when Settled, else one rebuilt now.
+// The current index: the cached one when Settled, else one built now.
 FolderIndexRef GetCurrentFolderIndex(const std::string& Folder);
+// The same for a caller that has just read the folder's entries itself: Names (without "."
+// and ".."), read at ReadNs (CLOCK_REALTIME) from the folder in the state Before (its fstat
+// taken before the reading). A new index is built from Names, and cached only while the
+// folder has not changed since.
+FolderIndexRef GetCurrentFolderIndex(const std::string& Folder, std::span<const std::string> Names,
+                                     const struct stat& Before, int64_t ReadNs);
 
 // The short form of an existing name: each component replaced by its short name, the root as
 // given in its full form ("C:\", "\\server\share\"). Returns the length without NUL, the
