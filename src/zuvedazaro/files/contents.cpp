@@ -23,22 +23,6 @@ constexpr uint32_t kUntypedFileMode = rtl::fmOpenReadWrite;
 // Write access, shared with everybody.
 constexpr uint32_t kCreateDateMode = rtl::fmOpenWrite | rtl::fmShareDenyNone;
 
-// Closes a file handle of the run-time library's calls when the scope ends.
-class OpenFile {
- public:
-  explicit OpenFile(win::HANDLE Handle) noexcept : handle_(Handle) {}
-  ~OpenFile() {
-    if (Valid()) rtl::FileClose(handle_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  bool Valid() const noexcept { return handle_ != win::INVALID_HANDLE_VALUE && handle_ > 0; }
-  win::HANDLE Handle() const noexcept { return handle_; }
-
- private:
-  win::HANDLE handle_;
-};
-
 // Whether the text a string list reads from Bytes (up to the first NUL) ends with a break.
 bool EndsWithLineBreak(std::string_view Bytes) {
   const std::string_view text = Bytes.substr(0, Bytes.find('\0'));
@@ -70,10 +54,10 @@ void SaveTextFile(const AnsiString& Text, const AnsiString& FileName) {
 }
 
 int64_t GetFileSize(const AnsiString& FileName) {
-  OpenFile file(rtl::FileOpen(FileName, kUntypedFileMode));
+  win::OwnedHandle file(rtl::FileOpen(FileName, kUntypedFileMode));
   if (!file.Valid()) rtl::RaiseInOutError(win::GetLastError());
   int64_t size = 0;
-  if (!win::GetFileSizeEx(file.Handle(), &size)) rtl::RaiseInOutError(win::GetLastError());
+  if (!win::GetFileSizeEx(file.Get(), &size)) rtl::RaiseInOutError(win::GetLastError());
   return size;
 }
 
@@ -112,8 +96,8 @@ TDateTime FileDate(const AnsiString& FileName) {
 TDateTime FileCreateDate(const AnsiString& FileName) {
   win::FILETIME created;
   {
-    OpenFile file(rtl::FileOpen(FileName, kCreateDateMode));
-    if (!file.Valid() || !win::GetFileTime(file.Handle(), &created, nullptr, nullptr)) return 0;
+    win::OwnedHandle file(rtl::FileOpen(FileName, kCreateDateMode));
+    if (!file.Valid() || !win::GetFileTime(file.Get(), &created, nullptr, nullptr)) return 0;
   }
   win::FILETIME local;
   win::SYSTEMTIME system;

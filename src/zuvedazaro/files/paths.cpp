@@ -69,7 +69,7 @@ bool SameExt(const AnsiString& FileName, const AnsiString& Ext) {
 }
 
 bool SameDir(const AnsiString& Dir1, const AnsiString& Dir2) {
-  return rtl::SameText(rtl::UpperCase(AddDirChar(Dir1)), rtl::UpperCase(AddDirChar(Dir2)));
+  return rtl::SameText(AddDirChar(Dir1), AddDirChar(Dir2));
 }
 
 bool IsParentDir(const AnsiString& Parent, const AnsiString& Child, bool Deep) {

@@ -141,19 +141,7 @@ int32_t MsgBox(const AnsiString& Text, int32_t Buttons, int32_t Icon, int32_t De
 }
 
 void MsgF(const AnsiString& S) {
-  const AnsiString line = rtl::DateTimeToStr(rtl::Now()) + "\t" + S + "\r\n";
-  const win::HANDLE file = win::CreateFileA("c:\\MsgF.txt", win::GENERIC_WRITE,
-                                            win::FILE_SHARE_READ | win::FILE_SHARE_WRITE, nullptr,
-                                            win::OPEN_ALWAYS, win::FILE_ATTRIBUTE_NORMAL, 0);
-  if (file == win::INVALID_HANDLE_VALUE) rtl::RaiseInOutError(win::GetLastError());
-  win::DWORD written = 0;
-  const bool ok = win::SetFilePointerEx(file, 0, nullptr, win::FILE_END) != 0 &&
-                  win::WriteFile(file, line.data(), static_cast<win::DWORD>(line.size()), &written,
-                                 nullptr) != 0 &&
-                  written == line.size();
-  const win::DWORD code = ok ? 0 : win::GetLastError();
-  win::CloseHandle(file);
-  if (!ok) rtl::RaiseInOutError(code);
+  rtl::AppendToFile("c:\\MsgF.txt", rtl::DateTimeToStr(rtl::Now()) + "\t" + S + "\r\n");
 }
 
 AnsiString ErrorLookup(uint32_t Code) {

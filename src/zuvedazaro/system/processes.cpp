@@ -22,24 +22,6 @@ namespace {
 
 namespace win = zuv::win;
 
-// Closes a kernel handle when it goes out of scope (also when an error passes through).
-class HandleGuard {
- public:
-  explicit HandleGuard(win::HANDLE Handle = 0) : handle_(Handle) {}
-  ~HandleGuard() { Close(); }
-  HandleGuard(const HandleGuard&) = delete;
-  HandleGuard& operator=(const HandleGuard&) = delete;
-  win::HANDLE* Out() { return &handle_; }
-  win::HANDLE Get() const { return handle_; }
-  void Close() {
-    if (handle_ != 0) win::CloseHandle(handle_);
-    handle_ = 0;
-  }
-
- private:
-  win::HANDLE handle_;
-};
-
 // Cuts a stream of output into lines as a string list's text is cut, across chunk borders:
 // a line that arrives in two chunks is one line, and a CR LF split between chunks is one
 // break.
@@ -104,9 +86,9 @@ int32_t StartAndWait(const AnsiString& CmdLine, const char* Folder, int32_t Show
                            &si, &pi)) {
     return 0;
   }
-  win::WaitForSingleObject(pi.hProcess, win::INFINITE);
-  win::CloseHandle(pi.hThread);
-  win::CloseHandle(pi.hProcess);
+  const win::OwnedHandle process(pi.hProcess);
+  const win::OwnedHandle thread(pi.hThread);
+  win::WaitForSingleObject(process.Get(), win::INFINITE);
   return 1;
 }
 
@@ -176,8 +158,8 @@ bool CaptureDosCommand(const AnsiString& Command, rtl::TStrings* Output) {
   if (Output == nullptr) return false;
   win::SECURITY_ATTRIBUTES sa;
   sa.bInheritHandle = win::TRUE;
-  HandleGuard readEnd;
-  HandleGuard writeEnd;
+  win::OwnedHandle readEnd;
+  win::OwnedHandle writeEnd;
   if (!win::CreatePipe(readEnd.Out(), writeEnd.Out(), &sa, 0)) return false;
   const HourGlass cursor;
 
@@ -194,8 +176,8 @@ bool CaptureDosCommand(const AnsiString& Command, rtl::TStrings* Output) {
                            win::NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si, &pi)) {
     return false;
   }
-  HandleGuard process(pi.hProcess);
-  HandleGuard thread(pi.hThread);
+  win::OwnedHandle process(pi.hProcess);
+  win::OwnedHandle thread(pi.hThread);
   // Only the command (and what it starts) writes now, so the pipe reports its end once they
   // are done.
   writeEnd.Close();
@@ -253,11 +235,10 @@ void KillProcess(win::HWND Wnd) {
   if (!win::IsWindow(Wnd)) return;
   const uint32_t pid = GetProcessId(Wnd);
   if (pid == 0) return;
-  const win::HANDLE process =
-      win::OpenProcess(win::PROCESS_TERMINATE | win::PROCESS_QUERY_INFORMATION, win::FALSE, pid);
-  if (process == 0) return;
-  win::TerminateProcess(process, 0);
-  win::CloseHandle(process);
+  const win::OwnedHandle process(
+      win::OpenProcess(win::PROCESS_TERMINATE | win::PROCESS_QUERY_INFORMATION, win::FALSE, pid));
+  if (!process.Valid()) return;
+  win::TerminateProcess(process.Get(), 0);
 }
 
 bool OpenUrl(const AnsiString& Url) {

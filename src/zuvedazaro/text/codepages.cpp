@@ -46,14 +46,6 @@ std::string Utf16File(std::u16string_view Text) {
                            win::SysErrorMessage(Code));
 }
 
-// Closes a handle of the file layer when it goes out of scope.
-struct HandleGuard {
-  win::HANDLE handle;
-  ~HandleGuard() {
-    if (handle != win::INVALID_HANDLE_VALUE) win::CloseHandle(handle);
-  }
-};
-
 // Creates a file that did not exist under a new name beside FileName and writes Bytes into it;
 // returns that name. On failure the partial file is removed and EFCreateError (or EWriteError)
 // names FileName.
@@ -62,9 +54,9 @@ AnsiString WriteNewFileBeside(const AnsiString& FileName, std::string_view Bytes
   const AnsiString stem = FileName + ".~" + std::to_string(win::GetCurrentProcessId()) + "-";
   for (;;) {
     const AnsiString temp = stem + std::to_string(counter.fetch_add(1));
-    HandleGuard file{win::CreateFileA(temp.c_str(), win::GENERIC_WRITE, 0, nullptr, win::CREATE_NEW,
-                                      win::FILE_ATTRIBUTE_NORMAL, 0)};
-    if (file.handle == win::INVALID_HANDLE_VALUE) {
+    win::OwnedHandle file(win::CreateFileA(temp.c_str(), win::GENERIC_WRITE, 0, nullptr,
+                                           win::CREATE_NEW, win::FILE_ATTRIBUTE_NORMAL, 0));
+    if (!file.Valid()) {
       const win::DWORD code = win::GetLastError();
       if (code == win::ERROR_FILE_EXISTS) continue;
       RaiseCreateError(FileName, code);
@@ -72,10 +64,9 @@ AnsiString WriteNewFileBeside(const AnsiString& FileName, std::string_view Bytes
     for (size_t done = 0; done < Bytes.size();) {
       const auto chunk = static_cast<win::DWORD>(std::min<size_t>(Bytes.size() - done, 1u << 30));
       win::DWORD written = 0;
-      if (!win::WriteFile(file.handle, Bytes.data() + done, chunk, &written, nullptr) ||
+      if (!win::WriteFile(file.Get(), Bytes.data() + done, chunk, &written, nullptr) ||
           written == 0) {
-        win::CloseHandle(file.handle);
-        file.handle = win::INVALID_HANDLE_VALUE;
+        file.Close();
         win::DeleteFileA(temp.c_str());
         throw rtl::EWriteError(rtl::SWriteError);
       }

@@ -1,18 +1,13 @@
 #include "zuvedazaro/threads/log.h"
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/datetime.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/platform/win/drives.h"
-#include "zuvedazaro/platform/win/fileops.h"
-#include "zuvedazaro/platform/win/files.h"
-#include "zuvedazaro/platform/win/paths.h"
 #include "zuvedazaro/platform/win/sync.h"
 #include "zuvedazaro/platform/win/window.h"
 
@@ -20,59 +15,23 @@ namespace zuv::kelLog {
 
 namespace {
 
-constexpr const char* kTraceClass = "TTraceForm";
-
-[[noreturn]] void RaiseInOut(win::DWORD Code) {
-  throw rtl::EInOutError(win::SysErrorMessage(Code), Code);
-}
-
-// Creates every missing folder above FileName. Failures are left for the file's creation to
-// report.
-void ForceFolders(const AnsiString& FileName) {
-  win::WinPath path;
-  win::DWORD error = 0;
-  if (!win::ParseFullPath(FileName, win::GetCurrentDir(), path, error)) return;
-  if (path.Components.size() < 2) return;
-  win::WinPath folder = path;
-  folder.TrailingSeparator = false;
-  folder.Components.clear();
-  for (std::size_t i = 0; i + 1 < path.Components.size(); ++i) {
-    folder.Components.push_back(path.Components[i]);
-    const std::string name = win::FormatWinPath(folder);
-    if (!win::DirectoryExistsWin(name)) win::CreateDirectoryA(name.c_str(), nullptr);
-  }
-}
-
 // Writes one whole line at the end of the file (appending, so that no writer overwrites
-// another even without the mutex). The file is opened, or made when it is missing; only when
-// its folder is missing too are the folders made and the file made again, so the common case
-// resolves the path once.
+// another even without the mutex). Only when the file's folder is missing are the folders made
+// and the line written again, so the common case resolves the path once.
 void AppendLine(const AnsiString& FileName, const AnsiString& Line) {
-  auto open = [&] {
-    return win::CreateFileA(FileName.c_str(), win::FILE_APPEND_DATA,
-                            win::FILE_SHARE_READ | win::FILE_SHARE_WRITE, nullptr, win::OPEN_ALWAYS,
-                            win::FILE_ATTRIBUTE_NORMAL, 0);
-  };
-  win::HANDLE file = open();
-  if (file == win::INVALID_HANDLE_VALUE && win::GetLastError() == win::ERROR_PATH_NOT_FOUND) {
-    ForceFolders(FileName);
-    file = open();
+  try {
+    rtl::AppendToFile(FileName, Line);
+  } catch (const rtl::EInOutError& e) {
+    const AnsiString folder = rtl::ExtractFilePath(rtl::ExpandFileName(FileName));
+    if (e.ErrorCode() != win::ERROR_PATH_NOT_FOUND || folder.empty()) throw;
+    rtl::ForceDirectories(folder);
+    rtl::AppendToFile(FileName, Line);
   }
-  if (file == win::INVALID_HANDLE_VALUE) RaiseInOut(win::GetLastError());
-  win::DWORD written = 0;
-  const bool ok = win::WriteFile(file, Line.data(), static_cast<win::DWORD>(Line.size()), &written,
-                                 nullptr) != 0 &&
-                  written == Line.size();
-  const win::DWORD error =
-      ok ? 0 : (win::GetLastError() != 0 ? win::GetLastError() : win::ERROR_DISK_FULL);
-  const bool closed = win::CloseHandle(file) != 0;
-  if (!ok) RaiseInOut(error);
-  if (!closed) RaiseInOut(win::GetLastError());
 }
 
 void SendTrace(const WideString& Msg) {
   if (Msg.empty()) return;
-  const win::HWND viewer = win::FindWindowA(kTraceClass, nullptr);
+  const win::HWND viewer = win::FindWindowA(kTraceWindowClass, nullptr);
   if (viewer == 0) return;
   win::COPYDATASTRUCT data;
   data.dwData = 0;

@@ -16,6 +16,9 @@ namespace zuv::kelLog {
 using rtl::AnsiString;
 using rtl::WideString;
 
+// The class of the trace viewer's window, which MsgOut and TraceMsg look for.
+inline constexpr const char* kTraceWindowClass = "TTraceForm";
+
 class TLog : public rtl::TObject {
   ZUV_CLASS(TLog, rtl::TObject)
 

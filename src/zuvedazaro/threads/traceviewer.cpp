@@ -17,8 +17,6 @@ namespace zuv::kelLog {
 
 namespace {
 
-constexpr const char* kTraceClass = "TTraceForm";
-
 // Control characters as escapes, so that a text stays on its line and cannot drive the
 // terminal.
 std::u16string Printable(const std::u16string& Text) {
@@ -76,12 +74,12 @@ bool TTraceViewer::Open() {
   static const bool registered = [] {
     win::WNDCLASSA wc;
     wc.lpfnWndProc = &TTraceViewer::Proc;
-    wc.lpszClassName = kTraceClass;
+    wc.lpszClassName = kTraceWindowClass;
     return win::RegisterClassA(&wc) != 0;
   }();
   (void)registered;
   const win::HWND h =
-      win::CreateWindowExA(0, kTraceClass, "Trace", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+      win::CreateWindowExA(0, kTraceWindowClass, "Trace", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
   if (h == 0) return false;
   // No message is handled before this thread pumps, so nothing arrives before these are set.
   win::SetWindowLongPtrA(h, win::GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
@@ -143,7 +141,7 @@ win::LRESULT TTraceViewer::Proc(win::HWND H, win::UINT Msg, win::WPARAM W, win::
 }
 
 int RunTraceViewer(std::ostream& Out, std::ostream& Err) {
-  if (const win::HWND other = win::FindWindowA(kTraceClass, nullptr)) {
+  if (const win::HWND other = win::FindWindowA(kTraceWindowClass, nullptr)) {
     win::DWORD pid = 0;
     win::GetWindowThreadProcessId(other, &pid);
     Err << "traceview: another trace viewer runs (process " << pid

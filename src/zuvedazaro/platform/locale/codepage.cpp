@@ -174,6 +174,14 @@ const char* EnvValue(const char* Name) {
   return (v != nullptr && *v != '\0') ? v : nullptr;
 }
 
+// The POSIX locale the environment names: the first set one of LC_ALL, LC_CTYPE, LANG.
+const char* LocaleFromEnvironment() {
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    if (const char* v = EnvValue(var)) return v;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool IsValidCodePage(uint32_t CodePage) {
@@ -212,24 +220,15 @@ uint32_t AcpFromEnvironment() {
       return static_cast<uint32_t>(n);
     }
   }
-  return LocaleCodePageFromEnvironment();
-}
-
-uint32_t LocaleCodePageFromEnvironment() {
-  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    if (const char* v = EnvValue(var)) return CodePageOfPosixLocale(v);
-  }
-  return 1252;
+  const char* locale = LocaleFromEnvironment();
+  return locale != nullptr ? CodePageOfPosixLocale(locale) : 1252;
 }
 
 uint32_t TerminalCodePage() {
-  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    if (const char* v = EnvValue(var)) {
-      const std::string_view name(v);
-      return name == "C" || name == "POSIX" ? CP_UTF8 : CodePageOfPosixLocale(name);
-    }
-  }
-  return CP_UTF8;
+  const char* locale = LocaleFromEnvironment();
+  if (locale == nullptr) return CP_UTF8;
+  const std::string_view name(locale);
+  return name == "C" || name == "POSIX" ? CP_UTF8 : CodePageOfPosixLocale(name);
 }
 
 uint32_t GetACP() noexcept {

@@ -21,9 +21,6 @@ bool SetACP(uint32_t CodePage);
 // The code page the environment asks for: ZUV_ACP when it names a usable code page, else the
 // character set of the first set one of LC_ALL, LC_CTYPE, LANG; 1252 without any setting.
 uint32_t AcpFromEnvironment();
-// The code page of the character set of the first set one of LC_ALL, LC_CTYPE, LANG (1252
-// without any), ignoring ZUV_ACP: the encoding of the text a terminal sends and shows.
-uint32_t LocaleCodePageFromEnvironment();
 // The encoding of the text a terminal sends and shows: the character set of the first set one
 // of LC_ALL, LC_CTYPE, LANG, but UTF-8 (65001) when none is set or it is "C" or "POSIX",
 // which name no character set of their own (terminals send UTF-8 there).

@@ -68,7 +68,8 @@ int32_t FindFirst(const AnsiString& Path, int32_t Attr, TSearchRec& F) {
 }
 
 int32_t FindNext(TSearchRec& F) {
-  if (F.FindHandle == win::INVALID_HANDLE_VALUE) return static_cast<int32_t>(win::ERROR_NO_MORE_FILES);
+  if (F.FindHandle == win::INVALID_HANDLE_VALUE)
+    return static_cast<int32_t>(win::ERROR_NO_MORE_FILES);
   if (!win::FindNextFileA(F.FindHandle, &F.FindData)) {
     return static_cast<int32_t>(win::GetLastError());
   }
@@ -217,6 +218,23 @@ void RaiseInOutError(win::DWORD Code) {
       break;
   }
   throw EInOutError(text != nullptr ? text : "I/O error " + std::to_string(Code), Code);
+}
+
+void AppendToFile(const AnsiString& FileName, std::string_view Data) {
+  win::OwnedHandle file(win::CreateFileA(FileName.c_str(), win::FILE_APPEND_DATA,
+                                         win::FILE_SHARE_READ | win::FILE_SHARE_WRITE, nullptr,
+                                         win::OPEN_ALWAYS, win::FILE_ATTRIBUTE_NORMAL, 0));
+  if (!file.Valid()) RaiseInOutError(win::GetLastError());
+  win::DWORD written = 0;
+  const bool ok = win::WriteFile(file.Get(), Data.data(), static_cast<win::DWORD>(Data.size()),
+                                 &written, nullptr) != 0 &&
+                  written == Data.size();
+  // A short write without an error code ran out of room.
+  const win::DWORD error =
+      ok ? 0 : (win::GetLastError() != 0 ? win::GetLastError() : win::ERROR_DISK_FULL);
+  const bool closed = file.Close() != 0;
+  if (!ok) RaiseInOutError(error);
+  if (!closed) RaiseInOutError(win::GetLastError());
 }
 
 int32_t LastDelimiter(std::string_view Delimiters, std::string_view S) {

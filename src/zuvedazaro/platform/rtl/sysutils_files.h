@@ -80,6 +80,11 @@ void FileClose(win::HANDLE Handle);
 // "File access denied", ..., else "I/O error N").
 [[noreturn]] void RaiseInOutError(win::DWORD Code);
 
+// Appends Data at the end of FileName (made when it is missing, not its folder) with one write
+// in append mode, so that writers sharing the file never overwrite each other. Raises
+// EInOutError (as RaiseInOutError) when the file cannot be opened, written or closed.
+void AppendToFile(const AnsiString& FileName, std::string_view Data);
+
 // 1-based position of the last byte of S that is one of Delimiters and not the second byte
 // of a double-byte character; 0 when there is none.
 int32_t LastDelimiter(std::string_view Delimiters, std::string_view S);

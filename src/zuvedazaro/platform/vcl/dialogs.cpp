@@ -89,6 +89,14 @@ TMsgDlgBtn DefaultDlgButton(TMsgDlgButtons Buttons) {
   return list.empty() ? mbOK : list.front();
 }
 
+// Runs zenity with Argv: its exit code (-1 when it could not start) and, in Out, what it
+// printed without the closing line break.
+int RunZenity(const std::vector<std::string>& Argv, std::string& Out) {
+  const int code = win::RunHostProgram(Argv, &Out);
+  while (!Out.empty() && (Out.back() == '\n' || Out.back() == '\r')) Out.pop_back();
+  return code;
+}
+
 // Asks through zenity; false when it could not be started.
 bool AskZenity(const std::string& Zenity, const TDialogRequest& R, TDialogAnswer& Answer) {
   std::vector<std::string> argv{Zenity};
@@ -101,9 +109,8 @@ bool AskZenity(const std::string& Zenity, const TDialogRequest& R, TDialogAnswer
       argv.push_back("--filename=" + start.Path + "/");
     }
     std::string out;
-    const int code = win::RunHostProgram(argv, &out);
+    const int code = RunZenity(argv, out);
     if (code < 0) return false;
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     const std::string shown = code == 0 ? win::HostToWinPath(out) : std::string();
     Answer = shown.empty() ? TDialogAnswer{IDCANCEL, {}} : TDialogAnswer{IDOK, shown};
     return true;
@@ -138,9 +145,8 @@ bool AskZenity(const std::string& Zenity, const TDialogRequest& R, TDialogAnswer
   argv.push_back("--no-markup");
   argv.push_back("--text=" + R.Text);
   std::string out;
-  const int code = win::RunHostProgram(argv, &out);
+  const int code = RunZenity(argv, out);
   if (code < 0) return false;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   Answer.Result = code == 0 ? results.front() : results.back();
   // An extra button answers with its label on standard output.
   for (std::size_t i = 1; i + 1 < labels.size(); ++i) {

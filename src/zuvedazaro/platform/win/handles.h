@@ -38,4 +38,31 @@ std::shared_ptr<T> LookupHandleAs(HANDLE Handle) {
 // ERROR_INVALID_HANDLE when the handle is not open.
 BOOL CloseHandle(HANDLE Handle);
 
+// Owns one handle and closes it when it goes, also when an error passes through. 0 and
+// INVALID_HANDLE_VALUE hold nothing.
+class OwnedHandle {
+ public:
+  explicit OwnedHandle(HANDLE Handle = 0) noexcept : handle_(Handle) {}
+  ~OwnedHandle() { Close(); }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+
+  bool Valid() const noexcept { return handle_ != 0 && handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const noexcept { return handle_; }
+  // Where a call that hands out a handle through a pointer puts it (what was held is closed).
+  HANDLE* Out() {
+    Close();
+    return &handle_;
+  }
+  // Closes the handle now: CloseHandle's result, TRUE when nothing was held.
+  BOOL Close() {
+    const HANDLE h = handle_;
+    handle_ = 0;
+    return h != 0 && h != INVALID_HANDLE_VALUE ? CloseHandle(h) : TRUE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
 }  // namespace zuv::win
