@@ -7,12 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace zuv::cli {
+#include "terminal.h"
 
-// Conversions of the terminal's bytes (locale::TerminalCodePage); what the terminal's encoding
-// cannot hold is written as '?'.
-std::u16string FromTerminal(std::string_view Bytes);
-std::string ToTerminal(std::u16string_view Text);
+namespace zuv::cli {
 
 // GetPYStr of Text in GB2312 (code page 936): ASCII kept, level-1 characters replaced by their
 // initials, other characters dropped (those GB2312 lacks show as '?').

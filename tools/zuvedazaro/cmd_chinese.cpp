@@ -19,14 +19,6 @@ namespace zuv::cli {
 namespace loc = zuv::locale;
 namespace kf = zuv::kelfunction;
 
-std::u16string FromTerminal(std::string_view Bytes) {
-  return loc::MultiByteToWide(loc::TerminalCodePage(), Bytes);
-}
-
-std::string ToTerminal(std::u16string_view Text) {
-  return loc::WideToMultiByte(loc::TerminalCodePage(), Text);
-}
-
 std::string PinyinInitials(std::u16string_view Text) {
   return kf::GetPYStr(loc::WideToMultiByte(936, Text));
 }
@@ -83,10 +75,7 @@ bool TextOf(std::string_view Arg, std::string& Text) {
   return true;
 }
 
-int ReadFailed(const char* Name) {
-  std::cerr << "zuvedazaro: " << Name << ": cannot read standard input\n";
-  return kExitFailed;
-}
+int ReadFailed(const char* Name) { return CommandFailed(Name, "cannot read standard input"); }
 
 // Runs Job on the one text argument and prints its result as a line.
 int OneText(const char* Name, const std::vector<std::string_view>& Args,

@@ -2,8 +2,8 @@
 #include <iostream>
 #include <string>
 
-#include "fileio.h"
 #include "commands.h"
+#include "fileio.h"
 #include "zuvedazaro/platform/rtl/objtext.h"
 
 namespace {
@@ -15,8 +15,7 @@ int ComponentCmd(const std::vector<std::string_view>& Args) {
   std::string data;
   std::string error;
   if (!ReadAllInput(Args[0], data, error)) {
-    std::cerr << "zuvedazaro: component: " << error << "\n";
-    return kExitFailed;
+    return CommandFailed("component", error);
   }
   try {
     zuv::rtl::TMemoryStream in;
@@ -27,8 +26,7 @@ int ComponentCmd(const std::vector<std::string_view>& Args) {
     std::cout.write(static_cast<const char*>(text.Memory()),
                     static_cast<std::streamsize>(text.Size()));
   } catch (const std::exception& e) {
-    std::cerr << "zuvedazaro: component: " << e.what() << "\n";
-    return kExitFailed;
+    return CommandFailed("component", e.what());
   }
   return kExitOk;
 }

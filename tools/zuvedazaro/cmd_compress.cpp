@@ -2,8 +2,8 @@
 #include <iostream>
 #include <string>
 
-#include "fileio.h"
 #include "commands.h"
+#include "fileio.h"
 #include "zuvedazaro/data/compress.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 
@@ -18,8 +18,7 @@ int Transform(const char* Name, const std::vector<std::string_view>& Args,
   std::string data;
   std::string error;
   if (!ReadAllInput(Args[0], data, error)) {
-    std::cerr << "zuvedazaro: " << Name << ": " << error << "\n";
-    return kExitFailed;
+    return CommandFailed(Name, error);
   }
   std::string result;
   try {
@@ -29,12 +28,10 @@ int Transform(const char* Name, const std::vector<std::string_view>& Args,
     Job(&in, &out);
     result.assign(static_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.Size()));
   } catch (const std::exception& e) {
-    std::cerr << "zuvedazaro: " << Name << ": " << e.what() << "\n";
-    return kExitFailed;
+    return CommandFailed(Name, e.what());
   }
   if (!WriteAllOutput(Args[1], result, error)) {
-    std::cerr << "zuvedazaro: " << Name << ": " << error << "\n";
-    return kExitFailed;
+    return CommandFailed(Name, error);
   }
   return kExitOk;
 }

@@ -16,11 +16,6 @@ namespace {
 using namespace zuv::cli;
 namespace kf = zuv::kelfunction;
 
-int Failed(const char* Command, const std::string& Message) {
-  std::cerr << "zuvedazaro: " << Command << ": " << Message << "\n";
-  return kExitFailed;
-}
-
 // Every argument names a file (image-type has no options).
 int ImageTypeCmd(const std::vector<std::string_view>& Args) {
   if (Args.empty()) return UsageError("image-type takes at least one FILE");
@@ -29,7 +24,7 @@ int ImageTypeCmd(const std::vector<std::string_view>& Args) {
     std::string name;
     std::string error;
     if (!ArgumentToWindows(arg, name, error)) {
-      code = Failed("image-type", error);
+      code = CommandFailed("image-type", error);
       continue;
     }
     try {
@@ -43,7 +38,7 @@ int ImageTypeCmd(const std::vector<std::string_view>& Args) {
       }
       std::cout << line << "\n";
     } catch (const std::exception& e) {
-      code = Failed("image-type", std::string(arg) + ": " + e.what());
+      code = CommandFailed("image-type", std::string(arg) + ": " + e.what());
     }
   }
   std::cout.flush();
@@ -57,7 +52,7 @@ bool ToWindows(const char* Command, const std::vector<std::string_view>& Args,
     std::string name;
     std::string error;
     if (!ArgumentToWindows(arg, name, error)) {
-      Failed(Command, error);
+      CommandFailed(Command, error);
       return false;
     }
     Names.push_back(name);
@@ -74,7 +69,7 @@ int AppendCmd(const std::vector<std::string_view>& Arguments) {
   try {
     kf::AddEndFile(names[0], names[1]);
   } catch (const std::exception& e) {
-    return Failed("append", e.what());
+    return CommandFailed("append", e.what());
   }
   std::cout << ShownPath(names[0], windows) << "\n";
   return kExitOk;
@@ -89,10 +84,10 @@ int ExtractCmd(const std::vector<std::string_view>& Arguments) {
   zuv::rtl::AnsiString written;
   try {
     if (!kf::ExtractEndFile(names[0], names.size() > 1 ? names[1] : "", &written)) {
-      return Failed("extract", "no such file: " + std::string(args[0]));
+      return CommandFailed("extract", "no such file: " + std::string(args[0]));
     }
   } catch (const std::exception& e) {
-    return Failed("extract", e.what());
+    return CommandFailed("extract", e.what());
   }
   std::cout << ShownPath(written, windows) << "\n";
   return kExitOk;

@@ -58,16 +58,13 @@ int FindCmd(const std::vector<std::string_view>& Arguments) {
   std::string error;
   if (!ArgumentToWindows(plain[1], dir, error) ||
       (!root.empty() && !ArgumentToWindows(root, rootDir, error))) {
-    std::cerr << "zuvedazaro: find: " << error << "\n";
-    return kExitFailed;
+    return CommandFailed("find", error);
   }
   if (!zuv::rtl::DirectoryExists(dir)) {
-    std::cerr << "zuvedazaro: find: no such folder: " << plain[1] << "\n";
-    return kExitFailed;
+    return CommandFailed("find", "no such folder: " + std::string(plain[1]));
   }
   if (!rootDir.empty() && !zuv::rtl::DirectoryExists(rootDir)) {
-    std::cerr << "zuvedazaro: find: no such folder: " << root << "\n";
-    return kExitFailed;
+    return CommandFailed("find", "no such folder: " + std::string(root));
   }
   zuv::rtl::TStringList found;
   const bool any = zuv::kelfunction::SearchFile(pattern, dir, &found, up, levels, rootDir);

@@ -18,12 +18,10 @@ int CaptureCmd(const std::vector<std::string_view>& Args) {
   zuv::rtl::TStringList lines;
   try {
     if (!zuv::kelfunction::CaptureDosCommand(std::string(Args[0]), &lines)) {
-      std::cerr << "zuvedazaro: capture: cannot start " << Args[0] << "\n";
-      return kExitFailed;
+      return CommandFailed("capture", "cannot start " + std::string(Args[0]));
     }
   } catch (const std::exception& e) {
-    std::cerr << "zuvedazaro: capture: " << e.what() << "\n";
-    return kExitFailed;
+    return CommandFailed("capture", e.what());
   }
   for (int32_t i = 0; i < lines.Count(); ++i) std::cout << lines.Strings(i) << "\n";
   std::cout.flush();

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "commands.h"
+#include "terminal.h"
 #include "winpaths.h"
-#include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/win/window.h"
 #include "zuvedazaro/threads/log.h"
 #include "zuvedazaro/threads/traceviewer.h"
@@ -14,33 +14,26 @@ namespace {
 
 using namespace zuv::cli;
 
-// An argument as the terminal typed it, in UTF-16.
-std::u16string FromTerminal(std::string_view Arg) {
-  return zuv::locale::MultiByteToWide(zuv::locale::TerminalCodePage(), Arg);
-}
-
 int LogCmd(const std::vector<std::string_view>& Args) {
   if (Args.size() < 2) return UsageError("log takes FILE and at least one TEXT");
   std::string file;
   std::string error;
   if (!ArgumentToWindows(Args[0], file, error)) {
-    std::cerr << "zuvedazaro: log: " << error << "\n";
-    return kExitFailed;
+    return CommandFailed("log", error);
   }
   try {
     // Every writer of the file, in any process, derives the same mutex name from it.
     zuv::kelLog::TLog log(file, zuv::kelLog::LogMutexNameFor(file));
     for (std::size_t i = 1; i < Args.size(); ++i) log.LogTimeMsg(FromTerminal(Args[i]));
   } catch (const std::exception& e) {
-    std::cerr << "zuvedazaro: log: " << e.what() << "\n";
-    return kExitFailed;
+    return CommandFailed("log", e.what());
   }
   return kExitOk;
 }
 
 int TraceCmd(const std::vector<std::string_view>& Args) {
   if (Args.empty()) return UsageError("trace takes at least one TEXT");
-  if (zuv::win::FindWindowA("TTraceForm", nullptr) == 0) {
+  if (zuv::win::FindWindowA(zuv::kelLog::kTraceWindowClass, nullptr) == 0) {
     std::cerr << "zuvedazaro: trace: no trace viewer runs (start 'zuvedazaro traceview')\n";
   }
   for (std::string_view text : Args) zuv::kelLog::MsgOut(FromTerminal(text));

@@ -36,4 +36,9 @@ int UsageError(const std::string& Message) {
   return kExitUsage;
 }
 
+int CommandFailed(std::string_view Command, std::string_view Message) {
+  std::cerr << "zuvedazaro: " << Command << ": " << Message << "\n";
+  return kExitFailed;
+}
+
 }  // namespace zuv::cli

@@ -28,6 +28,8 @@ std::vector<Command> Commands();
 
 // Prints "zuvedazaro: MESSAGE (try 'zuvedazaro --help')" on standard error; returns kExitUsage.
 int UsageError(const std::string& Message);
+// Prints "zuvedazaro: COMMAND: MESSAGE" on standard error; returns kExitFailed.
+int CommandFailed(std::string_view Command, std::string_view Message);
 
 #define ZUV_COMMAND(Name, Synopsis, Fn) \
   static const bool zuv_command_registered_##Fn = ::zuv::cli::RegisterCommand(Name, Synopsis, Fn)

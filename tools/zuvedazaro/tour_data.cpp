@@ -60,8 +60,7 @@ bool DataTour(zuv::cli::TourContext& Ctx) {
   for (int32_t i = 0; same && i < back.Count(); ++i) {
     same = back.Get(i) == stock.Get(i) && back.GetValue(i) == stock.GetValue(i);
   }
-  out << "read back: " << back.Count() << " pairs, " << (same ? "identical" : "DIFFERENT")
-      << "\n";
+  out << "read back: " << back.Count() << " pairs, " << (same ? "identical" : "DIFFERENT") << "\n";
   back.SetSorted(true);
   out << "sorted:";
   for (int32_t i = 0; i < back.Count(); ++i) out << " " << back.Get(i) << "=" << back.GetValue(i);
