@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fileio.h"
 #include "tour.h"
 #include "winpaths.h"
 #include "zuvedazaro/kelClasses.h"
@@ -23,9 +23,11 @@ namespace {
 namespace kl = zuv::kelLog;
 namespace rtl = zuv::rtl;
 
+// The whole host file Path; empty when it cannot be read.
 std::string ReadHost(const std::filesystem::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string data;
+  std::string error;
+  return zuv::cli::ReadAllInput(Path.string(), data, error) ? data : std::string();
 }
 
 std::u16string Wide(const std::string& S) { return std::u16string(S.begin(), S.end()); }
