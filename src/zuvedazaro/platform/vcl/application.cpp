@@ -11,12 +11,6 @@ win::LRESULT ApplicationProc(win::HWND hWnd, win::UINT Msg, win::WPARAM wParam,
 
 }  // namespace
 
-TApplication* TApplicationRef::Get() {
-  // Never freed: threads may pump messages during the program's shutdown.
-  static TApplication* const app = new TApplication();
-  return app;
-}
-
 TApplication::~TApplication() {
   if (handle_ != 0) win::DestroyWindow(handle_);
 }

@@ -8,6 +8,7 @@
 
 #include "zuvedazaro/platform/rtl/object.h"
 #include "zuvedazaro/platform/rtl/types.h"
+#include "zuvedazaro/platform/vcl/global.h"
 #include "zuvedazaro/platform/win/window.h"
 
 namespace zuv::vcl {
@@ -41,12 +42,7 @@ class TApplication : public rtl::TObject {
   std::atomic<bool> terminated_{false};
 };
 
-// The program's application object: `Application->ProcessMessages()`, as on the platform.
-struct TApplicationRef {
-  TApplication* operator->() const { return Get(); }
-  operator TApplication*() const { return Get(); }
-  static TApplication* Get();
-};
-inline constexpr TApplicationRef Application{};
+// The program's application object.
+inline constexpr TGlobal<TApplication> Application{};
 
 }  // namespace zuv::vcl

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "zuvedazaro/platform/rtl/object.h"
+#include "zuvedazaro/platform/vcl/global.h"
 
 namespace zuv::vcl {
 
@@ -28,12 +29,7 @@ class TScreen : public rtl::TObject {
   std::atomic<TCursor> cursor_{crDefault};
 };
 
-// The program's screen object: `Screen->SetCursor(crHourGlass)`, as on the platform.
-struct TScreenRef {
-  TScreen* operator->() const { return Get(); }
-  operator TScreen*() const { return Get(); }
-  static TScreen* Get();
-};
-inline constexpr TScreenRef Screen{};
+// The program's screen object: `Screen->SetCursor(crHourGlass)`.
+inline constexpr TGlobal<TScreen> Screen{};
 
 }  // namespace zuv::vcl
