@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/hostfiles.h"
 #include "support/sandbox.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/classes.h"
@@ -418,9 +419,7 @@ TEST_F(DirsTest, DeldirDeletesForGoodOrToTheTrash) {
   EXPECT_TRUE(deldir("C:\\trashed", true));
   EXPECT_FALSE(Exists("trashed"));
   const fs::path trash = win::TrashFolder();
-  std::ifstream in(trash / "files" / "trashed" / "a.txt");
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(content, "keep me");
+  EXPECT_EQ(zuv::test::ReadHostFile(trash / "files" / "trashed" / "a.txt"), "keep me");
   EXPECT_TRUE(fs::exists(trash / "info" / "trashed.trashinfo"));
 }
 

@@ -3,13 +3,17 @@
 // library.
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "support/hostfiles.h"
 #include "support/sandbox.h"
 
 namespace zuv::test {
@@ -20,14 +24,15 @@ struct CliRun {
   std::string err;  // standard error
 };
 
-// Runs "ZUV_CLI Args" (Args as the shell reads them); Input, when given, is its standard
-// input, else standard input is empty.
-inline CliRun RunCli(const std::string& Args, const std::string& Input = {}) {
+// Runs "Env ZUV_CLI Args" (as the shell reads them: Env holds variable assignments for the
+// program); Input, when given, is its standard input, else standard input is empty.
+inline CliRun RunCli(const std::string& Args, const std::string& Input = {},
+                     const std::string& Env = {}) {
   const auto in_file = Sandbox::Root() / "cli-stdin.txt";
   const auto err_file = Sandbox::Root() / "cli-stderr.txt";
   std::ofstream(in_file, std::ios::binary) << Input;
-  const std::string cmd = std::string(ZUV_CLI) + " " + Args + " <" + in_file.string() + " 2>" +
-                          err_file.string();
+  const std::string cmd = Env + " " + std::string(ZUV_CLI) + " " + Args + " <" + in_file.string() +
+                          " 2>" + err_file.string();
   CliRun r{};
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) return {-1, {}, "popen failed"};
@@ -40,6 +45,36 @@ inline CliRun RunCli(const std::string& Args, const std::string& Input = {}) {
     while ((n = std::fread(buf.data(), 1, buf.size(), e)) > 0) r.err.append(buf.data(), n);
     std::fclose(e);
   }
+  return r;
+}
+
+// Runs ZUV_CLI with Args, each handed over as one argument without a shell, in this process's
+// environment, with an empty standard input.
+inline CliRun RunCliArgs(const std::vector<std::string>& Args) {
+  const auto out_file = Sandbox::Root() / "cli-args-stdout.txt";
+  const auto err_file = Sandbox::Root() / "cli-args-stderr.txt";
+  std::vector<std::string> argv_s = {ZUV_CLI};
+  argv_s.insert(argv_s.end(), Args.begin(), Args.end());
+  std::vector<char*> argv;
+  for (auto& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  CliRun r{-1, {}, {}};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, ZUV_CLI, &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = ReadHostFile(out_file);
+  r.err = ReadHostFile(err_file);
   return r;
 }
 

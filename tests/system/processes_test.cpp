@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/vcl/recording_dialogs.h"
+#include "support/hostfiles.h"
 #include "support/tempdrive.h"
 #include "threads/spawn.h"
 #include "zuvedazaro/platform/rtl/classes.h"
@@ -44,12 +45,7 @@ std::vector<std::string> Capture(const std::string& Command) {
   return Lines(out);
 }
 
-// Waits (a few seconds at most) until a file appears and returns its content.
-std::string AwaitFile(const fs::path& Path) {
-  zuv::test::WaitUntil([&] { return fs::exists(Path); }, 5000);
-  std::ifstream in(Path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string AwaitFile(const fs::path& Path) { return zuv::test::AwaitHostFile(Path); }
 
 // A temporary C: drive with a bin folder of recording scripts, and a fake desktop opener on
 // PATH that records what it is asked to open.
@@ -69,10 +65,7 @@ class Processes : public ::testing::Test {
   void TearDown() override { setenv("PATH", oldPath_.c_str(), 1); }
 
   void Script(const std::string& Relative, const std::string& Body) {
-    const fs::path path = drive_.Host(Relative);
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << "#!/bin/sh\n" << Body << "\n";
-    fs::permissions(path, fs::perms::owner_all);
+    zuv::test::WriteHostScript(drive_.Host(Relative), Body);
   }
   std::string Opened() { return AwaitFile(drive_.Host("fakebin/xdg-open.out")); }
   std::string Recorded() { return AwaitFile(drive_.Host("my bin/out.txt")); }

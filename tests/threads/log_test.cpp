@@ -14,13 +14,14 @@
 #include <tuple>
 #include <vector>
 
+#include "support/hostfiles.h"
 #include "support/raises.h"
 #include "support/tempdrive.h"
 #include "threads/spawn.h"
 #include "threads/tracecapture.h"
 #include "zuvedazaro/platform/locale/codepage.h"
-#include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/datetime.h"
+#include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/format.h"
 #include "zuvedazaro/platform/rtl/threads.h"
 #include "zuvedazaro/platform/win/sync.h"
@@ -44,10 +45,7 @@ std::string OnDriveZ(const std::filesystem::path& Host) {
   return s;
 }
 
-std::string ReadHost(const std::filesystem::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using zuv::test::ReadHostFile;
 
 std::vector<std::string> SplitCrLf(const std::string& Text, std::string& Rest) {
   std::vector<std::string> lines;
@@ -121,8 +119,7 @@ TEST_F(Log, LogTimeMsgStampsTheLine) {
   ASSERT_EQ(lines[0].size(), 23u);
   EXPECT_EQ(lines[0].substr(20), "abc");
   // The stamp is the one of a moment at most a second before the line was written.
-  const std::string now =
-      zuv::kelLog::LogTimeStamp(zuv::rtl::Now(), zuv::rtl::FormatSettings());
+  const std::string now = zuv::kelLog::LogTimeStamp(zuv::rtl::Now(), zuv::rtl::FormatSettings());
   const std::string then = zuv::kelLog::LogTimeStamp(before, zuv::rtl::FormatSettings());
   EXPECT_TRUE(lines[0].substr(0, 20) == then || lines[0].substr(0, 20) == now) << lines[0];
   EXPECT_EQ(lines[0].substr(13, 1), sep);
@@ -214,7 +211,7 @@ TEST(LogAcrossProcesses, EveryLineArrivesWholeAndOnce) {
   }
   for (pid_t c : children) EXPECT_EQ(zuv::test::WaitChild(c, 240000), 0);
   std::string rest;
-  const auto lines = SplitCrLf(ReadHost(host), rest);
+  const auto lines = SplitCrLf(ReadHostFile(host), rest);
   EXPECT_TRUE(rest.empty());
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(4 * kThreads * kLines));
   std::set<std::string> expected;
@@ -266,7 +263,7 @@ TEST(LogAcrossProcesses, AWriterKilledHoldingTheMutexDoesNotStopTheOthers) {
   zuv::test::WaitChild(hog);
   writer.join();
   std::string rest;
-  EXPECT_EQ(SplitCrLf(ReadHost(host), rest).size(), 100u);
+  EXPECT_EQ(SplitCrLf(ReadHostFile(host), rest).size(), 100u);
   EXPECT_TRUE(rest.empty());
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hostfiles.h"
 #include "threads/spawn.h"
 #include "zuvedazaro/platform/rtl/threads.h"
 #include "zuvedazaro/platform/win/window.h"
@@ -51,8 +52,7 @@ TEST(TraceChild, DISABLED_Viewer) {
 }
 
 std::vector<std::u16string> ReadTexts(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string all = zuv::test::ReadHostFile(Path);
   std::vector<std::u16string> texts;
   std::size_t p = 0;
   while (p + 4 <= all.size()) {

@@ -1,9 +1,9 @@
 // The command-line program as a user meets it: exit codes, usage errors, and the tour.
+#include "support/cli.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "support/cli.h"
 
 namespace {
 

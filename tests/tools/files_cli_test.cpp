@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cli.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -27,21 +28,11 @@ struct CliRun {
 // Runs the program through the shell with Args (already quoted where needed), with the
 // environment assignments Env before it.
 CliRun RunCli(const std::string& Args, const std::string& Env = "") {
-  const auto errFile = zuv::test::Sandbox::Root() / "files-cli-stderr.txt";
-  const std::string cmd = Env + " " + ZUV_CLI + " " + Args + " 2>" + errFile.string();
-  CliRun r{};
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  const int status = pclose(p);
-  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream lines(out);
+  const zuv::test::CliRun run = zuv::test::RunCli(Args, {}, Env);
+  CliRun r{run.code, {}, run.err};
+  std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) r.Lines.push_back(line);
   std::sort(r.Lines.begin(), r.Lines.end());
-  std::ifstream err(errFile);
-  r.Err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
   return r;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cli.h"
 #include "support/sandbox.h"
 #include "threads/spawn.h"
 #include "zuvedazaro/platform/win/window.h"
@@ -24,44 +25,13 @@ namespace {
 namespace fs = std::filesystem;
 using zuv::test::WaitUntil;
 
-struct Run {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadHost(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using Run = zuv::test::CliRun;
+using zuv::test::ReadHostFile;
 
 // Runs the program with Args (each passed as one argument) in a UTF-8 locale.
 Run RunCli(const std::vector<std::string>& Args) {
-  const auto out_file = zuv::test::Sandbox::Root() / "threads-cli-out.txt";
-  const auto err_file = zuv::test::Sandbox::Root() / "threads-cli-err.txt";
-  std::vector<std::string> argv_s = {ZUV_CLI};
-  argv_s.insert(argv_s.end(), Args.begin(), Args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_s) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
   setenv("LANG", "C.UTF-8", 1);
-  pid_t pid = -1;
-  Run r{-1, "", ""};
-  if (posix_spawn(&pid, ZUV_CLI, &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = ReadHost(out_file);
-  r.err = ReadHost(err_file);
-  return r;
+  return zuv::test::RunCliArgs(Args);
 }
 
 std::vector<std::string> Lines(const std::string& Text, const char* End = "\n") {
@@ -80,7 +50,7 @@ TEST(LogCli, AppendsOneStampedLinePerText) {
   ASSERT_EQ(r.code, 0) << r.err;
   r = RunCli({"log", file.string(), "\xE4\xB8\xAD"});  // UTF-8 terminal, UTF-8 code page
   ASSERT_EQ(r.code, 0) << r.err;
-  const auto lines = Lines(ReadHost(file), "\r\n");
+  const auto lines = Lines(ReadHostFile(file), "\r\n");
   ASSERT_EQ(lines.size(), 3u);
   const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (.*))");
   std::smatch m;
@@ -148,8 +118,8 @@ class Viewer {
   }
   pid_t Pid() const { return pid_; }
   zuv::win::HWND Window() const { return window_; }
-  std::string Output() const { return ReadHost(out_); }
-  std::string Errors() const { return ReadHost(err_); }
+  std::string Output() const { return ReadHostFile(out_); }
+  std::string Errors() const { return ReadHostFile(err_); }
 
  private:
   static inline int count_ = 0;

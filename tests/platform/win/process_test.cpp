@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/hostfiles.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/win/drives.h"
 #include "zuvedazaro/platform/win/files.h"
@@ -66,20 +67,10 @@ RunResult Capture(const std::string& CmdLine, const char* Folder = nullptr, HAND
 
 // Makes an executable shell script.
 void Script(const fs::path& Path, const std::string& Body) {
-  fs::create_directories(Path.parent_path());
-  std::ofstream(Path) << "#!/bin/sh\n" << Body << "\n";
-  fs::permissions(Path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  zuv::test::WriteHostScript(Path, Body);
 }
 
-// Waits (a few seconds at most) until a file appears and returns its content.
-std::string AwaitFile(const fs::path& Path) {
-  for (int i = 0; i < 500 && !fs::exists(Path); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::ifstream in(Path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string AwaitFile(const fs::path& Path) { return zuv::test::AwaitHostFile(Path); }
 
 class ProcessTest : public ::testing::Test {
  protected:
