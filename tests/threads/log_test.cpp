@@ -31,10 +31,7 @@ namespace {
 using zuv::kelLog::TLog;
 using zuv::test::WaitUntil;
 
-std::string UniqueName(const char* Base) {
-  static std::atomic<int> n{0};
-  return std::string(Base) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++n);
-}
+using zuv::test::UniqueName;
 
 // The host path as a name on drive Z:, which every process maps to the host root.
 std::string OnDriveZ(const std::filesystem::path& Host) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -110,6 +111,13 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
 };
+
+// A name no other test process and no other call here uses (for mutexes, window classes and
+// other objects that processes share by name): Base, the process id and a counter.
+inline std::string UniqueName(const char* Base) {
+  static std::atomic<int> n{0};
+  return std::string(Base) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++n);
+}
 
 // Waits until Ready() is true or TimeoutMs passed.
 template <class F>

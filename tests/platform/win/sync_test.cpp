@@ -19,10 +19,7 @@ namespace {
 using namespace zuv::win;
 using zuv::test::WaitUntil;
 
-std::string UniqueName(const char* Base) {
-  static std::atomic<int> n{0};
-  return std::string(Base) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++n);
-}
+using zuv::test::UniqueName;
 
 struct Handle {
   HANDLE H;
@@ -198,8 +195,8 @@ TEST(NamedMutexChild, DISABLED_HoldAndWait) {
 TEST(NamedMutex, AProcessKilledWhileHoldingItDoesNotBlockTheOthers) {
   const std::string name = UniqueName("killed");
   const std::string flag = std::string(std::getenv("TMPDIR")) + "/" + name + ".held";
-  const pid_t child = zuv::test::SpawnChild("NamedMutexChild.DISABLED_HoldAndWait",
-                                            name + "|" + flag);
+  const pid_t child =
+      zuv::test::SpawnChild("NamedMutexChild.DISABLED_HoldAndWait", name + "|" + flag);
   ASSERT_GT(child, 0);
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(flag); }));
   Handle m{CreateMutexA(nullptr, FALSE, name.c_str())};

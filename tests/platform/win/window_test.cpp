@@ -26,10 +26,7 @@ using namespace zuv::win;
 using zuv::test::ReadHostFile;
 using zuv::test::WaitUntil;
 
-std::string UniqueClass(const char* Base) {
-  static std::atomic<int> n{0};
-  return std::string(Base) + std::to_string(::getpid()) + "_" + std::to_string(++n);
-}
+using zuv::test::UniqueName;
 
 // ---------------------------------------------------------------------------------------
 // A window of this process whose procedure records what it gets.
@@ -62,7 +59,7 @@ class LocalWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     g_seen = &seen_;
-    cls_ = UniqueClass("ZuvTestWnd");
+    cls_ = UniqueName("ZuvTestWnd");
     WNDCLASSA wc;
     wc.lpfnWndProc = &RecordingProc;
     wc.lpszClassName = cls_.c_str();
@@ -104,7 +101,7 @@ TEST_F(LocalWindow, FindIsWindowAndOwner) {
 }
 
 TEST(WindowClass, RegistrationErrors) {
-  const std::string cls = UniqueClass("ZuvDup");
+  const std::string cls = UniqueName("ZuvDup");
   WNDCLASSA wc;
   wc.lpfnWndProc = &DefWindowProcA;
   wc.lpszClassName = cls.c_str();
@@ -243,7 +240,7 @@ TEST(WindowChild, DISABLED_Owner) {
 class OtherProcess : public ::testing::Test {
  protected:
   void Start(const char* Mode = "") {
-    cls_ = UniqueClass("ZuvRemote");
+    cls_ = UniqueName("ZuvRemote");
     log_ = std::string(std::getenv("TMPDIR")) + "/" + cls_ + ".log";
     ASSERT_TRUE(child_.Start("WindowChild.DISABLED_Owner", cls_ + "|" + log_ + "|" + Mode));
     ASSERT_TRUE(WaitUntil([&] { return (hwnd_ = FindWindowA(cls_.c_str(), nullptr)) != 0; }));
@@ -344,7 +341,7 @@ TEST(WindowChild, DISABLED_OtherUser) {
 
 TEST(WindowRights, AnotherUserCannotReachTheWindows) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a part as another user";
-  const std::string cls = UniqueClass("ZuvPrivate");
+  const std::string cls = UniqueName("ZuvPrivate");
   WNDCLASSA wc;
   wc.lpfnWndProc = &DefWindowProcA;
   wc.lpszClassName = cls.c_str();
