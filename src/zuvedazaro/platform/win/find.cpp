@@ -146,7 +146,6 @@ class FindObject : public KernelObject {
   int DirFd = -1;
   std::vector<std::string> Names;  // ".", ".." (when delivered) and the folder's entries
   size_t FirstEntry = 0;           // where the folder's entries begin in Names
-  bool Listed = false;             // Names holds the whole folder (a wildcard search)
   struct stat Before {};           // the folder's status before it was read
   size_t Next = 0;
   FolderIndexRef Index;  // fetched on first need of a short name
@@ -156,10 +155,12 @@ class FindObject : public KernelObject {
   const FolderIndex* ShortNames() {
     if (!IndexTried) {
       IndexTried = true;
-      Index = Listed ? GetCurrentFolderIndex(
-                           Folder, std::span<const std::string>(Names).subspan(FirstEntry), Before,
-                           ListedAt)
-                     : GetCurrentFolderIndex(Folder);
+      // A wildcard search read the whole folder: its index comes from those names.
+      Index = !Pattern.empty()
+                  ? GetCurrentFolderIndex(Folder,
+                                          std::span<const std::string>(Names).subspan(FirstEntry),
+                                          Before, ListedAt)
+                  : GetCurrentFolderIndex(Folder);
     }
     return Index.Index.get();
   }
@@ -336,7 +337,6 @@ HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData) 
     if (::fstat(find->DirFd, &find->Before) != 0 || !ReadNames(find->DirFd, find->Names, nullptr)) {
       return Fail(ErrorFromErrno(errno));
     }
-    find->Listed = true;
   }
   if (!Advance(*find, *lpFindFileData)) return Fail(ERROR_FILE_NOT_FOUND);
   const HANDLE handle = AddHandle(std::move(find));
