@@ -272,6 +272,10 @@ TEST_F(OtherProcess, CopyDataPostAndCloseReachItsWindow) {
   EXPECT_EQ(SendMessageA(hwnd_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)),
             static_cast<LRESULT>(GetCurrentProcessId()));
   EXPECT_TRUE(PostMessageA(hwnd_, WM_USER, 5, -6));
+  // A posted message waits in the queue while sent ones go first, and the window's close would
+  // drop it: let the owner take it before sending more.
+  EXPECT_TRUE(
+      WaitUntil([&] { return ReadHostFile(log_).find("user 5 -6\n") != std::string::npos; }));
   const std::string second(100000, 'x');
   cds.dwData = 7;
   cds.cbData = static_cast<DWORD>(second.size());
