@@ -17,7 +17,7 @@
 #include "support/paired.h"
 #include "zuvedazaro/files/appendix.h"
 #include "zuvedazaro/files/contents.h"
-#include "zuvedazaro/platform/win/drives.h"
+#include "zuvedazaro/platform/win/files/drives.h"
 
 namespace {
 

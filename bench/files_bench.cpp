@@ -24,8 +24,8 @@
 #include "support/paired.h"
 #include "zuvedazaro/files/dirs.h"
 #include "zuvedazaro/platform/rtl/classes.h"
-#include "zuvedazaro/platform/win/drives.h"
-#include "zuvedazaro/platform/win/find.h"
+#include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/files/find.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zuvedazaro/platform/win/cmdline.h"
+#include "zuvedazaro/platform/win/process/cmdline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   using namespace zuv::win;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "zuvedazaro/platform/win/paths.h"
+#include "zuvedazaro/platform/win/files/paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   using namespace zuv::win;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "zuvedazaro/platform/rtl/strings.h"
-#include "zuvedazaro/platform/win/find.h"
-#include "zuvedazaro/platform/win/shortnames.h"
+#include "zuvedazaro/platform/win/files/find.h"
+#include "zuvedazaro/platform/win/files/shortnames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   using namespace zuv::win;

@@ -14,8 +14,8 @@
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/datetime.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
-#include "zuvedazaro/platform/win/attrib.h"
-#include "zuvedazaro/platform/win/errors.h"
+#include "zuvedazaro/platform/win/files/attrib.h"
+#include "zuvedazaro/platform/win/kernel/errors.h"
 
 namespace zuv::kelfunction {
 namespace {

@@ -16,9 +16,9 @@
 #include "support/sandbox.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/classes.h"
-#include "zuvedazaro/platform/win/attrib.h"
-#include "zuvedazaro/platform/win/drives.h"
-#include "zuvedazaro/platform/win/fileops.h"
+#include "zuvedazaro/platform/win/files/attrib.h"
+#include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/files/fileops.h"
 
 namespace zuv::kelfunction {
 namespace {

@@ -8,7 +8,7 @@
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
-#include "zuvedazaro/platform/win/drives.h"
+#include "zuvedazaro/platform/win/files/drives.h"
 
 namespace zuv::kelfunction {
 namespace {

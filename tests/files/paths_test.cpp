@@ -7,7 +7,7 @@
 
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
-#include "zuvedazaro/platform/win/files_system.h"
+#include "zuvedazaro/platform/win/files/files_system.h"
 
 namespace zuv::kelfunction {
 namespace {

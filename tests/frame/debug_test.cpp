@@ -15,7 +15,7 @@
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/floattext.h"
 #include "zuvedazaro/platform/vcl/application.h"
-#include "zuvedazaro/platform/win/errors.h"
+#include "zuvedazaro/platform/win/kernel/errors.h"
 
 namespace kf = zuv::kelfunction;
 namespace rtl = zuv::rtl;

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "support/sandbox.h"
-#include "zuvedazaro/platform/win/drives.h"
+#include "zuvedazaro/platform/win/files/drives.h"
 
 namespace zuv::test {
 

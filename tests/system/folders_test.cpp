@@ -11,8 +11,8 @@
 #include "support/sandbox.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
-#include "zuvedazaro/platform/win/drives.h"
-#include "zuvedazaro/platform/win/files_system.h"
+#include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/files/files_system.h"
 
 namespace zuv::kelfunction {
 namespace {

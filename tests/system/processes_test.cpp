@@ -22,8 +22,8 @@
 #include "zuvedazaro/platform/rtl/classes.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/vcl/screen.h"
-#include "zuvedazaro/platform/win/registry.h"
-#include "zuvedazaro/platform/win/window.h"
+#include "zuvedazaro/platform/win/registry/registry.h"
+#include "zuvedazaro/platform/win/window/window.h"
 
 namespace kf = zuv::kelfunction;
 namespace rtl = zuv::rtl;

@@ -10,7 +10,7 @@
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
-#include "zuvedazaro/platform/win/attrib.h"
+#include "zuvedazaro/platform/win/files/attrib.h"
 
 namespace zuv::kelfunction {
 namespace {

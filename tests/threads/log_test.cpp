@@ -24,7 +24,7 @@
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/format.h"
 #include "zuvedazaro/platform/rtl/threads.h"
-#include "zuvedazaro/platform/win/sync.h"
+#include "zuvedazaro/platform/win/kernel/sync.h"
 
 namespace {
 

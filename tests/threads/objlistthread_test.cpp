@@ -12,7 +12,7 @@
 #include "threads/spawn.h"
 #include "threads/tracecapture.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
-#include "zuvedazaro/platform/win/window.h"
+#include "zuvedazaro/platform/win/window/window.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "support/tempdrive.h"
 #include "threads/tracecapture.h"
 #include "zuvedazaro/platform/rtl/streams.h"
-#include "zuvedazaro/platform/win/attrib.h"
+#include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/threads/objlistthread.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "support/hostfiles.h"
 #include "threads/spawn.h"
 #include "zuvedazaro/platform/rtl/threads.h"
-#include "zuvedazaro/platform/win/window.h"
+#include "zuvedazaro/platform/win/window/window.h"
 #include "zuvedazaro/threads/log.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "zuvedazaro/platform/win/window.h"
+#include "zuvedazaro/platform/win/window/window.h"
 
 namespace zuv::test {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "zuvedazaro/platform/locale/codepage.h"
-#include "zuvedazaro/platform/win/window.h"
+#include "zuvedazaro/platform/win/window/window.h"
 #include "zuvedazaro/threads/log.h"
 
 namespace {

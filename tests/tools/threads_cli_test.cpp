@@ -18,7 +18,7 @@
 #include "support/cli.h"
 #include "support/sandbox.h"
 #include "threads/spawn.h"
-#include "zuvedazaro/platform/win/window.h"
+#include "zuvedazaro/platform/win/window/window.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "commands.h"
-#include "tour.h"
+#include "commands/commands.h"
+#include "tour/tour.h"
 
 namespace {
 

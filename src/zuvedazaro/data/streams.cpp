@@ -7,7 +7,7 @@
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/filer.h"
-#include "zuvedazaro/platform/win/files.h"
+#include "zuvedazaro/platform/win/files/files.h"
 
 namespace zuv::kelfunction {
 

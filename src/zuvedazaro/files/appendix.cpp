@@ -10,7 +10,7 @@
 #include "zuvedazaro/platform/rtl/ansistrings.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
-#include "zuvedazaro/platform/win/paths.h"
+#include "zuvedazaro/platform/win/files/paths.h"
 
 namespace zuv::kelfunction {
 

@@ -9,10 +9,10 @@
 #include "zuvedazaro/platform/rtl/streams.h"
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
-#include "zuvedazaro/platform/win/attrib.h"
-#include "zuvedazaro/platform/win/fileops.h"
-#include "zuvedazaro/platform/win/files.h"
-#include "zuvedazaro/platform/win/files_time.h"
+#include "zuvedazaro/platform/win/files/attrib.h"
+#include "zuvedazaro/platform/win/files/fileops.h"
+#include "zuvedazaro/platform/win/files/files.h"
+#include "zuvedazaro/platform/win/files/files_time.h"
 
 namespace zuv::kelfunction {
 

@@ -3,8 +3,8 @@
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
-#include "zuvedazaro/platform/win/files_system.h"
-#include "zuvedazaro/platform/win/shortnames.h"
+#include "zuvedazaro/platform/win/files/files_system.h"
+#include "zuvedazaro/platform/win/files/shortnames.h"
 #include "zuvedazaro/text/tokens.h"
 
 namespace zuv::kelfunction {

@@ -10,8 +10,8 @@
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/platform/vcl/application.h"
 #include "zuvedazaro/platform/vcl/dialogs.h"
-#include "zuvedazaro/platform/win/errors.h"
-#include "zuvedazaro/platform/win/files.h"
+#include "zuvedazaro/platform/win/kernel/errors.h"
+#include "zuvedazaro/platform/win/files/files.h"
 
 namespace zuv::kelfunction {
 

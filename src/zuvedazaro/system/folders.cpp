@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "zuvedazaro/files/paths.h"
-#include "zuvedazaro/platform/win/files_system.h"
+#include "zuvedazaro/platform/win/files/files_system.h"
 
 namespace zuv::kelfunction {
 

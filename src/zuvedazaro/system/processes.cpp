@@ -9,12 +9,12 @@
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/platform/vcl/dialogs.h"
 #include "zuvedazaro/platform/vcl/screen.h"
-#include "zuvedazaro/platform/win/drives.h"
-#include "zuvedazaro/platform/win/files.h"
-#include "zuvedazaro/platform/win/pipes.h"
-#include "zuvedazaro/platform/win/process.h"
-#include "zuvedazaro/platform/win/registry.h"
-#include "zuvedazaro/platform/win/window.h"
+#include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/files/files.h"
+#include "zuvedazaro/platform/win/process/pipes.h"
+#include "zuvedazaro/platform/win/process/process.h"
+#include "zuvedazaro/platform/win/registry/registry.h"
+#include "zuvedazaro/platform/win/window/window.h"
 
 namespace zuv::kelfunction {
 

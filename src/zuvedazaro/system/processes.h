@@ -8,7 +8,7 @@
 
 #include "zuvedazaro/platform/rtl/classes.h"
 #include "zuvedazaro/platform/rtl/types.h"
-#include "zuvedazaro/platform/win/window.h"
+#include "zuvedazaro/platform/win/window/window.h"
 
 namespace zuv::kelfunction {
 

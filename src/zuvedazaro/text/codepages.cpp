@@ -8,12 +8,12 @@
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
 #include "zuvedazaro/platform/rtl/strings.h"
-#include "zuvedazaro/platform/win/attrib.h"
-#include "zuvedazaro/platform/win/errors.h"
-#include "zuvedazaro/platform/win/fileops.h"
-#include "zuvedazaro/platform/win/files.h"
-#include "zuvedazaro/platform/win/handles.h"
-#include "zuvedazaro/platform/win/window.h"
+#include "zuvedazaro/platform/win/files/attrib.h"
+#include "zuvedazaro/platform/win/kernel/errors.h"
+#include "zuvedazaro/platform/win/files/fileops.h"
+#include "zuvedazaro/platform/win/files/files.h"
+#include "zuvedazaro/platform/win/kernel/handles.h"
+#include "zuvedazaro/platform/win/window/window.h"
 #include "zuvedazaro/text/chinese.h"
 
 namespace zuv::kelfunction {

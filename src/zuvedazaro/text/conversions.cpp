@@ -7,7 +7,7 @@
 #include "zuvedazaro/platform/rtl/format.h"
 #include "zuvedazaro/platform/rtl/math.h"
 #include "zuvedazaro/platform/rtl/strings.h"
-#include "zuvedazaro/platform/win/syscolors.h"
+#include "zuvedazaro/platform/win/system/syscolors.h"
 #include "zuvedazaro/system/localeinfo.h"
 
 namespace zuv::kelfunction {

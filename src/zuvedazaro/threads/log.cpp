@@ -7,9 +7,9 @@
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
-#include "zuvedazaro/platform/win/drives.h"
-#include "zuvedazaro/platform/win/sync.h"
-#include "zuvedazaro/platform/win/window.h"
+#include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/kernel/sync.h"
+#include "zuvedazaro/platform/win/window/window.h"
 
 namespace zuv::kelLog {
 

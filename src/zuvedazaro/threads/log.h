@@ -9,7 +9,7 @@
 #include "zuvedazaro/platform/rtl/format.h"
 #include "zuvedazaro/platform/rtl/object.h"
 #include "zuvedazaro/platform/rtl/types.h"
-#include "zuvedazaro/platform/win/handles.h"
+#include "zuvedazaro/platform/win/kernel/handles.h"
 
 namespace zuv::kelLog {
 

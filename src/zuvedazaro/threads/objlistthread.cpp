@@ -2,9 +2,9 @@
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/vcl/application.h"
-#include "zuvedazaro/platform/win/attrib.h"
-#include "zuvedazaro/platform/win/fileops.h"
-#include "zuvedazaro/platform/win/files.h"
+#include "zuvedazaro/platform/win/files/attrib.h"
+#include "zuvedazaro/platform/win/files/fileops.h"
+#include "zuvedazaro/platform/win/files/files.h"
 
 namespace zuv::kelClasses {
 

@@ -10,7 +10,7 @@
 #include "zuvedazaro/platform/rtl/datetime.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/format.h"
-#include "zuvedazaro/platform/win/console.h"
+#include "zuvedazaro/platform/win/process/console.h"
 #include "zuvedazaro/threads/log.h"
 
 namespace zuv::kelLog {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "zuvedazaro/platform/rtl/types.h"
-#include "zuvedazaro/platform/win/window.h"
+#include "zuvedazaro/platform/win/window/window.h"
 
 namespace zuv::kelLog {
 

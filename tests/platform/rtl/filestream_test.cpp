@@ -6,7 +6,7 @@
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
-#include "zuvedazaro/platform/win/files.h"
+#include "zuvedazaro/platform/win/files/files.h"
 
 namespace zuv::rtl {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/strings.h"
-#include "zuvedazaro/platform/win/calendar.h"
+#include "zuvedazaro/platform/win/system/calendar.h"
 
 namespace zuv::rtl {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
-#include "zuvedazaro/platform/win/drives.h"
-#include "zuvedazaro/platform/win/errors.h"
-#include "zuvedazaro/platform/win/files.h"
+#include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/kernel/errors.h"
+#include "zuvedazaro/platform/win/files/files.h"
 
 namespace zuv::rtl {
 

@@ -9,10 +9,10 @@
 #include "zuvedazaro/platform/locale/leadbytes.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/strings.h"
-#include "zuvedazaro/platform/win/attrib.h"
-#include "zuvedazaro/platform/win/drives.h"
-#include "zuvedazaro/platform/win/fileops.h"
-#include "zuvedazaro/platform/win/files.h"
+#include "zuvedazaro/platform/win/files/attrib.h"
+#include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/files/fileops.h"
+#include "zuvedazaro/platform/win/files/files.h"
 
 namespace zuv::rtl {
 

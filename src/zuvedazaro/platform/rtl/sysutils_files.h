@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "zuvedazaro/platform/rtl/types.h"
-#include "zuvedazaro/platform/win/errors.h"
-#include "zuvedazaro/platform/win/files_time.h"
-#include "zuvedazaro/platform/win/find.h"
-#include "zuvedazaro/platform/win/handles.h"
+#include "zuvedazaro/platform/win/kernel/errors.h"
+#include "zuvedazaro/platform/win/files/files_time.h"
+#include "zuvedazaro/platform/win/files/find.h"
+#include "zuvedazaro/platform/win/kernel/handles.h"
 
 namespace zuv::rtl {
 

@@ -9,7 +9,7 @@
 #include "zuvedazaro/platform/rtl/object.h"
 #include "zuvedazaro/platform/rtl/types.h"
 #include "zuvedazaro/platform/vcl/global.h"
-#include "zuvedazaro/platform/win/window.h"
+#include "zuvedazaro/platform/win/window/window.h"
 
 namespace zuv::vcl {
 

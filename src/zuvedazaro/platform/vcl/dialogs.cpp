@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "zuvedazaro/platform/vcl/application.h"
-#include "zuvedazaro/platform/win/drives.h"
-#include "zuvedazaro/platform/win/programs.h"
+#include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/process/programs.h"
 
 namespace zuv::vcl {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "zuvedazaro/platform/rtl/types.h"
-#include "zuvedazaro/platform/win/process.h"
+#include "zuvedazaro/platform/win/process/process.h"
 
 namespace zuv::vcl {
 

@@ -1,0 +1,94 @@
+// Copying, moving and deleting files and folders: the Win32 calls CopyFileA, MoveFileA,
+// DeleteFileA, CreateDirectoryA and RemoveDirectoryA, and the shell's SHFileOperationA for
+// whole trees, whose "allow undo" deletion moves the tree to the user's freedesktop trash
+// ($XDG_DATA_HOME/Trash).
+//
+// Tree operations never follow a symbolic link: a link inside a tree is copied, moved or
+// deleted as a link, so no operation reaches outside the tree it was given. A copy is written
+// under a temporary name beside its target and renamed into place when complete, so a failed
+// copy never leaves a half-written file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "zuvedazaro/platform/win/kernel/errors.h"
+
+namespace zuv::win {
+
+// Copies content, times and attributes. Fails with ERROR_FILE_EXISTS when bFailIfExists and
+// the target exists, ERROR_ACCESS_DENIED when the source is a folder or the target is a
+// folder or read-only, ERROR_SHARING_VIOLATION when both names are the same file.
+BOOL CopyFileA(const char* lpExistingFileName, const char* lpNewFileName, BOOL bFailIfExists);
+// Renames a file or folder; across devices it copies and then deletes. Fails with
+// ERROR_ALREADY_EXISTS when the target exists (a change of case of the same entry is allowed).
+BOOL MoveFileA(const char* lpExistingFileName, const char* lpNewFileName);
+// Puts the file lpReplacementFileName in the place of the existing file lpReplacedFileName in
+// one step (a rename on the same device), so the name holds the old or the new contents at
+// every moment. The result keeps the replaced file's permission bits, owner (where the host
+// allows) and hidden, system and archive attributes; the replacement's name is gone
+// afterwards. lpBackupFileName must be null and dwReplaceFlags 0 (neither is served:
+// ERROR_INVALID_PARAMETER). Fails with ERROR_FILE_NOT_FOUND when either file is missing,
+// ERROR_ACCESS_DENIED when either is a folder or the replaced file is read-only,
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT when the two are on different devices.
+BOOL ReplaceFileA(const char* lpReplacedFileName, const char* lpReplacementFileName,
+                  const char* lpBackupFileName, DWORD dwReplaceFlags, void* lpExclude,
+                  void* lpReserved);
+// Deletes a file (a symbolic link itself, not its target). ERROR_ACCESS_DENIED for a
+// read-only file or a folder.
+BOOL DeleteFileA(const char* lpFileName);
+// ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when its folder does not.
+BOOL CreateDirectoryA(const char* lpPathName, void* lpSecurityAttributes);
+// Removes an empty folder: ERROR_DIR_NOT_EMPTY otherwise, ERROR_DIRECTORY for a file,
+// ERROR_ACCESS_DENIED for a read-only folder.
+BOOL RemoveDirectoryA(const char* lpPathName);
+
+inline constexpr uint32_t FO_MOVE = 1;
+inline constexpr uint32_t FO_COPY = 2;
+inline constexpr uint32_t FO_DELETE = 3;
+inline constexpr uint32_t FO_RENAME = 4;
+
+inline constexpr uint16_t FOF_MULTIDESTFILES = 0x0001;
+inline constexpr uint16_t FOF_SILENT = 0x0004;
+inline constexpr uint16_t FOF_NOCONFIRMATION = 0x0010;
+inline constexpr uint16_t FOF_ALLOWUNDO = 0x0040;
+inline constexpr uint16_t FOF_FILESONLY = 0x0080;
+inline constexpr uint16_t FOF_NOCONFIRMMKDIR = 0x0200;
+inline constexpr uint16_t FOF_NOERRORUI = 0x0400;
+
+// Results of SHFileOperationA besides 0 (success) and the Win32 codes of failed steps.
+inline constexpr int32_t DE_SAMEFILE = 0x71;
+inline constexpr int32_t DE_DESTSUBTREE = 0x76;
+inline constexpr int32_t DE_INVALIDFILES = 0x7C;
+
+struct SHFILEOPSTRUCTA {
+  intptr_t hwnd = 0;
+  uint32_t wFunc = 0;
+  const char* pFrom = nullptr;  // names, each ending in NUL, the list ending in a second NUL
+  const char* pTo = nullptr;    // the same form; one name unless FOF_MULTIDESTFILES
+  uint16_t fFlags = 0;
+  BOOL fAnyOperationsAborted = FALSE;
+  void* hNameMappings = nullptr;
+  const char* lpszProgressTitle = nullptr;
+};
+
+// Copies (into an existing folder, or as the named target when there is one source), moves,
+// renames or deletes every source; a source's last component may hold wildcards. Returns 0
+// when all succeeded, else the code of the first failure (the steps before it stay done):
+// ERROR_FILE_NOT_FOUND for a missing source, DE_DESTSUBTREE for a folder copied or moved into
+// itself, DE_SAMEFILE for a file onto itself, ERROR_CANCELLED (and fAnyOperationsAborted set)
+// when the user declined.
+int32_t SHFileOperationA(SHFILEOPSTRUCTA* lpFileOp);
+
+// The question the shell asks before a step that overwrites or deletes when
+// FOF_NOCONFIRMATION is not given: receives the question's text and returns whether to go on.
+// The default provider answers yes (there is no display to ask on); applications and tests
+// install their own, and an empty function restores the default.
+using ShellConfirmation = std::function<bool(const std::string& Question)>;
+void SetShellConfirmation(ShellConfirmation Confirm);
+
+// The folder of the user's trash ($XDG_DATA_HOME/Trash, a host path).
+std::string TrashFolder();
+
+}  // namespace zuv::win

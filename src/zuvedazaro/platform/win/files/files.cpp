@@ -1,0 +1,356 @@
+#include "zuvedazaro/platform/win/files/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
+#include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/process/pipes.h"
+
+namespace zuv::win {
+
+namespace {
+
+struct DeviceTable {
+  std::mutex Lock;
+  std::unordered_map<std::string, DeviceOpener> Openers;  // keyed by the upper-case name
+};
+
+DeviceTable& Devices() {
+  static DeviceTable* table = new DeviceTable();
+  return *table;
+}
+
+HANDLE Fail(DWORD Error) {
+  SetLastError(Error);
+  return INVALID_HANDLE_VALUE;
+}
+
+HANDLE OpenDevice(const std::string& Name, DWORD Access) {
+  DeviceOpener opener;
+  {
+    DeviceTable& table = Devices();
+    std::lock_guard<std::mutex> guard(table.Lock);
+    const auto it = table.Openers.find(rtl::UpperCase(Name));
+    if (it != table.Openers.end()) opener = it->second;
+  }
+  if (!opener) return Fail(ERROR_FILE_NOT_FOUND);
+  std::shared_ptr<KernelObject> object = opener(Access);
+  if (!object) return INVALID_HANDLE_VALUE;
+  SetLastError(ERROR_SUCCESS);
+  return AddHandle(std::move(object));
+}
+
+std::shared_ptr<FileObject> LookupFile(HANDLE Handle) { return LookupHandleAs<FileObject>(Handle); }
+
+}  // namespace
+
+FileObject::~FileObject() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+HANDLE CreateFileA(const char* lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                   void* /*lpSecurityAttributes*/, DWORD dwCreationDisposition,
+                   DWORD dwFlagsAndAttributes, HANDLE /*hTemplateFile*/) {
+  if (lpFileName == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if ((dwShareMode & ~(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) != 0 ||
+      dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING) {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
+  const bool wantRead = (dwDesiredAccess & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA)) != 0;
+  const bool wantWrite =
+      (dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0;
+  const bool appendOnly = (dwDesiredAccess & FILE_APPEND_DATA) != 0 &&
+                          (dwDesiredAccess & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA)) == 0;
+  if (dwCreationDisposition == TRUNCATE_EXISTING && !wantWrite) {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
+
+  HostPath target;
+  if (!ResolvePath(lpFileName, target)) return INVALID_HANDLE_VALUE;
+  if (target.Parsed.Root == PathRoot::Device) {
+    if (!target.Parsed.Components.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+    return OpenDevice(target.Parsed.Device, dwDesiredAccess);
+  }
+  if (target.Parsed.Components.empty() || target.Parsed.TrailingSeparator) {
+    // A name ending in a separator names a folder, never a file.
+    if (!target.Exists || !target.Directory) return Fail(ERROR_INVALID_NAME);
+  }
+
+  if (target.Exists) {
+    if (dwCreationDisposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS);
+    if (target.Directory) {
+      const bool folderOpen = (dwFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0 &&
+                              !wantWrite && dwCreationDisposition != CREATE_ALWAYS;
+      if (!folderOpen) return Fail(ERROR_ACCESS_DENIED);
+      const int fd = ::open(target.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) return Fail(ErrorFromErrno(errno));
+      SetLastError(dwCreationDisposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+      return AddHandle(std::make_shared<FileObject>(fd, false, false, target.Path));
+    }
+    const bool replaces =
+        dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
+    if (target.ReadOnly && (wantWrite || replaces)) return Fail(ERROR_ACCESS_DENIED);
+  } else if (dwCreationDisposition == OPEN_EXISTING || dwCreationDisposition == TRUNCATE_EXISTING) {
+    return Fail(ERROR_FILE_NOT_FOUND);
+  }
+
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const bool creating = !target.Exists;
+  // A file created for reading only still needs a descriptor that can be opened; writing
+  // through it stays refused by the handle's rights.
+  if (wantWrite || (creating && !wantRead)) {
+    flags |= wantRead ? O_RDWR : O_WRONLY;
+  } else {
+    flags |= O_RDONLY;
+  }
+  if (appendOnly) flags |= O_APPEND;
+  if (creating) flags |= O_CREAT | O_EXCL;
+  const bool truncate = target.Exists && (dwCreationDisposition == CREATE_ALWAYS ||
+                                          dwCreationDisposition == TRUNCATE_EXISTING);
+  // The read-only attribute of a new file: the creating handle may still write (as on
+  // Windows), later opens for writing are refused.
+  const mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+  int fd = ::open(target.Path.c_str(), flags, mode);
+  if (fd < 0) {
+    const int err = errno;
+    // Lost a race with another creator: report it as the disposition would have.
+    if (err == EEXIST && dwCreationDisposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS);
+    if (err == ENOENT) return Fail(creating ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+    return Fail(ErrorFromErrno(err));
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Fail(ERROR_ACCESS_DENIED);
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  if (truncate && ::ftruncate(fd, 0) != 0) {
+    const DWORD code = ErrorFromErrno(errno);
+    ::close(fd);
+    return Fail(code);
+  }
+  const bool existed = target.Exists && (dwCreationDisposition == CREATE_ALWAYS ||
+                                         dwCreationDisposition == OPEN_ALWAYS);
+  const HANDLE handle =
+      AddHandle(std::make_shared<FileObject>(fd, wantRead, wantWrite, std::move(target.Path)));
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return handle;
+}
+
+BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nNumberOfBytesToRead, DWORD* lpNumberOfBytesRead,
+              void* lpOverlapped) {
+  if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
+  if (const auto pipe = std::dynamic_pointer_cast<PipeEnd>(LookupHandle(hFile))) {
+    if (lpOverlapped == nullptr && lpBuffer != nullptr) {
+      return pipe->Read(lpBuffer, nNumberOfBytesToRead, lpNumberOfBytesRead);
+    }
+  }
+  const auto file = LookupFile(hFile);
+  if (!file) return FALSE;
+  if (lpOverlapped != nullptr || (lpBuffer == nullptr && nNumberOfBytesToRead > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!file->CanRead()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  auto* out = static_cast<unsigned char*>(lpBuffer);
+  DWORD done = 0;
+  while (done < nNumberOfBytesToRead) {
+    const ssize_t n = ::read(file->Fd(), out + done, nNumberOfBytesToRead - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = done;
+      SetLastErrorFromErrno();
+      return FALSE;
+    }
+    if (n == 0) break;
+    done += static_cast<DWORD>(n);
+  }
+  if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = done;
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite,
+               DWORD* lpNumberOfBytesWritten, void* lpOverlapped) {
+  if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
+  if (const auto pipe = std::dynamic_pointer_cast<PipeEnd>(LookupHandle(hFile))) {
+    if (lpOverlapped == nullptr && lpBuffer != nullptr) {
+      return pipe->Write(lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten);
+    }
+  }
+  const auto file = LookupFile(hFile);
+  if (!file) return FALSE;
+  if (lpOverlapped != nullptr || (lpBuffer == nullptr && nNumberOfBytesToWrite > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!file->CanWrite()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  const auto* in = static_cast<const unsigned char*>(lpBuffer);
+  DWORD done = 0;
+  while (done < nNumberOfBytesToWrite) {
+    const ssize_t n = ::write(file->Fd(), in + done, nNumberOfBytesToWrite - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = done;
+      SetLastErrorFromErrno();
+      return FALSE;
+    }
+    done += static_cast<DWORD>(n);
+  }
+  if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = done;
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL SetFilePointerEx(HANDLE hFile, int64_t liDistanceToMove, int64_t* lpNewFilePointer,
+                      DWORD dwMoveMethod) {
+  const auto file = LookupFile(hFile);
+  if (!file) return FALSE;
+  int whence = SEEK_SET;
+  switch (dwMoveMethod) {
+    case FILE_BEGIN:
+      whence = SEEK_SET;
+      break;
+    case FILE_CURRENT:
+      whence = SEEK_CUR;
+      break;
+    case FILE_END:
+      whence = SEEK_END;
+      break;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+  }
+  const off_t pos = ::lseek(file->Fd(), static_cast<off_t>(liDistanceToMove), whence);
+  if (pos < 0) {
+    // The host refuses a position before the start with EINVAL, as it does an offset beyond
+    // its range; tell them apart by the sign of the target.
+    if (errno == EINVAL && liDistanceToMove < 0) {
+      SetLastError(ERROR_NEGATIVE_SEEK);
+    } else {
+      SetLastErrorFromErrno();
+    }
+    return FALSE;
+  }
+  if (lpNewFilePointer != nullptr) *lpNewFilePointer = pos;
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LONG* lpDistanceToMoveHigh,
+                     DWORD dwMoveMethod) {
+  int64_t distance = lDistanceToMove;
+  if (lpDistanceToMoveHigh != nullptr) {
+    distance = static_cast<int64_t>(
+        (static_cast<uint64_t>(static_cast<uint32_t>(*lpDistanceToMoveHigh)) << 32) |
+        static_cast<uint32_t>(lDistanceToMove));
+  }
+  int64_t old = 0;
+  int64_t pos = 0;
+  if (!SetFilePointerEx(hFile, 0, &old, FILE_CURRENT) ||
+      !SetFilePointerEx(hFile, distance, &pos, dwMoveMethod)) {
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (lpDistanceToMoveHigh != nullptr) {
+    *lpDistanceToMoveHigh = static_cast<LONG>(static_cast<uint64_t>(pos) >> 32);
+  } else if (pos > std::numeric_limits<uint32_t>::max() - 1) {
+    // Without the high half the caller could not see this position: keep the old one.
+    SetFilePointerEx(hFile, old, nullptr, FILE_BEGIN);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(pos);
+}
+
+BOOL GetFileSizeEx(HANDLE hFile, int64_t* lpFileSize) {
+  const auto file = LookupFile(hFile);
+  if (!file) return FALSE;
+  if (lpFileSize == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct stat st;
+  if (::fstat(file->Fd(), &st) != 0) {
+    SetLastErrorFromErrno();
+    return FALSE;
+  }
+  *lpFileSize = st.st_size;
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE hFile, DWORD* lpFileSizeHigh) {
+  int64_t size = 0;
+  if (!GetFileSizeEx(hFile, &size)) return INVALID_FILE_SIZE;
+  if (lpFileSizeHigh != nullptr) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
+  return static_cast<DWORD>(size);
+}
+
+BOOL SetEndOfFile(HANDLE hFile) {
+  const auto file = LookupFile(hFile);
+  if (!file) return FALSE;
+  if (!file->CanWrite()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  const off_t pos = ::lseek(file->Fd(), 0, SEEK_CUR);
+  if (pos < 0 || ::ftruncate(file->Fd(), pos) != 0) {
+    SetLastErrorFromErrno();
+    return FALSE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE hFile) {
+  const auto file = LookupFile(hFile);
+  if (!file) return FALSE;
+  if (!file->CanWrite()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (::fsync(file->Fd()) != 0) {
+    SetLastErrorFromErrno();
+    return FALSE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+void RegisterDevice(std::string_view Name, DeviceOpener Opener) {
+  DeviceTable& table = Devices();
+  std::lock_guard<std::mutex> guard(table.Lock);
+  std::string key = rtl::UpperCase(Name);
+  if (Opener) {
+    table.Openers[std::move(key)] = std::move(Opener);
+  } else {
+    table.Openers.erase(key);
+  }
+}
+
+bool FileExistsWin(std::string_view Name) {
+  HostPath found;
+  return ResolvePath(Name, found) && found.Exists && !found.Directory;
+}
+
+bool DirectoryExistsWin(std::string_view Name) {
+  HostPath found;
+  return ResolvePath(Name, found) && found.Exists && found.Directory;
+}
+
+}  // namespace zuv::win

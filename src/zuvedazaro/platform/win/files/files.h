@@ -1,0 +1,124 @@
+// Files through kernel handles: CreateFileA with the Win32 access rights, dispositions and
+// errors, reading, writing, the file pointer, sizes and flushing, plus the platform's device
+// table for "\\.\NAME" names.
+//
+// Decisions: share modes are checked for validity but conflicts are not enforced (two
+// handles may write the same file). Since tests run as root, the layer itself refuses to open
+// for writing, truncate or replace a file whose owner write permission (the read-only
+// attribute) is clear, with ERROR_ACCESS_DENIED. Only regular files are opened: a folder, and
+// any host special file (fifo, socket, device node), is refused with ERROR_ACCESS_DENIED,
+// except a folder opened with FILE_FLAG_BACKUP_SEMANTICS for its metadata.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "zuvedazaro/platform/win/kernel/errors.h"
+#include "zuvedazaro/platform/win/kernel/handles.h"
+
+namespace zuv::win {
+
+inline constexpr DWORD GENERIC_READ = 0x80000000;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000;
+inline constexpr DWORD GENERIC_EXECUTE = 0x20000000;
+inline constexpr DWORD GENERIC_ALL = 0x10000000;
+inline constexpr DWORD FILE_READ_DATA = 0x0001;
+inline constexpr DWORD FILE_WRITE_DATA = 0x0002;
+inline constexpr DWORD FILE_APPEND_DATA = 0x0004;
+
+inline constexpr DWORD FILE_SHARE_READ = 0x1;
+inline constexpr DWORD FILE_SHARE_WRITE = 0x2;
+inline constexpr DWORD FILE_SHARE_DELETE = 0x4;
+
+inline constexpr DWORD CREATE_NEW = 1;
+inline constexpr DWORD CREATE_ALWAYS = 2;
+inline constexpr DWORD OPEN_EXISTING = 3;
+inline constexpr DWORD OPEN_ALWAYS = 4;
+inline constexpr DWORD TRUNCATE_EXISTING = 5;
+
+inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
+inline constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x04;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+inline constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+
+inline constexpr DWORD FILE_BEGIN = 0;
+inline constexpr DWORD FILE_CURRENT = 1;
+inline constexpr DWORD FILE_END = 2;
+inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
+inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
+
+// An open host file; the descriptor closes with the last user of the object.
+class FileObject : public KernelObject {
+ public:
+  FileObject(int Fd, bool CanRead, bool CanWrite, std::string HostPath)
+      : fd_(Fd), read_(CanRead), write_(CanWrite), host_(std::move(HostPath)) {}
+  ~FileObject() override;
+  FileObject(const FileObject&) = delete;
+  FileObject& operator=(const FileObject&) = delete;
+  int Fd() const noexcept { return fd_; }
+  bool CanRead() const noexcept { return read_; }
+  bool CanWrite() const noexcept { return write_; }
+  const std::string& HostPath() const noexcept { return host_; }
+
+ private:
+  int fd_;
+  bool read_;
+  bool write_;
+  std::string host_;
+};
+
+// Opens or creates lpFileName (a Windows name). Returns INVALID_HANDLE_VALUE with the last
+// error: ERROR_FILE_NOT_FOUND (missing file), ERROR_PATH_NOT_FOUND (missing folder or drive),
+// ERROR_FILE_EXISTS (CREATE_NEW on an existing name), ERROR_ACCESS_DENIED (a folder, or writing
+// a read-only file), ERROR_INVALID_NAME, ERROR_INVALID_PARAMETER (unknown disposition or share
+// bits). On success the last error is ERROR_ALREADY_EXISTS when CREATE_ALWAYS or OPEN_ALWAYS
+// found the file, else 0. lpSecurityAttributes and hTemplateFile are ignored.
+HANDLE CreateFileA(const char* lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                   void* lpSecurityAttributes, DWORD dwCreationDisposition,
+                   DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
+
+// Synchronous I/O at the handle's file pointer. Reading at the end succeeds with 0 bytes.
+// A handle opened without the right fails with ERROR_ACCESS_DENIED. lpOverlapped must be null.
+BOOL ReadFile(HANDLE hFile, void* lpBuffer, DWORD nNumberOfBytesToRead, DWORD* lpNumberOfBytesRead,
+              void* lpOverlapped);
+BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite,
+               DWORD* lpNumberOfBytesWritten, void* lpOverlapped);
+
+// Moves the file pointer. Without lpDistanceToMoveHigh the distance is a signed 32-bit value;
+// with it, the two form a signed 64-bit distance and the high half of the result comes back
+// in it. Returns the low 32 bits, or INVALID_SET_FILE_POINTER with the last error (a position
+// before the start gives ERROR_NEGATIVE_SEEK); on success the last error is 0.
+DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, LONG* lpDistanceToMoveHigh,
+                     DWORD dwMoveMethod);
+// The 64-bit form; lpNewFilePointer is optional.
+BOOL SetFilePointerEx(HANDLE hFile, int64_t liDistanceToMove, int64_t* lpNewFilePointer,
+                      DWORD dwMoveMethod);
+
+// The low 32 bits of the size (the high ones in lpFileSizeHigh when given), or
+// INVALID_FILE_SIZE with the last error set (0 when the size merely has those low bits).
+DWORD GetFileSize(HANDLE hFile, DWORD* lpFileSizeHigh);
+BOOL GetFileSizeEx(HANDLE hFile, int64_t* lpFileSize);
+// Cuts or extends the file to the current file pointer; needs write access.
+BOOL SetEndOfFile(HANDLE hFile);
+// Writes buffered data to the disk; needs write access.
+BOOL FlushFileBuffers(HANDLE hFile);
+
+// Opens a device object for the given access; on failure it returns null and sets the last
+// error.
+using DeviceOpener = std::function<std::shared_ptr<KernelObject>(DWORD DesiredAccess)>;
+// Makes "\\.\Name" (without regard to case) open through Opener; an empty Opener removes it.
+// The table starts empty, so device names fail as missing files and never reach the host.
+void RegisterDevice(std::string_view Name, DeviceOpener Opener);
+
+// Whether Name (a Windows name) is an existing file or folder; false also when it cannot be
+// resolved.
+bool FileExistsWin(std::string_view Name);
+bool DirectoryExistsWin(std::string_view Name);
+
+}  // namespace zuv::win

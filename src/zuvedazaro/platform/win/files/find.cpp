@@ -1,0 +1,460 @@
+#include "zuvedazaro/platform/win/files/find.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "zuvedazaro/platform/win/files/attrib.h"
+#include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/files/paths.h"
+#include "zuvedazaro/platform/win/files/shortnames.h"
+
+namespace zuv::win {
+
+namespace {
+
+char Fold(char C) noexcept { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C; }
+
+// "*" and "?" with the zero-width "?" at the end of the name or before a dot; iterative, with
+// one backtracking point for the last "*", so the cost is at most pattern x name.
+bool MatchCore(std::string_view P, std::string_view N) noexcept {
+  size_t p = 0;
+  size_t n = 0;
+  size_t starP = std::string_view::npos;
+  size_t starN = 0;
+  while (n < N.size() || p < P.size()) {
+    if (p < P.size()) {
+      const char pc = P[p];
+      if (pc == '*') {
+        starP = p++;
+        starN = n;
+        continue;
+      }
+      if (pc == '?') {
+        if (n == N.size() || N[n] == '.') {
+          ++p;  // matches nothing here
+          continue;
+        }
+        ++p;
+        ++n;
+        continue;
+      }
+      if (n < N.size() && Fold(pc) == Fold(N[n])) {
+        ++p;
+        ++n;
+        continue;
+      }
+    }
+    if (starP != std::string_view::npos && starN < N.size()) {
+      p = starP + 1;
+      n = ++starN;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+std::string JoinHost(const std::string& Folder, std::string_view Name) {
+  std::string path = Folder;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += Name;
+  return path;
+}
+
+// Attributes of entries already read, so that listing a folder again reads no extended
+// attribute per entry. A record holds while the entry's status change time is the one it was
+// read with, since changing the stored attribute or the permissions moves that time. A record
+// is kept only for an entry that changed well before the listing began (a change within one
+// tick of the file system's clock need not move the time), and never for a link (its target
+// may change) or a name starting with "." (the name itself counts).
+class AttributeCache {
+ public:
+  static AttributeCache& Get() {
+    static AttributeCache* cache = new AttributeCache();
+    return *cache;
+  }
+  DWORD Attributes(const std::string& Folder, const std::string& Name, const struct stat& Lst,
+                   int64_t ListedAtNs) {
+    if (S_ISLNK(Lst.st_mode) || Name.empty() || Name.front() == '.') {
+      return HostAttributes(JoinHost(Folder, Name), Name, Lst);
+    }
+    const Key key{Lst.st_dev, Lst.st_ino};
+    const int64_t ctime = int64_t{Lst.st_ctim.tv_sec} * 1000000000 + Lst.st_ctim.tv_nsec;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      const auto it = records_.find(key);
+      if (it != records_.end() && it->second.Ctime == ctime && it->second.Mode == Lst.st_mode) {
+        return it->second.Attributes;
+      }
+    }
+    const DWORD attrs = HostAttributes(JoinHost(Folder, Name), Name, Lst);
+    if (ListedAtNs - ctime > kSettledNs) {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (records_.size() >= kMaxRecords) records_.clear();
+      records_[key] = Record{ctime, Lst.st_mode, attrs};
+    }
+    return attrs;
+  }
+
+ private:
+  static constexpr int64_t kSettledNs = 50'000'000;
+  static constexpr size_t kMaxRecords = size_t{1} << 18;  // about 20 MB at most
+  struct Key {
+    dev_t Dev;
+    ino_t Ino;
+    bool operator==(const Key& O) const noexcept { return Dev == O.Dev && Ino == O.Ino; }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& K) const noexcept {
+      return std::hash<uint64_t>()(static_cast<uint64_t>(K.Ino) * 1000003u ^ K.Dev);
+    }
+  };
+  struct Record {
+    int64_t Ctime;
+    mode_t Mode;
+    DWORD Attributes;
+  };
+  std::mutex lock_;
+  std::unordered_map<Key, Record, KeyHash> records_;
+};
+
+int64_t NowNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+class FindObject : public KernelObject {
+ public:
+  ~FindObject() override {
+    if (DirFd >= 0) ::close(DirFd);
+  }
+  std::string Folder;   // host folder
+  std::string Pattern;  // empty for a single named entry
+  int DirFd = -1;
+  std::vector<std::string> Names;  // ".", ".." (when delivered) and the folder's entries
+  size_t FirstEntry = 0;           // where the folder's entries begin in Names
+  struct stat Before {};           // the folder's status before it was read
+  size_t Next = 0;
+  FolderIndexRef Index;  // fetched on first need of a short name
+  bool IndexTried = false;
+  int64_t ListedAt = NowNs();
+
+  const FolderIndex* ShortNames() {
+    if (!IndexTried) {
+      IndexTried = true;
+      // A wildcard search read the whole folder: its index comes from those names.
+      Index = !Pattern.empty()
+                  ? GetCurrentFolderIndex(Folder,
+                                          std::span<const std::string>(Names).subspan(FirstEntry),
+                                          Before, ListedAt)
+                  : GetCurrentFolderIndex(Folder);
+    }
+    return Index.Index.get();
+  }
+};
+
+bool HasWildcards(std::string_view S) noexcept {
+  return S.find_first_of("*?") != std::string_view::npos;
+}
+
+// The pattern matches the name, or else the 8.3 alias the folder's index gives it.
+template <typename IndexFn>
+bool MatchesEntry(std::string_view Pattern, const std::string& Name, IndexFn GetIndex) {
+  if (MatchesPattern(Pattern, Name)) return true;
+  if (Name == "." || Name == ".." || IsShortName(Name)) return false;
+  const FolderIndex* index = GetIndex();
+  return index != nullptr && MatchesPattern(Pattern, index->ShortName(Name));
+}
+
+// The alternate name reported for Name: its alias when it is no 8.3 name and the alias fits.
+template <typename IndexFn>
+std::string AlternateName(const std::string& Name, IndexFn GetIndex) {
+  if (Name == "." || Name == ".." || IsShortName(Name)) return std::string();
+  const FolderIndex* index = GetIndex();
+  if (index == nullptr) return std::string();
+  std::string alias = index->ShortName(Name);
+  if (alias.size() >= sizeof(WIN32_FIND_DATAA::cAlternateFileName)) alias.clear();
+  return alias;
+}
+
+// Fills Data for entry Name of the search; false when the entry has gone or its name does
+// not fit.
+bool Describe(FindObject& F, const std::string& Name, WIN32_FIND_DATAA& Data) {
+  if (Name.size() >= MAX_PATH) return false;
+  struct statx sx {};
+  if (::statx(F.DirFd, Name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+              STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+    return false;
+  }
+  struct stat st {};
+  st.st_mode = sx.stx_mode;
+  st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  st.st_ino = sx.stx_ino;
+  st.st_ctim.tv_sec = sx.stx_ctime.tv_sec;
+  st.st_ctim.tv_nsec = sx.stx_ctime.tv_nsec;
+  if (S_ISLNK(sx.stx_mode)) {
+    struct statx tx {};
+    if (::statx(F.DirFd, Name.c_str(), AT_STATX_DONT_SYNC, STATX_BASIC_STATS | STATX_BTIME, &tx) ==
+        0) {
+      sx = tx;
+    }
+  }
+  Data = WIN32_FIND_DATAA();
+  Data.dwFileAttributes = Name == "."
+                              ? HostAttributes(F.Folder, Name, st)
+                              : AttributeCache::Get().Attributes(F.Folder, Name, st, F.ListedAt);
+  const bool dir = (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const uint64_t size = dir ? 0 : sx.stx_size;
+  Data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  Data.nFileSizeLow = static_cast<DWORD>(size);
+  Data.ftLastAccessTime = UnixToFileTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+  Data.ftLastWriteTime = UnixToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+  if ((sx.stx_mask & STATX_BTIME) != 0) {
+    Data.ftCreationTime = UnixToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+  } else {
+    const auto& c = sx.stx_ctime;
+    const auto& m = sx.stx_mtime;
+    const bool cFirst = c.tv_sec < m.tv_sec || (c.tv_sec == m.tv_sec && c.tv_nsec < m.tv_nsec);
+    Data.ftCreationTime =
+        cFirst ? UnixToFileTime(c.tv_sec, c.tv_nsec) : UnixToFileTime(m.tv_sec, m.tv_nsec);
+  }
+  std::memcpy(Data.cFileName, Name.data(), Name.size());
+  const std::string alias = AlternateName(Name, [&] { return F.ShortNames(); });
+  std::memcpy(Data.cAlternateFileName, alias.data(), alias.size());
+  return true;
+}
+
+bool Matches(FindObject& F, const std::string& Name) {
+  if (F.Pattern.empty()) return true;
+  return MatchesEntry(F.Pattern, Name, [&] { return F.ShortNames(); });
+}
+
+// The next matching entry at or after F.Next; false at the end.
+bool Advance(FindObject& F, WIN32_FIND_DATAA& Data) {
+  while (F.Next < F.Names.size()) {
+    const std::string& name = F.Names[F.Next++];
+    if (Matches(F, name) && Describe(F, name, Data)) return true;
+  }
+  return false;
+}
+
+HANDLE Fail(DWORD Error) {
+  SetLastError(Error);
+  return INVALID_HANDLE_VALUE;
+}
+
+// The existing folder a search lists (the current directory for an empty name).
+bool ResolveFolder(const std::string& Text, HostPath& Folder) {
+  if (!ResolvePath(Text.empty() ? GetCurrentDir() : Text, Folder)) return false;
+  return Folder.Parsed.Root != PathRoot::Device && Folder.Exists && Folder.Directory;
+}
+
+// Appends the entries of the open folder DirFd but "." and ".." (and the kinds the listing
+// tells, when Types is given); false with errno set when it cannot be read.
+bool ReadNames(int DirFd, std::vector<std::string>& Names, std::vector<unsigned char>* Types) {
+  const int fd = ::dup(DirFd);
+  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (dir == nullptr) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    Names.emplace_back(entry->d_name);
+    if (Types != nullptr) Types->push_back(entry->d_type);
+  }
+  ::closedir(dir);
+  return true;
+}
+
+}  // namespace
+
+bool MatchesPattern(std::string_view Pattern, std::string_view Name) noexcept {
+  if (Pattern == "*" || Pattern == "*.*") return true;
+  if (Pattern.size() >= 2 && Pattern.substr(Pattern.size() - 2) == ".*") {
+    if (MatchCore(Pattern, Name)) return true;
+    return Name.find('.') == std::string_view::npos &&
+           MatchCore(Pattern.substr(0, Pattern.size() - 2), Name);
+  }
+  if (!Pattern.empty() && Pattern.back() == '.' &&
+      Pattern.find_first_not_of('.') != std::string_view::npos) {
+    while (!Pattern.empty() && Pattern.back() == '.') Pattern.remove_suffix(1);
+    return Name.find('.') == std::string_view::npos && MatchCore(Pattern, Name);
+  }
+  return MatchCore(Pattern, Name);
+}
+
+HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData) {
+  if (lpFileName == nullptr || lpFindFileData == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  const std::string_view name(lpFileName);
+  // The pattern is taken from the name as given: the parser would trim the trailing dots
+  // that "*." relies on.
+  size_t split = name.find_last_of("\\/");
+  std::string folderText;
+  std::string pattern;
+  if (split != std::string_view::npos) {
+    folderText = std::string(name.substr(0, split + 1));
+    pattern = std::string(name.substr(split + 1));
+  } else if (name.size() >= 2 && name[1] == ':') {
+    folderText = std::string(name.substr(0, 2));
+    pattern = std::string(name.substr(2));
+  } else {
+    pattern = std::string(name);
+  }
+  if (pattern.empty() || pattern == "." || pattern == "..") return Fail(ERROR_FILE_NOT_FOUND);
+  HostPath folder;
+  if (!ResolveFolder(folderText, folder)) return Fail(ERROR_PATH_NOT_FOUND);
+  auto find = std::make_shared<FindObject>();
+  find->Folder = folder.Path;
+  find->DirFd = ::open(folder.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (find->DirFd < 0) return Fail(ErrorFromErrno(errno));
+  if (!HasWildcards(pattern)) {
+    if (!IsValidComponent(pattern)) return Fail(ERROR_INVALID_NAME);
+    const std::optional<std::string> actual = ResolveComponent(folder.Path, pattern);
+    if (!actual) return Fail(ERROR_FILE_NOT_FOUND);
+    find->Names.push_back(*actual);
+  } else {
+    find->Pattern = pattern;
+    if (!folder.Parsed.Components.empty()) {
+      find->Names.emplace_back(".");
+      find->Names.emplace_back("..");
+    }
+    find->FirstEntry = find->Names.size();
+    find->ListedAt = NowNs();
+    if (::fstat(find->DirFd, &find->Before) != 0 || !ReadNames(find->DirFd, find->Names, nullptr)) {
+      return Fail(ErrorFromErrno(errno));
+    }
+  }
+  if (!Advance(*find, *lpFindFileData)) return Fail(ERROR_FILE_NOT_FOUND);
+  const HANDLE handle = AddHandle(std::move(find));
+  SetLastError(ERROR_SUCCESS);
+  return handle;
+}
+
+BOOL FindNextFileA(HANDLE hFindFile, WIN32_FIND_DATAA* lpFindFileData) {
+  const auto find = LookupHandleAs<FindObject>(hFindFile);
+  if (!find) return FALSE;
+  if (lpFindFileData == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!Advance(*find, *lpFindFileData)) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL FindClose(HANDLE hFindFile) {
+  if (!LookupHandleAs<FindObject>(hFindFile)) return FALSE;
+  return CloseHandle(hFindFile);
+}
+
+FolderEntries::~FolderEntries() {
+  if (dirFd_ >= 0) ::close(dirFd_);
+}
+
+bool FolderEntries::Read(std::string_view Folder) {
+  if (dirFd_ >= 0) ::close(dirFd_);
+  dirFd_ = -1;
+  names_.clear();
+  types_.clear();
+  index_.reset();
+  indexTried_ = false;
+  HostPath folder;
+  if (!ResolveFolder(std::string(Folder), folder)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  host_ = folder.Path;
+  listedAt_ = NowNs();
+  dirFd_ = ::open(host_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::vector<unsigned char> dirTypes;
+  if (dirFd_ < 0 || ::fstat(dirFd_, &before_) != 0 || !ReadNames(dirFd_, names_, &dirTypes)) {
+    SetLastErrorFromErrno();
+    names_.clear();
+    return false;
+  }
+  // Names FindFirstFileA cannot report are left out here too.
+  size_t kept = 0;
+  types_.reserve(names_.size());
+  for (size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i].size() >= MAX_PATH) continue;
+    const unsigned char t = dirTypes[i];
+    types_.push_back(t == DT_DIR       ? kFolder
+                     : t == DT_LNK     ? kLinkUnknown
+                     : t == DT_UNKNOWN ? kUnknown
+                                       : kFile);
+    if (kept != i) names_[kept] = std::move(names_[i]);
+    ++kept;
+  }
+  names_.resize(kept);
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+const FolderIndex* FolderEntries::Index() {
+  if (!indexTried_) {
+    indexTried_ = true;
+    index_ = GetCurrentFolderIndex(host_, names_, before_, listedAt_).Index;
+  }
+  return index_.get();
+}
+
+std::string FolderEntries::ShortName(size_t I) {
+  return AlternateName(names_[I], [this] { return Index(); });
+}
+
+bool FolderEntries::Matches(size_t I, std::string_view Pattern) {
+  return MatchesEntry(Pattern, names_[I], [this] { return Index(); });
+}
+
+FolderEntries::Kind FolderEntries::KindOf(size_t I) {
+  auto& kind = types_[I];
+  struct stat st;
+  if (kind == kUnknown) {
+    kind = ::fstatat(dirFd_, names_[I].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? kFile
+           : S_ISLNK(st.st_mode)                                               ? kLinkUnknown
+           : S_ISDIR(st.st_mode)                                               ? kFolder
+                                                                               : kFile;
+  }
+  if (kind == kLinkUnknown) {
+    kind = ::fstatat(dirFd_, names_[I].c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode) ? kLinkToFolder
+                                                                                    : kLink;
+  }
+  return static_cast<Kind>(kind);
+}
+
+bool FolderEntries::IsDirectory(size_t I) {
+  const Kind kind = KindOf(I);
+  return kind == kFolder || kind == kLinkToFolder;
+}
+
+bool FolderEntries::IsLink(size_t I) {
+  const Kind kind = KindOf(I);
+  return kind == kLink || kind == kLinkToFolder;
+}
+
+DWORD FolderEntries::Attributes(size_t I) {
+  struct stat st;
+  if (::fstatat(dirFd_, names_[I].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return AttributeCache::Get().Attributes(host_, names_[I], st, listedAt_);
+}
+
+}  // namespace zuv::win

@@ -1,0 +1,94 @@
+// Deterministic 8.3 short names and the per-folder index behind every case-insensitive and
+// short-name lookup.
+//
+// A name that is a valid 8.3 name without regard to case is its own short name. Every other
+// entry of a folder gets an alias of the Windows form (PROGRA~1, REPORT~1.TXT): the name
+// upper-cased, blanks and all dots but the last dropped, characters a short name cannot hold
+// replaced by "_", then up to six characters of the base, "~N" and up to three characters of
+// the extension, N counting from 1 until the alias is unique in the folder (the base is cut
+// further once N has more digits). Entries are given their aliases in byte order of their
+// names, so the same folder contents always give the same aliases.
+//
+// The index of a folder is built once and cached; it is checked against the folder's
+// identity and modification time on every use. An index built from names read within one
+// clock tick of the folder's last change may lack a change that did not move the time stamp:
+// it is not Settled, and a caller that needs every current entry has it built again.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "zuvedazaro/platform/win/kernel/errors.h"
+
+namespace zuv::win {
+
+// True when Name is a valid 8.3 name once upper-cased ("readme.txt", "A~1"; not ".profile",
+// "a.b.c" or "long name.txt").
+bool IsShortName(std::string_view Name) noexcept;
+
+// The entries of one host folder with their aliases; immutable once built.
+class FolderIndex {
+ public:
+  // Builds the index of the names of one folder (without "." and "..").
+  explicit FolderIndex(std::vector<std::string> Names);
+
+  const std::vector<std::string>& Names() const noexcept { return names_; }
+  // The entry Name stands for: the entry itself, one equal without regard to ASCII case (the
+  // smallest in byte order), or the entry whose alias it is; nothing when none is.
+  std::optional<std::string> Find(std::string_view Name) const;
+  // The short name of entry Name (the name itself when it is already an 8.3 name; Name
+  // upper-cased when it is not an entry of this folder).
+  std::string ShortName(std::string_view Name) const;
+
+ private:
+  // Lookups by string_view, without a temporary string per lookup.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view S) const noexcept {
+      return std::hash<std::string_view>()(S);
+    }
+  };
+  template <typename V>
+  using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
+
+  std::vector<std::string> names_;
+  NameMap<uint32_t> by_upper_;  // upper-cased name -> entry
+  NameMap<uint32_t> by_alias_;  // alias -> entry
+  NameMap<std::string> alias_;  // entry name -> alias
+};
+
+struct FolderIndexRef {
+  std::shared_ptr<const FolderIndex> Index;
+  bool Settled = true;  // the folder's time stamp proves the index current
+};
+
+// The index of host folder Folder from the cache, built when missing or stale; Index is null
+// when the folder cannot be read. Rebuild forces a fresh one. A freshly built index is
+// Settled; a cached one that is not may lack the latest change: a caller that needs every
+// current entry rebuilds it.
+FolderIndexRef GetFolderIndex(const std::string& Folder, bool Rebuild = false);
+// The current index: the cached one when Settled, else one built now.
+FolderIndexRef GetCurrentFolderIndex(const std::string& Folder);
+// The same for a caller that has just read the folder's entries itself: Names (without "."
+// and ".."), read at ReadNs (CLOCK_REALTIME) from the folder in the state Before (its fstat
+// taken before the reading). A new index is built from Names, and cached only while the
+// folder has not changed since.
+FolderIndexRef GetCurrentFolderIndex(const std::string& Folder, std::span<const std::string> Names,
+                                     const struct stat& Before, int64_t ReadNs);
+
+// The short form of an existing name: each component replaced by its short name, the root as
+// given in its full form ("C:\", "\\server\share\"). Returns the length without NUL, the
+// size needed with NUL when cchBuffer is too small (lpszShortPath untouched), or 0 with the
+// last error set when the name does not exist.
+DWORD GetShortPathNameA(const char* lpszLongPath, char* lpszShortPath, DWORD cchBuffer);
+
+}  // namespace zuv::win

@@ -1,0 +1,1062 @@
+#include "zuvedazaro/platform/win/window/window.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/rtl/threads.h"
+#include "zuvedazaro/platform/win/kernel/sync.h"
+
+namespace zuv::win {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ---------------------------------------------------------------------------------------
+// Queues
+
+struct ThreadQueue;
+
+// A message sent to a window of another thread; the sender waits on its own queue.
+struct SentMessage {
+  MSG Msg;
+  DWORD SenderPid = 0;
+  std::shared_ptr<ThreadQueue> Waiter;
+  // Guarded by the waiter's queue lock.
+  bool Done = false;
+  bool Failed = false;
+  bool Cancelled = false;
+  LRESULT Result = 0;
+};
+
+struct ThreadQueue {
+  DWORD Tid = 0;
+  std::mutex Lock;
+  std::condition_variable Cond;
+  std::deque<MSG> Posted;
+  std::deque<std::shared_ptr<SentMessage>> Sent;
+  bool Quit = false;
+  int QuitCode = 0;
+  bool Closed = false;
+};
+
+void Complete(const std::shared_ptr<SentMessage>& Item, LRESULT Result, bool Failed) {
+  std::lock_guard guard(Item->Waiter->Lock);
+  Item->Result = Result;
+  Item->Failed = Failed;
+  Item->Done = true;
+  Item->Waiter->Cond.notify_all();
+}
+
+// ---------------------------------------------------------------------------------------
+// The window table
+
+struct Publisher;
+
+struct Window {
+  HWND Handle = 0;
+  std::string Class;
+  std::string Text;
+  HWND Parent = 0;
+  DWORD Tid = 0;
+  WNDPROC Proc = nullptr;
+  intptr_t UserData = 0;
+  std::shared_ptr<ThreadQueue> Queue;
+  std::shared_ptr<Publisher> Pub;
+};
+
+struct ClassRecord {
+  std::string Name;
+  WNDPROC Proc = nullptr;
+};
+
+// The process's window table. Never destroyed: detached publisher threads, and threads that
+// end while the program exits, still use it after static destruction has begun.
+struct WindowTable {
+  std::mutex Lock;
+  std::map<HWND, std::shared_ptr<Window>> Windows;
+  std::vector<ClassRecord> Classes;
+  std::map<DWORD, std::weak_ptr<ThreadQueue>> Queues;
+  uint32_t NextWindow = 0;
+};
+
+WindowTable& Table() {
+  static WindowTable* const table = new WindowTable();
+  return *table;
+}
+
+thread_local DWORD t_sending_pid = 0;
+
+DWORD SelfPid() noexcept {
+  static const DWORD pid = static_cast<DWORD>(::getpid());
+  return pid;
+}
+
+DWORD PidOf(HWND H) noexcept { return static_cast<DWORD>(static_cast<uint64_t>(H) >> 32); }
+
+bool SameText(std::string_view A, std::string_view B) {
+  return A.size() == B.size() && rtl::CompareText(A, B) == 0;
+}
+
+std::shared_ptr<Window> FindLocal(HWND H) {
+  std::lock_guard guard(Table().Lock);
+  auto it = Table().Windows.find(H);
+  return it == Table().Windows.end() ? nullptr : it->second;
+}
+
+void DestroyOwnedWindows(DWORD Tid);
+
+// Owns the calling thread's queue; when the thread ends, its windows go and the messages
+// still sent to it fail.
+struct QueueHolder {
+  std::shared_ptr<ThreadQueue> Queue;
+  ~QueueHolder() {
+    if (!Queue) return;
+    DestroyOwnedWindows(Queue->Tid);
+    std::deque<std::shared_ptr<SentMessage>> pending;
+    {
+      std::lock_guard guard(Queue->Lock);
+      Queue->Closed = true;
+      pending.swap(Queue->Sent);
+    }
+    for (auto& item : pending) Complete(item, 0, true);
+    std::lock_guard guard(Table().Lock);
+    Table().Queues.erase(Queue->Tid);
+  }
+};
+thread_local QueueHolder t_queue;
+
+std::shared_ptr<ThreadQueue> MyQueue() {
+  if (!t_queue.Queue) {
+    auto queue = std::make_shared<ThreadQueue>();
+    queue->Tid = GetCurrentThreadId();
+    std::lock_guard guard(Table().Lock);
+    Table().Queues[queue->Tid] = queue;
+    t_queue.Queue = queue;
+  }
+  return t_queue.Queue;
+}
+
+DWORD TickCount() {
+  static const auto start = Clock::now();
+  return static_cast<DWORD>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+LRESULT CallProc(HWND H, UINT Msg, WPARAM W, LPARAM L) {
+  WNDPROC proc = nullptr;
+  {
+    std::lock_guard guard(Table().Lock);
+    auto it = Table().Windows.find(H);
+    if (it != Table().Windows.end()) proc = it->second->Proc;
+  }
+  if (proc == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  return proc(H, Msg, W, L);
+}
+
+// Runs one sent message on the owning thread.
+void HandleSent(const std::shared_ptr<SentMessage>& Item) {
+  const DWORD saved = t_sending_pid;
+  t_sending_pid = Item->SenderPid;
+  LRESULT result = 0;
+  bool failed = false;
+  try {
+    if (FindLocal(Item->Msg.hwnd)) {
+      result = CallProc(Item->Msg.hwnd, Item->Msg.message, Item->Msg.wParam, Item->Msg.lParam);
+    } else {
+      failed = true;
+    }
+  } catch (...) {
+    t_sending_pid = saved;
+    Complete(Item, 0, true);
+    throw;
+  }
+  t_sending_pid = saved;
+  Complete(Item, result, failed);
+}
+
+// Takes one sent message for this thread that is still wanted; Lock must be held.
+std::shared_ptr<SentMessage> TakeSent(ThreadQueue& Q) {
+  while (!Q.Sent.empty()) {
+    auto item = Q.Sent.front();
+    Q.Sent.pop_front();
+    bool cancelled;
+    if (item->Waiter.get() == &Q) {
+      cancelled = item->Cancelled;
+    } else {
+      std::lock_guard guard(item->Waiter->Lock);
+      cancelled = item->Cancelled;
+    }
+    if (!cancelled) return item;
+  }
+  return nullptr;
+}
+
+// Sends to a window of this process owned by another thread and waits (Timeout in ms, or
+// INFINITE), handling messages sent to the calling thread meanwhile.
+bool SendToThread(const std::shared_ptr<Window>& W, const MSG& Msg, DWORD SenderPid, DWORD Timeout,
+                  LRESULT& Result) {
+  auto me = MyQueue();
+  auto item = std::make_shared<SentMessage>();
+  item->Msg = Msg;
+  item->SenderPid = SenderPid;
+  item->Waiter = me;
+  {
+    std::lock_guard guard(W->Queue->Lock);
+    if (W->Queue->Closed) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+    W->Queue->Sent.push_back(item);
+    W->Queue->Cond.notify_all();
+  }
+  const auto deadline = Clock::now() + std::chrono::milliseconds(Timeout);
+  std::unique_lock lock(me->Lock);
+  for (;;) {
+    if (item->Done) break;
+    if (auto incoming = TakeSent(*me)) {
+      lock.unlock();
+      HandleSent(incoming);
+      lock.lock();
+      continue;
+    }
+    auto ready = [&] { return item->Done || !me->Sent.empty(); };
+    if (Timeout == INFINITE) {
+      me->Cond.wait(lock, ready);
+    } else if (!me->Cond.wait_until(lock, deadline, ready)) {
+      item->Cancelled = true;
+      SetLastError(ERROR_TIMEOUT);
+      return false;
+    }
+  }
+  if (item->Failed) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  Result = item->Result;
+  return true;
+}
+
+bool SendLocal(HWND H, UINT Msg, WPARAM W, LPARAM L, DWORD SenderPid, DWORD Timeout,
+               LRESULT& Result) {
+  auto window = FindLocal(H);
+  if (!window) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  if (window->Tid == GetCurrentThreadId()) {
+    const DWORD saved = t_sending_pid;
+    t_sending_pid = SenderPid;
+    try {
+      Result = CallProc(H, Msg, W, L);
+    } catch (...) {
+      t_sending_pid = saved;
+      throw;
+    }
+    t_sending_pid = saved;
+    return true;
+  }
+  MSG msg;
+  msg.hwnd = H;
+  msg.message = Msg;
+  msg.wParam = W;
+  msg.lParam = L;
+  msg.time = TickCount();
+  return SendToThread(window, msg, SenderPid, Timeout, Result);
+}
+
+bool PostLocal(HWND H, UINT Msg, WPARAM W, LPARAM L) {
+  std::shared_ptr<ThreadQueue> queue;
+  if (H == 0) {
+    queue = MyQueue();
+  } else {
+    auto window = FindLocal(H);
+    if (!window) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+    queue = window->Queue;
+  }
+  MSG msg;
+  msg.hwnd = H;
+  msg.message = Msg;
+  msg.wParam = W;
+  msg.lParam = L;
+  msg.time = TickCount();
+  std::lock_guard guard(queue->Lock);
+  if (queue->Closed) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  queue->Posted.push_back(msg);
+  queue->Cond.notify_all();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Publishing top-level windows to other processes
+
+constexpr uint32_t kMagic = 0x314D575A;  // "ZWM1"
+constexpr uint32_t kPosted = 1;
+constexpr uint32_t kMaxCopyData = 64u << 20;
+
+struct WireRequest {
+  uint32_t Magic;
+  uint32_t Flags;
+  uint32_t Msg;
+  uint32_t CbData;
+  uint64_t WParam;
+  int64_t LParam;
+  uint64_t DwData;
+};
+static_assert(sizeof(WireRequest) == 40);
+
+struct WireReply {
+  uint32_t Error;  // 0, or the Win32 error of the receiving side
+  uint32_t Pad;
+  int64_t Result;
+};
+static_assert(sizeof(WireReply) == 16);
+
+std::string HexHandle(HWND H) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(H));
+  return buf;
+}
+
+std::string HexText(std::string_view S) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  out.reserve(S.size() * 2);
+  for (unsigned char c : S) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::optional<std::string> UnhexText(std::string_view S) {
+  if (S.size() % 2 != 0) return std::nullopt;
+  auto value = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  for (std::size_t i = 0; i < S.size(); i += 2) {
+    const int hi = value(S[i]);
+    const int lo = value(S[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+  }
+  return out;
+}
+
+bool WriteAll(int Fd, const void* Data, std::size_t Size) {
+  const char* p = static_cast<const char*>(Data);
+  while (Size > 0) {
+    const ssize_t n = ::send(Fd, p, Size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    Size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads Size bytes, waiting at most TimeoutMs for each piece (-1: no limit).
+bool ReadAll(int Fd, void* Data, std::size_t Size, int TimeoutMs, bool& TimedOut) {
+  char* p = static_cast<char*>(Data);
+  TimedOut = false;
+  while (Size > 0) {
+    pollfd pfd{Fd, POLLIN, 0};
+    const int r = ::poll(&pfd, 1, TimeoutMs);
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) {
+      TimedOut = true;
+      return false;
+    }
+    if (r < 0) return false;
+    const ssize_t n = ::recv(Fd, p, Size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    Size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool MakeSocketAddress(const std::string& Path, sockaddr_un& Addr) {
+  std::memset(&Addr, 0, sizeof Addr);
+  Addr.sun_family = AF_UNIX;
+  if (Path.size() >= sizeof Addr.sun_path) return false;
+  std::memcpy(Addr.sun_path, Path.c_str(), Path.size() + 1);
+  return true;
+}
+
+struct WindowInfo {
+  HWND Handle = 0;
+  DWORD Pid = 0;
+  DWORD Tid = 0;
+  std::string Class;
+  std::string Text;
+};
+
+bool WriteInfoFile(const std::string& Folder, const WindowInfo& Info) {
+  const std::string name = Folder + "/" + HexHandle(Info.Handle);
+  const std::string tmp = name + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    out << "zuvwin1\n"
+        << Info.Pid << "\n"
+        << Info.Tid << "\n"
+        << HexText(Info.Class) << "\n"
+        << HexText(Info.Text) << "\n";
+    if (!out.good()) return false;
+  }
+  return ::rename(tmp.c_str(), (name + ".info").c_str()) == 0;
+}
+
+std::optional<WindowInfo> ReadInfoFile(const std::string& Path, HWND Handle) {
+  std::ifstream in(Path);
+  std::string magic, pid, tid, cls, text;
+  if (!std::getline(in, magic) || magic != "zuvwin1" || !std::getline(in, pid) ||
+      !std::getline(in, tid) || !std::getline(in, cls) || !std::getline(in, text)) {
+    return std::nullopt;
+  }
+  WindowInfo info;
+  info.Handle = Handle;
+  info.Pid = static_cast<DWORD>(std::strtoul(pid.c_str(), nullptr, 10));
+  info.Tid = static_cast<DWORD>(std::strtoul(tid.c_str(), nullptr, 10));
+  auto c = UnhexText(cls);
+  auto t = UnhexText(text);
+  if (!c || !t || info.Pid == 0 || PidOf(Handle) != info.Pid) return std::nullopt;
+  info.Class = std::move(*c);
+  info.Text = std::move(*t);
+  return info;
+}
+
+bool ProcessAlive(DWORD Pid) { return ::kill(static_cast<pid_t>(Pid), 0) == 0 || errno == EPERM; }
+
+void RemoveEntry(const std::string& Folder, HWND H) {
+  const std::string base = Folder + "/" + HexHandle(H);
+  ::unlink((base + ".info").c_str());
+  ::unlink((base + ".sock").c_str());
+}
+
+// The listening socket of one published window. Its thread answers one connection at a time:
+// a request becomes a message sent to the window, and the reply carries the result.
+struct Publisher : std::enable_shared_from_this<Publisher> {
+  HWND Handle = 0;
+  std::string Folder;
+  int ListenFd = -1;
+  int StopFd = -1;
+
+  ~Publisher() {
+    if (ListenFd >= 0) ::close(ListenFd);
+    if (StopFd >= 0) ::close(StopFd);
+  }
+
+  void Serve() {
+    for (;;) {
+      pollfd fds[2] = {{ListenFd, POLLIN, 0}, {StopFd, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      if ((fds[0].revents & POLLIN) == 0) continue;
+      const int fd = ::accept4(ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      Answer(fd);
+      ::close(fd);
+    }
+  }
+
+  void Answer(int Fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(Fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
+      return;
+    }
+    WireRequest req{};
+    bool timed_out = false;
+    // A client that stalls half-way is dropped, so it cannot hold the window's door shut.
+    if (!ReadAll(Fd, &req, sizeof req, 5000, timed_out) || req.Magic != kMagic) return;
+    WireReply reply{};
+    std::vector<char> data;
+    if (req.CbData > kMaxCopyData || (req.CbData != 0 && req.Msg != WM_COPYDATA)) {
+      reply.Error = ERROR_INVALID_PARAMETER;
+      WriteAll(Fd, &reply, sizeof reply);
+      return;
+    }
+    data.resize(req.CbData);
+    if (req.CbData != 0 && !ReadAll(Fd, data.data(), data.size(), 5000, timed_out)) return;
+    if ((req.Flags & kPosted) != 0) {
+      reply.Error = PostLocal(Handle, req.Msg, static_cast<WPARAM>(req.WParam),
+                              static_cast<LPARAM>(req.LParam))
+                        ? 0
+                        : GetLastError();
+      WriteAll(Fd, &reply, sizeof reply);
+      return;
+    }
+    COPYDATASTRUCT cds;
+    LPARAM lparam = static_cast<LPARAM>(req.LParam);
+    if (req.Msg == WM_COPYDATA) {
+      cds.dwData = static_cast<uintptr_t>(req.DwData);
+      cds.cbData = req.CbData;
+      cds.lpData = data.empty() ? nullptr : data.data();
+      lparam = reinterpret_cast<LPARAM>(&cds);
+    }
+    LRESULT result = 0;
+    if (SendLocal(Handle, req.Msg, static_cast<WPARAM>(req.WParam), lparam,
+                  static_cast<DWORD>(cred.pid), INFINITE, result)) {
+      reply.Result = result;
+    } else {
+      reply.Error = GetLastError();
+    }
+    WriteAll(Fd, &reply, sizeof reply);
+  }
+
+  void Stop() {
+    const uint64_t one = 1;
+    (void)!::write(StopFd, &one, sizeof one);
+    RemoveEntry(Folder, Handle);
+  }
+};
+
+// Publishes W; null (the window stays private) when there is no usable runtime folder.
+std::shared_ptr<Publisher> Publish(const Window& W) {
+  const std::string folder = UserRuntimeFolder("windows");
+  if (folder.empty()) return nullptr;
+  auto pub = std::make_shared<Publisher>();
+  pub->Handle = W.Handle;
+  pub->Folder = folder;
+  const std::string path = folder + "/" + HexHandle(W.Handle) + ".sock";
+  sockaddr_un addr;
+  if (!MakeSocketAddress(path, addr)) return nullptr;
+  pub->ListenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  pub->StopFd = ::eventfd(0, EFD_CLOEXEC);
+  if (pub->ListenFd < 0 || pub->StopFd < 0) return nullptr;
+  ::unlink(path.c_str());
+  if (::bind(pub->ListenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(pub->ListenFd, 16) != 0) {
+    ::unlink(path.c_str());
+    return nullptr;
+  }
+  WindowInfo info{W.Handle, SelfPid(), W.Tid, W.Class, W.Text};
+  if (!WriteInfoFile(folder, info)) {
+    ::unlink(path.c_str());
+    return nullptr;
+  }
+  // The thread keeps the publisher alive until it has seen the stop signal.
+  std::thread([pub] { pub->Serve(); }).detach();
+  return pub;
+}
+
+std::optional<WindowInfo> RemoteInfo(HWND H) {
+  if (PidOf(H) == 0 || PidOf(H) == SelfPid()) return std::nullopt;
+  const std::string folder = UserRuntimeFolder("windows");
+  if (folder.empty()) return std::nullopt;
+  auto info = ReadInfoFile(folder + "/" + HexHandle(H) + ".info", H);
+  if (!info) return std::nullopt;
+  if (!ProcessAlive(info->Pid)) {
+    RemoveEntry(folder, H);
+    return std::nullopt;
+  }
+  return info;
+}
+
+// Delivers a message to a window of another process. Timeout in ms or INFINITE.
+bool SendRemote(HWND H, UINT Msg, WPARAM W, LPARAM L, bool Posted, DWORD Timeout, LRESULT& Result) {
+  const std::string folder = UserRuntimeFolder("windows");
+  if (folder.empty()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  WireRequest req{kMagic, Posted ? kPosted : 0, Msg, 0, W, L, 0};
+  const void* data = nullptr;
+  if (Msg == WM_COPYDATA) {
+    const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(L);
+    if (Posted || cds == nullptr || cds->cbData > kMaxCopyData ||
+        (cds->cbData != 0 && cds->lpData == nullptr)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    req.DwData = cds->dwData;
+    req.CbData = cds->cbData;
+    req.LParam = 0;
+    data = cds->lpData;
+  }
+  const std::string path = folder + "/" + HexHandle(H) + ".sock";
+  struct stat st {};
+  sockaddr_un addr;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid() ||
+      !MakeSocketAddress(path, addr)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    SetLastErrorFromErrno();
+    return false;
+  }
+  struct Closer {
+    int Fd;
+    ~Closer() { ::close(Fd); }
+  } closer{fd};
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (errno == ECONNREFUSED || errno == ENOENT) RemoveEntry(folder, H);
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  if (!WriteAll(fd, &req, sizeof req) || (req.CbData != 0 && !WriteAll(fd, data, req.CbData))) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  WireReply reply{};
+  bool timed_out = false;
+  const int wait = Timeout == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(Timeout, INT32_MAX));
+  if (!ReadAll(fd, &reply, sizeof reply, wait, timed_out)) {
+    SetLastError(timed_out ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  if (reply.Error != 0) {
+    SetLastError(reply.Error);
+    return false;
+  }
+  Result = static_cast<LRESULT>(reply.Result);
+  return true;
+}
+
+// Removes a window and its children from the table; with Notify, each gets WM_DESTROY first.
+void RemoveWindow(HWND H, bool Notify) {
+  if (Notify) CallProc(H, WM_DESTROY, 0, 0);
+  std::vector<HWND> children;
+  {
+    std::lock_guard guard(Table().Lock);
+    for (auto& [h, w] : Table().Windows) {
+      if (w->Parent == H) children.push_back(h);
+    }
+  }
+  for (HWND child : children) RemoveWindow(child, Notify);
+  std::shared_ptr<Window> window;
+  {
+    std::lock_guard guard(Table().Lock);
+    auto it = Table().Windows.find(H);
+    if (it == Table().Windows.end()) return;
+    window = it->second;
+    Table().Windows.erase(it);
+  }
+  if (window->Pub) window->Pub->Stop();
+  // Messages already sent to the window fail instead of waiting for ever.
+  std::vector<std::shared_ptr<SentMessage>> orphaned;
+  {
+    std::lock_guard guard(window->Queue->Lock);
+    auto& sent = window->Queue->Sent;
+    for (auto it = sent.begin(); it != sent.end();) {
+      if ((*it)->Msg.hwnd == H) {
+        orphaned.push_back(*it);
+        it = sent.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& item : orphaned) Complete(item, 0, true);
+}
+
+void DestroyOwnedWindows(DWORD Tid) {
+  std::vector<HWND> owned;
+  {
+    std::lock_guard guard(Table().Lock);
+    for (auto& [h, w] : Table().Windows) {
+      if (w->Tid == Tid && w->Parent == 0) owned.push_back(h);
+    }
+  }
+  for (HWND h : owned) RemoveWindow(h, false);
+}
+
+bool Matches(const MSG& M, HWND H, UINT Min, UINT Max) {
+  if (H != 0 && M.hwnd != H) return false;
+  if (Min == 0 && Max == 0) return true;
+  return M.message >= Min && M.message <= Max;
+}
+
+// Handles the sent messages, then looks for a posted one; Wait blocks until there is one.
+// Returns false when there is none (only without Wait).
+bool NextMessage(MSG* Out, HWND H, UINT Min, UINT Max, bool Remove, bool Wait) {
+  auto q = MyQueue();
+  std::unique_lock lock(q->Lock);
+  for (;;) {
+    if (auto item = TakeSent(*q)) {
+      lock.unlock();
+      HandleSent(item);
+      lock.lock();
+      continue;
+    }
+    auto it = std::find_if(q->Posted.begin(), q->Posted.end(),
+                           [&](const MSG& m) { return Matches(m, H, Min, Max); });
+    if (it != q->Posted.end()) {
+      *Out = *it;
+      if (Remove) q->Posted.erase(it);
+      return true;
+    }
+    if (q->Quit) {
+      *Out = MSG{};
+      Out->message = WM_QUIT;
+      Out->wParam = static_cast<WPARAM>(q->QuitCode);
+      if (Remove) q->Quit = false;
+      return true;
+    }
+    if (!Wait) return false;
+    q->Cond.wait(lock);
+  }
+}
+
+}  // namespace
+
+DWORD GetCurrentThreadId() noexcept { return rtl::CurrentThreadId(); }
+DWORD GetCurrentProcessId() noexcept { return SelfPid(); }
+DWORD GetSendingProcessId() noexcept { return t_sending_pid; }
+
+ATOM RegisterClassA(const WNDCLASSA* lpWndClass) {
+  if (lpWndClass == nullptr || lpWndClass->lpszClassName == nullptr ||
+      lpWndClass->lpszClassName[0] == '\0' || lpWndClass->lpfnWndProc == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::lock_guard guard(Table().Lock);
+  for (auto& c : Table().Classes) {
+    if (SameText(c.Name, lpWndClass->lpszClassName)) {
+      SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+      return 0;
+    }
+  }
+  Table().Classes.push_back({lpWndClass->lpszClassName, lpWndClass->lpfnWndProc});
+  return static_cast<ATOM>(0xC000 + Table().Classes.size());
+}
+
+BOOL UnregisterClassA(const char* lpClassName, HINSTANCE hInstance) {
+  (void)hInstance;
+  if (lpClassName == nullptr) return FALSE;
+  std::lock_guard guard(Table().Lock);
+  auto it = std::find_if(Table().Classes.begin(), Table().Classes.end(),
+                         [&](const ClassRecord& c) { return SameText(c.Name, lpClassName); });
+  if (it == Table().Classes.end()) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return FALSE;
+  }
+  Table().Classes.erase(it);
+  return TRUE;
+}
+
+HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWindowName,
+                     DWORD dwStyle, int X, int Y, int nWidth, int nHeight, HWND hWndParent,
+                     HANDLE hMenu, HINSTANCE hInstance, void* lpParam) {
+  (void)dwExStyle, (void)dwStyle, (void)X, (void)Y, (void)nWidth, (void)nHeight, (void)hMenu;
+  if (lpClassName == nullptr) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return 0;
+  }
+  auto window = std::make_shared<Window>();
+  window->Tid = GetCurrentThreadId();
+  window->Text = lpWindowName != nullptr ? lpWindowName : "";
+  window->Queue = MyQueue();
+  {
+    std::lock_guard guard(Table().Lock);
+    auto cls = std::find_if(Table().Classes.begin(), Table().Classes.end(),
+                            [&](const ClassRecord& c) { return SameText(c.Name, lpClassName); });
+    if (cls == Table().Classes.end()) {
+      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return 0;
+    }
+    if (hWndParent != 0 && Table().Windows.find(hWndParent) == Table().Windows.end()) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    window->Class = cls->Name;
+    window->Proc = cls->Proc;
+    window->Parent = hWndParent;
+    window->Handle =
+        static_cast<HWND>((static_cast<uint64_t>(SelfPid()) << 32) | ++Table().NextWindow);
+    Table().Windows[window->Handle] = window;
+  }
+  CREATESTRUCTA cs{lpParam, hInstance, hWndParent, lpWindowName, window->Class.c_str()};
+  if (CallProc(window->Handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    RemoveWindow(window->Handle, false);
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (hWndParent == 0 && FindLocal(window->Handle)) {
+    auto pub = Publish(*window);
+    std::lock_guard guard(Table().Lock);
+    window->Pub = std::move(pub);
+  }
+  SetLastError(ERROR_SUCCESS);
+  return window->Handle;
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+  auto window = FindLocal(hWnd);
+  if (!window) {
+    SetLastError(PidOf(hWnd) != SelfPid() && IsWindow(hWnd) ? ERROR_ACCESS_DENIED
+                                                            : ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (window->Tid != GetCurrentThreadId()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  RemoveWindow(hWnd, true);
+  return TRUE;
+}
+
+LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  (void)wParam, (void)lParam;
+  if (Msg == WM_CLOSE) DestroyWindow(hWnd);
+  return 0;
+}
+
+BOOL IsWindow(HWND hWnd) {
+  if (hWnd == 0) return FALSE;
+  if (PidOf(hWnd) == SelfPid()) return FindLocal(hWnd) ? TRUE : FALSE;
+  return RemoteInfo(hWnd) ? TRUE : FALSE;
+}
+
+DWORD GetWindowThreadProcessId(HWND hWnd, DWORD* lpdwProcessId) {
+  DWORD pid = 0;
+  DWORD tid = 0;
+  if (auto w = FindLocal(hWnd)) {
+    pid = SelfPid();
+    tid = w->Tid;
+  } else if (auto info = RemoteInfo(hWnd)) {
+    pid = info->Pid;
+    tid = info->Tid;
+  } else {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  }
+  if (lpdwProcessId != nullptr) *lpdwProcessId = pid;
+  return tid;
+}
+
+HWND FindWindowA(const char* lpClassName, const char* lpWindowName) {
+  auto wanted = [&](const std::string& Class, const std::string& Text) {
+    return (lpClassName == nullptr || SameText(Class, lpClassName)) &&
+           (lpWindowName == nullptr || Text == lpWindowName);
+  };
+  {
+    std::lock_guard guard(Table().Lock);
+    for (auto& [h, w] : Table().Windows) {
+      if (w->Parent == 0 && wanted(w->Class, w->Text)) return h;
+    }
+  }
+  const std::string folder = UserRuntimeFolder("windows");
+  if (folder.empty()) return 0;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() == 21 && name.compare(16, 5, ".info") == 0) names.push_back(name.substr(0, 16));
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  for (const auto& hex : names) {
+    const HWND h = static_cast<HWND>(std::strtoull(hex.c_str(), nullptr, 16));
+    if (PidOf(h) == SelfPid()) continue;
+    auto info = ReadInfoFile(folder + "/" + hex + ".info", h);
+    if (!info || !wanted(info->Class, info->Text)) continue;
+    if (!ProcessAlive(info->Pid)) {
+      RemoveEntry(folder, h);
+      continue;
+    }
+    return h;
+  }
+  return 0;
+}
+
+HWND GetParent(HWND hWnd) {
+  auto w = FindLocal(hWnd);
+  return w ? w->Parent : 0;
+}
+
+namespace {
+int CopyOut(const std::string& S, char* Buf, int Max) {
+  if (Buf == nullptr || Max <= 0) return 0;
+  const int n = std::min<int>(static_cast<int>(S.size()), Max - 1);
+  std::memcpy(Buf, S.data(), static_cast<std::size_t>(n));
+  Buf[n] = '\0';
+  return n;
+}
+}  // namespace
+
+int GetClassNameA(HWND hWnd, char* lpClassName, int nMaxCount) {
+  if (auto w = FindLocal(hWnd)) return CopyOut(w->Class, lpClassName, nMaxCount);
+  if (auto info = RemoteInfo(hWnd)) return CopyOut(info->Class, lpClassName, nMaxCount);
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  CopyOut("", lpClassName, nMaxCount);
+  return 0;
+}
+
+int GetWindowTextA(HWND hWnd, char* lpString, int nMaxCount) {
+  if (auto w = FindLocal(hWnd)) {
+    std::string text;
+    {
+      std::lock_guard guard(Table().Lock);
+      text = w->Text;
+    }
+    return CopyOut(text, lpString, nMaxCount);
+  }
+  if (auto info = RemoteInfo(hWnd)) return CopyOut(info->Text, lpString, nMaxCount);
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  CopyOut("", lpString, nMaxCount);
+  return 0;
+}
+
+BOOL SetWindowTextA(HWND hWnd, const char* lpString) {
+  auto w = FindLocal(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  WindowInfo info;
+  std::shared_ptr<Publisher> pub;
+  {
+    std::lock_guard guard(Table().Lock);
+    w->Text = lpString != nullptr ? lpString : "";
+    info = WindowInfo{w->Handle, SelfPid(), w->Tid, w->Class, w->Text};
+    pub = w->Pub;
+  }
+  if (pub) WriteInfoFile(pub->Folder, info);
+  return TRUE;
+}
+
+intptr_t GetWindowLongPtrA(HWND hWnd, int nIndex) {
+  std::lock_guard guard(Table().Lock);
+  auto it = Table().Windows.find(hWnd);
+  if (it == Table().Windows.end()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (nIndex == GWLP_USERDATA) return it->second->UserData;
+  if (nIndex == GWLP_WNDPROC) return reinterpret_cast<intptr_t>(it->second->Proc);
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return 0;
+}
+
+intptr_t SetWindowLongPtrA(HWND hWnd, int nIndex, intptr_t dwNewLong) {
+  std::lock_guard guard(Table().Lock);
+  auto it = Table().Windows.find(hWnd);
+  if (it == Table().Windows.end()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (nIndex == GWLP_USERDATA) return std::exchange(it->second->UserData, dwNewLong);
+  if (nIndex == GWLP_WNDPROC && dwNewLong != 0) {
+    return reinterpret_cast<intptr_t>(
+        std::exchange(it->second->Proc, reinterpret_cast<WNDPROC>(dwNewLong)));
+  }
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return 0;
+}
+
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  const bool ok = PidOf(hWnd) == SelfPid()
+                      ? SendLocal(hWnd, Msg, wParam, lParam, SelfPid(), INFINITE, result)
+                      : SendRemote(hWnd, Msg, wParam, lParam, false, INFINITE, result);
+  return ok ? result : 0;
+}
+
+LRESULT SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
+                            UINT uTimeout, DWORD_PTR* lpdwResult) {
+  (void)fuFlags;
+  LRESULT result = 0;
+  const bool ok = PidOf(hWnd) == SelfPid()
+                      ? SendLocal(hWnd, Msg, wParam, lParam, SelfPid(), uTimeout, result)
+                      : SendRemote(hWnd, Msg, wParam, lParam, false, uTimeout, result);
+  if (lpdwResult != nullptr) *lpdwResult = ok ? static_cast<DWORD_PTR>(result) : 0;
+  return ok ? 1 : 0;
+}
+
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (Msg == WM_COPYDATA) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (hWnd == 0 || PidOf(hWnd) == SelfPid()) return PostLocal(hWnd, Msg, wParam, lParam);
+  LRESULT ignored = 0;
+  return SendRemote(hWnd, Msg, wParam, lParam, true, 5000, ignored) ? TRUE : FALSE;
+}
+
+void PostQuitMessage(int nExitCode) {
+  auto q = MyQueue();
+  std::lock_guard guard(q->Lock);
+  q->Quit = true;
+  q->QuitCode = nExitCode;
+  q->Cond.notify_all();
+}
+
+BOOL GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+  if (lpMsg == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  NextMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true, true);
+  return lpMsg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+  if (lpMsg == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return NextMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0,
+                     false)
+             ? TRUE
+             : FALSE;
+}
+
+BOOL TranslateMessage(const MSG* lpMsg) {
+  (void)lpMsg;
+  return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* lpMsg) {
+  if (lpMsg == nullptr || lpMsg->hwnd == 0) return 0;
+  const DWORD saved = t_sending_pid;
+  t_sending_pid = 0;
+  const LRESULT result = CallProc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+  t_sending_pid = saved;
+  return result;
+}
+
+}  // namespace zuv::win

@@ -1,0 +1,160 @@
+// Windows and messages: the window table (class, text, parent, owning thread and process, a
+// window procedure), one message queue per thread that owns windows, sent and posted
+// messages, the message loop, and delivery of messages to top-level windows of other
+// processes of the same user.
+//
+// Window handles are global: the high 32 bits are the owner's process id. A top-level window
+// is also published in $XDG_RUNTIME_DIR/zuvedazaro/windows (mode 0700) as a Unix socket with an
+// information file beside it, so FindWindowA, IsWindow, GetWindowThreadProcessId,
+// GetClassNameA, GetWindowTextA, SendMessageA, SendMessageTimeoutA and PostMessageA reach it
+// from another process. Across processes the word and long parameters travel as numbers,
+// except WM_COPYDATA, whose data record is copied (its lpData points into the receiver's copy
+// while the procedure runs). Connections from processes of other users are refused, and a
+// sender only talks to sockets that the user owns. Entries of processes that died are removed
+// when they are found. Where no runtime folder can be made, windows stay in this process.
+//
+// A message sent from another thread or process is handled when the owning thread runs
+// GetMessageA or PeekMessageA (a message loop or TApplication::ProcessMessages); the sender
+// waits until then, handling messages sent to its own thread meanwhile.
+#pragma once
+
+#include <cstdint>
+
+#include "zuvedazaro/platform/rtl/types.h"
+#include "zuvedazaro/platform/win/kernel/errors.h"
+#include "zuvedazaro/platform/win/kernel/handles.h"
+
+namespace zuv::win {
+
+using HWND = intptr_t;
+using UINT = uint32_t;
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+using ATOM = uint16_t;
+using HINSTANCE = intptr_t;
+using DWORD_PTR = uintptr_t;
+using WNDPROC = LRESULT (*)(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+inline constexpr UINT WM_NULL = 0x0000;
+inline constexpr UINT WM_CREATE = 0x0001;
+inline constexpr UINT WM_DESTROY = 0x0002;
+inline constexpr UINT WM_SETTEXT = 0x000C;
+inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT WM_QUIT = 0x0012;
+inline constexpr UINT WM_COPYDATA = 0x004A;
+inline constexpr UINT WM_USER = 0x0400;
+
+inline constexpr UINT PM_NOREMOVE = 0x0000;
+inline constexpr UINT PM_REMOVE = 0x0001;
+inline constexpr UINT SMTO_NORMAL = 0x0000;
+inline constexpr UINT SMTO_BLOCK = 0x0001;
+inline constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+inline constexpr int GWLP_WNDPROC = -4;
+inline constexpr int GWLP_USERDATA = -21;
+
+struct COPYDATASTRUCT {
+  uintptr_t dwData = 0;
+  DWORD cbData = 0;
+  void* lpData = nullptr;
+};
+
+struct MSG {
+  HWND hwnd = 0;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  DWORD time = 0;
+  rtl::TPoint pt;
+};
+
+struct WNDCLASSA {
+  UINT style = 0;
+  WNDPROC lpfnWndProc = nullptr;
+  int cbClsExtra = 0;
+  int cbWndExtra = 0;
+  HINSTANCE hInstance = 0;
+  HANDLE hIcon = 0;
+  HANDLE hCursor = 0;
+  HANDLE hbrBackground = 0;
+  const char* lpszMenuName = nullptr;
+  const char* lpszClassName = nullptr;
+};
+
+// The lParam of WM_CREATE.
+struct CREATESTRUCTA {
+  void* lpCreateParams = nullptr;
+  HINSTANCE hInstance = 0;
+  HWND hwndParent = 0;
+  const char* lpszName = nullptr;
+  const char* lpszClass = nullptr;
+};
+
+DWORD GetCurrentThreadId() noexcept;
+DWORD GetCurrentProcessId() noexcept;
+
+// Registers a window class of this process (names compare without regard to case). 0 with
+// ERROR_CLASS_ALREADY_EXISTS for a known name, ERROR_INVALID_PARAMETER without a name or
+// procedure.
+ATOM RegisterClassA(const WNDCLASSA* lpWndClass);
+BOOL UnregisterClassA(const char* lpClassName, HINSTANCE hInstance);
+
+// Makes a window of a registered class owned by the calling thread and sends it WM_CREATE
+// (a result of -1 destroys it again and gives 0). A window without parent is top-level and
+// published for other processes. Position, size, styles and menu are kept by nobody here.
+HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWindowName,
+                     DWORD dwStyle, int X, int Y, int nWidth, int nHeight, HWND hWndParent,
+                     HANDLE hMenu, HINSTANCE hInstance, void* lpParam);
+// Sends WM_DESTROY, destroys the child windows and removes the window; messages still sent to
+// it fail. Only the owning thread may destroy a window (else ERROR_ACCESS_DENIED).
+BOOL DestroyWindow(HWND hWnd);
+// The default handling: WM_CLOSE destroys the window; everything else gives 0.
+LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+BOOL IsWindow(HWND hWnd);
+// The owning thread's id (0 for an invalid window); the process id goes to lpdwProcessId.
+DWORD GetWindowThreadProcessId(HWND hWnd, DWORD* lpdwProcessId);
+// The first top-level window whose class name equals lpClassName (without regard to case) and,
+// when lpWindowName is not null, whose text equals it; windows of this process first. 0 when
+// there is none.
+HWND FindWindowA(const char* lpClassName, const char* lpWindowName);
+HWND GetParent(HWND hWnd);
+// Copy at most nMaxCount - 1 bytes and a NUL; return the bytes copied (0 on failure).
+int GetClassNameA(HWND hWnd, char* lpClassName, int nMaxCount);
+int GetWindowTextA(HWND hWnd, char* lpString, int nMaxCount);
+// Windows of this process only.
+BOOL SetWindowTextA(HWND hWnd, const char* lpString);
+// GWLP_USERDATA and GWLP_WNDPROC of windows of this process; the setter returns the old value.
+intptr_t GetWindowLongPtrA(HWND hWnd, int nIndex);
+intptr_t SetWindowLongPtrA(HWND hWnd, int nIndex, intptr_t dwNewLong);
+
+// Calls the window procedure (directly on the owning thread, else through the owner's queue)
+// and returns its result once the message is handled; 0 with ERROR_INVALID_WINDOW_HANDLE when
+// the window does not exist or goes away first.
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// As SendMessageA, giving up after uTimeout milliseconds (0 with ERROR_TIMEOUT; the message
+// may still be handled later). Non-zero on success, the result in lpdwResult (optional).
+LRESULT SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
+                            UINT uTimeout, DWORD_PTR* lpdwResult);
+// Queues the message for the window's thread and returns at once. hWnd 0 posts to the
+// calling thread. WM_COPYDATA cannot be posted (ERROR_INVALID_PARAMETER).
+BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// Makes the calling thread's GetMessageA return 0 once its posted messages are taken.
+void PostQuitMessage(int nExitCode);
+
+// Handles messages sent to the thread, then takes a posted one for hWnd (0: any window of the
+// thread, or none) within the range (0, 0: all). GetMessageA waits for one and returns 0 for
+// WM_QUIT; PeekMessageA returns FALSE at once when there is none.
+BOOL GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
+BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
+                  UINT wRemoveMsg);
+// Does nothing (no keyboard messages here); FALSE.
+BOOL TranslateMessage(const MSG* lpMsg);
+// Calls the procedure of lpMsg->hwnd with the message; 0 for a message without window.
+LRESULT DispatchMessageA(const MSG* lpMsg);
+
+// While a window procedure handles a sent message: the id of the sending process (this
+// process for a message sent inside it). 0 while it handles a posted message or none.
+DWORD GetSendingProcessId() noexcept;
+
+}  // namespace zuv::win
