@@ -30,3 +30,4 @@
 #include "zuvedazaro/system/processes.h"
 #include "zuvedazaro/system/osinfo.h"
 #include "zuvedazaro/system/desktop.h"
+#include "zuvedazaro/system/keyboard.h"
