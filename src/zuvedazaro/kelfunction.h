@@ -31,3 +31,4 @@
 #include "zuvedazaro/system/osinfo.h"
 #include "zuvedazaro/system/desktop.h"
 #include "zuvedazaro/system/keyboard.h"
+#include "zuvedazaro/system/database.h"
