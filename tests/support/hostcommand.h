@@ -29,7 +29,9 @@ inline HostRun RunHostCommand(const std::string& Command) {
 
 // Whether a program is on the host's PATH.
 inline bool HostHasProgram(const std::string& Name) {
-  return RunHostCommand("command -v " + Name + " >/dev/null 2>&1").code == 0;
+  std::string command = "command -v ";
+  command.append(Name).append(" >/dev/null 2>&1");
+  return RunHostCommand(command).code == 0;
 }
 
 }  // namespace zuv::test

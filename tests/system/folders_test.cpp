@@ -172,7 +172,8 @@ TEST(Guids, UuidparseReadsThemAsRandomVersion4) {
   std::string args;
   for (int i = 0; i < 20; ++i) {
     const AnsiString guid = CreateNewGUID();
-    args += " " + guid.substr(1, 36);
+    args += ' ';
+    args.append(guid, 1, 36);
   }
   const auto run = zuv::test::RunHostCommand("uuidparse -n -o VARIANT,TYPE" + args);
   ASSERT_EQ(run.code, 0);

@@ -19,8 +19,14 @@ struct KeyName {
 // The table of names in code order, which is the order Str2VK searches.
 std::vector<KeyName> MakeTable() {
   std::vector<KeyName> t;
-  auto word = [&t](uint8_t Code, const char* Name, bool Hot = true) {
-    t.push_back({Code, Name, Hot, false});
+  auto word = [&t](uint8_t Code, std::string Name, bool Hot = true) {
+    t.push_back({Code, std::move(Name), Hot, false});
+  };
+  // "Num 0".."Num 9" and "F1".."F12", built by appending (not by concatenating temporaries).
+  auto numbered = [](const char* Prefix, int N) {
+    std::string name(Prefix);
+    name.append(std::to_string(N));
+    return name;
   };
   word(8, "Backspace");
   word(9, "Tab");
@@ -43,15 +49,15 @@ std::vector<KeyName> MakeTable() {
   word(44, "Sys Req");
   word(45, "Insert");
   word(46, "Del");
-  for (int c = 48; c <= 57; ++c) word(static_cast<uint8_t>(c), std::to_string(c - 48).c_str());
-  for (int c = 65; c <= 90; ++c) word(static_cast<uint8_t>(c), std::string(1, static_cast<char>(c)).c_str());
-  for (int c = 96; c <= 105; ++c) word(static_cast<uint8_t>(c), ("Num " + std::to_string(c - 96)).c_str());
+  for (int c = 48; c <= 57; ++c) word(static_cast<uint8_t>(c), std::string(1, static_cast<char>(c)));
+  for (int c = 65; c <= 90; ++c) word(static_cast<uint8_t>(c), std::string(1, static_cast<char>(c)));
+  for (int c = 96; c <= 105; ++c) word(static_cast<uint8_t>(c), numbered("Num ", c - 96));
   word(106, "Num *");
   word(107, "Num +");
   word(109, "Num -");
   word(110, "Num .");
   word(111, "Num /");
-  for (int c = 112; c <= 123; ++c) word(static_cast<uint8_t>(c), ("F" + std::to_string(c - 111)).c_str());
+  for (int c = 112; c <= 123; ++c) word(static_cast<uint8_t>(c), numbered("F", c - 111));
   word(145, "Scroll Lock");
   word(160, "LShift", false);
   word(161, "RShift", false);
