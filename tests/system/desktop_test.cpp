@@ -127,6 +127,16 @@ TEST(ScreenSaver, StartsTheSettingsHidden) {
   EXPECT_FALSE(starts[1].Waited);
 }
 
+TEST(ScreenSaver, AHostNameWithAQuoteCannotBreakTheQuoting) {
+  zuv::test::TempDrive drive;
+  drive.Put("a\"b c.scr", "MZ");  // reachable only through its alias, which has no quote
+  win::ClearProgramStarts();
+  InstallScreenSaver("C:\\A_BC~1.SCR");
+  const auto starts = win::ProgramStarts();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].CommandLine, "rundll32.exe desk.cpl,InstallScreenSaver \"C:\\A_BC~1.SCR\"");
+}
+
 TEST(TaskManager, WritesTheFourPoliciesCreatingTheKeys) {
   constexpr const char* kSystem = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
   constexpr const char* kExplorer =
