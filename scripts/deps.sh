@@ -8,6 +8,9 @@ packages=(
   libicu-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# Independent tools the tests check against: uuidparse (GUIDs), xdg-user-dir (special
+# folders), tsql (the SQL server list).
+packages+=(uuid-runtime xdg-user-dirs freetds-bin)
 # clang with libFuzzer, for the fuzz targets (the test script builds and smoke-runs them).
 packages+=(clang libclang-rt-14-dev)
 

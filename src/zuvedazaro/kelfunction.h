@@ -28,3 +28,7 @@
 #include "zuvedazaro/files/images.h"
 #include "zuvedazaro/frame/debug.h"
 #include "zuvedazaro/system/processes.h"
+#include "zuvedazaro/system/osinfo.h"
+#include "zuvedazaro/system/desktop.h"
+#include "zuvedazaro/system/keyboard.h"
+#include "zuvedazaro/system/database.h"
