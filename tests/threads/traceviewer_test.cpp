@@ -46,7 +46,9 @@ TEST(TraceViewer, PrintsWhatMsgOutSendsAndStops) {
   viewer.Run();  // returns once Stop closed the window
   sender.join();
   const std::string text = out.str();
-  const std::string pid = "[" + std::to_string(zuv::win::GetCurrentProcessId()) + "] ";
+  std::string pid = "[";
+  pid += std::to_string(zuv::win::GetCurrentProcessId());
+  pid += "] ";
   EXPECT_NE(text.find(pid + "from a thread\n"), std::string::npos) << text;
   EXPECT_LT(text.find("from a thread"), text.find("second"));
   EXPECT_FALSE(zuv::win::IsWindow(viewer.Window()));
