@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "threads/spawn.h"
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
@@ -91,6 +94,73 @@ TEST_F(ListHelpersTest, FreeListFreesNestedListsOnce) {
   outer->Add(nullptr);
   EXPECT_EQ(TTracked::alive, 3);
   FreeList(outer, false);  // sanitizers catch a double free or leak of the lists
+  EXPECT_EQ(TTracked::alive, 0);
+}
+
+// The child's part: frees lists in which one object sits at several indexes (ARG names the
+// layout) and passes when every object was freed exactly once. A double free crashes it or
+// leaves the count below zero.
+TEST(FreeListChild, DISABLED_SharedObjects) {
+  std::string arg;
+  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  TTracked::alive = 0;
+  if (arg == "list") {
+    auto* shared = new TTracked();
+    TList list;
+    list.Add(shared);
+    list.Add(new TTracked());
+    list.Add(shared);
+    FreeList(&list, true);
+    EXPECT_EQ(list.Count(), 0);
+  } else if (arg == "nested") {
+    // One object in the outer and the inner list, one inner list at two indexes, and a
+    // list that holds itself.
+    auto* shared = new TTracked();
+    auto* inner = new TList();
+    inner->Add(shared);
+    inner->Add(new TTracked());
+    inner->Add(inner);
+    auto* outer = new TList();
+    outer->Add(shared);
+    outer->Add(inner);
+    outer->Add(inner);
+    outer->Add(shared);
+    FreeList(outer, false);
+  } else if (arg == "strings") {
+    auto* shared = new TTracked();
+    TStringList list;
+    list.AddObject("a", shared);
+    list.AddObject("b", new TTracked());
+    list.AddObject("c", shared);
+    list.AddObject("d", shared);
+    FreeList(&list, true);
+    EXPECT_EQ(list.Count(), 0);
+  } else {
+    FAIL() << arg;
+  }
+  EXPECT_EQ(TTracked::alive, 0);
+}
+
+TEST_F(ListHelpersTest, FreeListFreesAnObjectHeldTwiceOnce) {
+  for (const char* layout : {"list", "nested", "strings"}) {
+    zuv::test::ChildProcess child;
+    ASSERT_TRUE(child.Start("FreeListChild.DISABLED_SharedObjects", layout));
+    EXPECT_EQ(child.Finish(20000), 0) << layout;
+  }
+}
+
+TEST_F(ListHelpersTest, FreeListErrorTakesOutEveryReferenceToAFreedObject) {
+  TList list;
+  auto* a = new TTracked();
+  auto* b = new TTracked();
+  list.Add(a);
+  list.Add(b);
+  list.Add(a);
+  b->refuse = true;
+  EXPECT_THROW(FreeList(&list, true), rtl::Exception);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Get(0), b);
+  FreeList(&list, true);
   EXPECT_EQ(TTracked::alive, 0);
 }
 
