@@ -294,24 +294,22 @@ void TValueStringList::SetUpdateState(bool Updating) {
 }
 
 void TValueStringList::SaveToStream(rtl::TStream* Stream) const {
-  std::size_t total = 0;
-  for (int32_t i = 0; i < count_; ++i) {
-    const TValueStringItem& item = items_[static_cast<std::size_t>(i)];
-    for (const AnsiString* s : {&item.String, &item.Value}) {
+  // Through Get and GetValue, so a descendant that overrides them stores what it shows.
+  std::string buffer;
+  const int32_t n = GetCount();
+  for (int32_t i = 0; i < n; ++i) {
+    const AnsiString string = Get(i);
+    const AnsiString value = GetValue(i);
+    for (const AnsiString* s : {&string, &value}) {
       if (s->size() > static_cast<std::size_t>(MaxStoredLength)) {
         throw rtl::EWriteError("Cannot store item " + rtl::IntToStr(i) + ": its " +
-                               (s == &item.String ? "string" : "value") + " is " +
+                               (s == &string ? "string" : "value") + " is " +
                                rtl::IntToStr(static_cast<int64_t>(s->size())) +
                                " bytes long, more than 65535");
       }
     }
-    total += 4 + item.String.size() + item.Value.size();
-  }
-  std::string buffer;
-  buffer.reserve(total);
-  for (int32_t i = 0; i < count_; ++i) {
-    AppendRecord(buffer, items_[static_cast<std::size_t>(i)].String);
-    AppendRecord(buffer, items_[static_cast<std::size_t>(i)].Value);
+    AppendRecord(buffer, string);
+    AppendRecord(buffer, value);
   }
   constexpr std::size_t kChunk = std::size_t{1} << 30;
   for (std::size_t at = 0; at < buffer.size(); at += kChunk) {
