@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "threads/spawn.h"
-
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
 

@@ -217,9 +217,8 @@ class TShoutingList : public TValueStringList {
  public:
   AnsiString Get(int32_t Index) const override {
     AnsiString s = TValueStringList::Get(Index);
-    std::transform(s.begin(), s.end(), s.begin(), [](char c) {
-      return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
     return s;
   }
   AnsiString GetValue(int32_t Index) const override {
