@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "threads/spawn.h"
+#include "zuvedazaro/data/valuelist.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
 
 namespace zuv::kelfunction {
 namespace {
 
+using rtl::AnsiString;
 using rtl::TList;
 using rtl::TObject;
 using rtl::TStringList;
@@ -370,6 +374,94 @@ TEST_F(ListHelpersTest, MembershipAndDuplicates) {
   one.Add("x");
   dupIgnore(&one);
   EXPECT_EQ(one.Count(), 1);
+}
+
+// dupIgnore against the Deletes it stands for (from the last duplicate to the first): the
+// same items, objects, values and change events, for both list kinds and inside an update.
+template <class List>
+void ExpectDupIgnoreAsDeletes(bool InUpdate) {
+  const std::vector<std::string> strings = {"a", "b", "a", "A", "b", "b", "c", "a"};
+  std::vector<TObject> objects(strings.size());
+  auto fill = [&](List& L, std::string& Events) {
+    for (std::size_t i = 0; i < strings.size(); ++i) L.AddObject(strings[i], &objects[i]);
+    if constexpr (std::is_same_v<List, kelClasses::TValueStringList>) {
+      for (int32_t i = 0; i < L.Count(); ++i) L.SetValue(i, "v" + std::to_string(i));
+    }
+    L.SetOnChanging([&](TObject*) { Events += "<"; });
+    L.SetOnChange([&](TObject*) { Events += ">"; });
+    if (InUpdate) L.BeginUpdate();
+  };
+  auto state = [](List& L) {
+    std::string out;
+    for (int32_t i = 0; i < L.Count(); ++i) {
+      out += L.Get(i) + "@" + std::to_string(reinterpret_cast<uintptr_t>(L.GetObject(i)));
+      if constexpr (std::is_same_v<List, kelClasses::TValueStringList>) out += "=" + L.GetValue(i);
+      out += ";";
+    }
+    return out;
+  };
+  List mine, reference;
+  std::string mine_events, reference_events;
+  fill(mine, mine_events);
+  fill(reference, reference_events);
+  dupIgnore(&mine);
+  for (int32_t i : {7, 5, 4, 2}) reference.Delete(i);
+  if (InUpdate) {
+    mine.EndUpdate();
+    reference.EndUpdate();
+  }
+  EXPECT_EQ(state(mine), state(reference));
+  EXPECT_EQ(mine.Text(), "a\r\nb\r\nA\r\nc\r\n");
+  EXPECT_EQ(mine_events, reference_events);
+  EXPECT_EQ(mine_events, InUpdate ? "<>" : "<><><><>");
+}
+
+TEST_F(ListHelpersTest, DupIgnoreGivesTheResultAndEventsOfTheDeletes) {
+  for (bool in_update : {false, true}) {
+    SCOPED_TRACE(in_update);
+    ExpectDupIgnoreAsDeletes<TStringList>(in_update);
+    ExpectDupIgnoreAsDeletes<kelClasses::TValueStringList>(in_update);
+  }
+  // No duplicates: no event at all.
+  TStringList unique;
+  unique.Add("x");
+  unique.Add("X");
+  int events = 0;
+  unique.SetOnChange([&](TObject*) { ++events; });
+  dupIgnore(&unique);
+  EXPECT_EQ(unique.Count(), 2);
+  EXPECT_EQ(events, 0);
+}
+
+// A string list that only has the five operations every TStrings supplies, so that dupIgnore
+// goes through the base DeleteMarked.
+class TMinimalStrings : public rtl::TStrings {
+  ZUV_CLASS(TMinimalStrings, rtl::TStrings)
+
+ public:
+  AnsiString Get(int32_t Index) const override { return items_.at(Index); }
+  int32_t GetCount() const override { return static_cast<int32_t>(items_.size()); }
+  void Clear() override { items_.clear(); }
+  void Delete(int32_t Index) override {
+    items_.erase(items_.begin() + Index);
+    ++deletes;
+  }
+  void Insert(int32_t Index, const AnsiString& S) override {
+    items_.insert(items_.begin() + Index, S);
+  }
+  int deletes = 0;
+
+ private:
+  std::vector<AnsiString> items_;
+};
+
+TEST_F(ListHelpersTest, DupIgnoreOfAnyStringListDeletesTheDuplicates) {
+  TMinimalStrings list;
+  for (const char* s : {"a", "b", "a", "A", "b"}) list.Add(s);
+  dupIgnore(&list);
+  EXPECT_EQ(list.Text(), "a\r\nb\r\nA\r\n");
+  EXPECT_EQ(list.deletes, 2);
+  EXPECT_THROW(list.DeleteMarked({true}), rtl::EStringListError);
 }
 
 TEST_F(ListHelpersTest, ClassTests) {

@@ -207,17 +207,18 @@ void dupIgnore(TStrings* List) {
   const int32_t n = List->Count();
   if (n < 2) return;
   // An item goes exactly when an earlier item has the same bytes, whatever is deleted
-  // first, so one forward pass finds them all.
+  // first, so one forward pass finds them all; the list then drops them in one pass.
   std::vector<rtl::AnsiString> strings;
   strings.reserve(static_cast<std::size_t>(n));
   for (int32_t i = 0; i < n; ++i) strings.push_back(List->Get(i));
   std::unordered_set<std::string_view> seen;
   seen.reserve(static_cast<std::size_t>(n));
-  std::vector<int32_t> doomed;
-  for (int32_t i = 0; i < n; ++i) {
-    if (!seen.insert(strings[static_cast<std::size_t>(i)]).second) doomed.push_back(i);
+  std::vector<bool> doomed(static_cast<std::size_t>(n), false);
+  bool any = false;
+  for (std::size_t i = 0; i < strings.size(); ++i) {
+    if (!seen.insert(strings[i]).second) any = doomed[i] = true;
   }
-  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) List->Delete(*it);
+  if (any) List->DeleteMarked(doomed);
 }
 
 bool IsInheritsFrom(rtl::TClass Class, rtl::TClass Ancestor) {

@@ -64,7 +64,8 @@ void AddStr(rtl::TStrings* List, const rtl::AnsiString& S);
 // Deletes the first item found by IndexOf(S), if any.
 void DeleteStr(rtl::TStrings* List, const rtl::AnsiString& S);
 // Deletes every item whose string equals (byte for byte) that of an earlier item; the rest
-// keep their order and objects.
+// keep their order and objects. Through List's DeleteMarked: linear for TStringList and
+// TValueStringList, with the change events of one Delete per removed item.
 void dupIgnore(rtl::TStrings* List);
 
 // True when Class or one of its parents has Ancestor's class name (ignoring ASCII case), so

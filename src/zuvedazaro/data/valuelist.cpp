@@ -172,6 +172,30 @@ void TValueStringList::Delete(int32_t Index) {
   Changed();
 }
 
+void TValueStringList::DeleteMarked(const std::vector<bool>& Marked) {
+  if (Marked.size() != static_cast<std::size_t>(count_)) {
+    Error(rtl::SListIndexError, static_cast<int32_t>(Marked.size()));
+  }
+  const auto doomed = std::count(Marked.begin(), Marked.end(), true);
+  if (doomed == 0) return;
+  Changing();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < Marked.size(); ++i) {
+    if (!Marked[i]) {
+      if (kept != i) items_[kept] = std::move(items_[i]);
+      ++kept;
+    }
+  }
+  // The released entries stay in the buffer as empty items, as Delete leaves them.
+  for (std::size_t i = kept; i < Marked.size(); ++i) items_[i] = TValueStringItem();
+  count_ = static_cast<int32_t>(kept);
+  Changed();
+  for (auto k = doomed; k > 1; --k) {
+    Changing();
+    Changed();
+  }
+}
+
 void TValueStringList::Exchange(int32_t Index1, int32_t Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);

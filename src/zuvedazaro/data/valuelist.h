@@ -71,6 +71,9 @@ class TValueStringList : public rtl::TStrings {
   // Empties the list and frees the item buffer (Capacity 0). Objects are not freed.
   void Clear() override;
   void Delete(int32_t Index) override;
+  // In one pass, with one Changing/Changed pair per deleted item as the Deletes give; the
+  // items are gone after the first Changing.
+  void DeleteMarked(const std::vector<bool>& Marked) override;
   void Exchange(int32_t Index1, int32_t Index2) override;
   // Sorted: the index from Find or -1; else the first index comparing equal, or -1.
   int32_t IndexOf(const rtl::AnsiString& S) const override;
