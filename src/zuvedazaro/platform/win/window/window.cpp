@@ -577,6 +577,7 @@ struct Publisher : std::enable_shared_from_this<Publisher> {
 
   void Serve() {
     std::vector<pollfd> fds;
+    std::vector<Connection*> polled;  // the connection of fds[3 + i]
     bool stopping = false;
     for (;;) {
       fds.clear();
@@ -586,15 +587,28 @@ struct Publisher : std::enable_shared_from_this<Publisher> {
           !stopping && (Connections.size() < kMaxConnections || OldestReading() != nullptr);
       fds.push_back({accepting ? ListenFd : -1, POLLIN, 0});
       std::optional<Clock::time_point> next;
+      polled.clear();
       for (auto& c : Connections) {
-        const bool reading = !c->Pending;
-        fds.push_back({reading ? c->Fd : -1, POLLIN, 0});
-        if (reading && (!next || c->Deadline < *next)) next = c->Deadline;
+        if (c->Pending) continue;  // waits for the window, not for its peer
+        fds.push_back({c->Fd, POLLIN, 0});
+        polled.push_back(c.get());
+        if (!next || c->Deadline < *next) next = c->Deadline;
       }
       if (::poll(fds.data(), fds.size(), MsUntil(next)) < 0) {
         if (errno == EINTR) continue;
         return;
       }
+      // Reading connections first, while polled still matches fds.
+      const auto now = Clock::now();
+      std::vector<Connection*> finished;
+      for (std::size_t i = 0; i < polled.size(); ++i) {
+        if (fds[3 + i].revents != 0) {
+          if (!Read(*polled[i])) finished.push_back(polled[i]);
+        } else if (now >= polled[i]->Deadline) {
+          finished.push_back(polled[i]);
+        }
+      }
+      for (Connection* c : finished) Close(c);
       if (fds[1].revents != 0) AnswerHandled();
       if (fds[0].revents != 0) {
         // The window is gone: drop the requests still arriving, but answer those it has
@@ -610,19 +624,6 @@ struct Publisher : std::enable_shared_from_this<Publisher> {
         if (Connections.empty()) return;
         continue;
       }
-      // Connections first (their slots in fds), then the new ones.
-      const auto now = Clock::now();
-      std::vector<Connection*> finished;
-      for (std::size_t i = 0; i < Connections.size(); ++i) {
-        Connection& c = *Connections[i];
-        if (c.Pending) continue;
-        if (fds[3 + i].revents != 0) {
-          if (!Read(c)) finished.push_back(&c);
-        } else if (now >= c.Deadline) {
-          finished.push_back(&c);
-        }
-      }
-      for (Connection* c : finished) Close(c);
       if ((fds[2].revents & POLLIN) != 0) AcceptNew();
     }
   }
