@@ -385,7 +385,7 @@ void ExpectDupIgnoreAsDeletes(bool InUpdate) {
   auto fill = [&](List& L, std::string& Events) {
     for (std::size_t i = 0; i < strings.size(); ++i) L.AddObject(strings[i], &objects[i]);
     if constexpr (std::is_same_v<List, kelClasses::TValueStringList>) {
-      for (int32_t i = 0; i < L.Count(); ++i) L.SetValue(i, "v" + std::to_string(i));
+      for (int32_t i = 0; i < L.Count(); ++i) L.SetValue(i, std::to_string(i));
     }
     L.SetOnChanging([&](TObject*) { Events += "<"; });
     L.SetOnChange([&](TObject*) { Events += ">"; });
@@ -394,9 +394,14 @@ void ExpectDupIgnoreAsDeletes(bool InUpdate) {
   auto state = [](List& L) {
     std::string out;
     for (int32_t i = 0; i < L.Count(); ++i) {
-      out += L.Get(i) + "@" + std::to_string(reinterpret_cast<uintptr_t>(L.GetObject(i)));
-      if constexpr (std::is_same_v<List, kelClasses::TValueStringList>) out += "=" + L.GetValue(i);
-      out += ";";
+      out += L.Get(i);
+      out += '@';
+      out += std::to_string(reinterpret_cast<uintptr_t>(L.GetObject(i)));
+      if constexpr (std::is_same_v<List, kelClasses::TValueStringList>) {
+        out += '=';
+        out += L.GetValue(i);
+      }
+      out += ';';
     }
     return out;
   };
