@@ -30,7 +30,7 @@ if ((${#missing[@]})); then
     "${missing[@]}"
 fi
 # The comma-decimal C library locale of the number-text tests, generated when missing.
-if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+if ! grep -qix 'de_DE.utf-\?8' <<<"$(locale -a 2>/dev/null)"; then
   as_root=()
   [[ $(id -u) -eq 0 ]] || as_root=(sudo)
   echo "Generating the de_DE.UTF-8 locale"
