@@ -27,7 +27,7 @@ constexpr std::string_view kTempPrefix = ".zuvtmp-";
 void SplitHost(const std::string& Path, std::string& Folder, std::string& Name) {
   const size_t slash = Path.rfind('/');
   if (slash == std::string::npos) {
-    Folder = ".";
+    Folder.assign(1, '.');
     Name = Path;
   } else {
     Folder = slash == 0 ? "/" : Path.substr(0, slash);

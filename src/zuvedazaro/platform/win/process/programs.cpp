@@ -134,12 +134,14 @@ bool RunRmdir(std::string_view Text, LaunchPlan& Plan) {
       while (end < Text.size() && !IsBlank(Text[end]) && Text[end] != '/') ++end;
       dir.assign(Text.substr(i, end - i));
       i = end;
+      // Outside quotes the interpreter reads these as redirection or command chaining, more
+      // than one folder removal: refused rather than handed to a shell. Between quotes they
+      // are part of the name.
+      if (dir.find_first_of("\"<>|&") != std::string::npos) return Plan = syntax, true;
     }
     haveDir = true;
   }
-  // Anything the interpreter would read as more than one folder removal (redirection,
-  // command chaining) is refused rather than handed to a shell.
-  if (!haveDir || dir.empty() || dir.find_first_of("\"<>|&") != std::string::npos) {
+  if (!haveDir || dir.empty()) {
     Plan = syntax;
     return true;
   }
