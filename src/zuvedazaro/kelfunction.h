@@ -28,3 +28,4 @@
 #include "zuvedazaro/files/images.h"
 #include "zuvedazaro/frame/debug.h"
 #include "zuvedazaro/system/processes.h"
+#include "zuvedazaro/system/settings.h"
