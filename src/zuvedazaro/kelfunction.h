@@ -29,3 +29,4 @@
 #include "zuvedazaro/frame/debug.h"
 #include "zuvedazaro/system/processes.h"
 #include "zuvedazaro/system/settings.h"
+#include "zuvedazaro/system/registration.h"
