@@ -8,6 +8,9 @@ packages=(
   libicu-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# Independent readers and writers the interop tests check the INI files and registry databases
+# against.
+packages+=(crudini sqlite3)
 # clang with libFuzzer, for the fuzz targets (the test script builds and smoke-runs them).
 packages+=(clang libclang-rt-14-dev)
 
