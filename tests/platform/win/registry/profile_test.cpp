@@ -109,6 +109,7 @@ TEST_F(Profile, WritesPutNewKeysAfterTheLastKeyAndKeepEverythingElse) {
   ASSERT_TRUE(WriteProfileString("C:\\t.ini", "A", "Y", "two"));  // keeps the key's spelling
   ASSERT_TRUE(WriteProfileString("C:\\t.ini", "B", "first", "f"));
   ASSERT_TRUE(WriteProfileString("C:\\t.ini", "D", "d", "v 1"));
+  ASSERT_TRUE(WriteProfileString("C:\\t.ini", " d ", " D ", "v 1"));  // the same section and key
   EXPECT_EQ(drive_.Get("t.ini"),
             "; header comment\r\n"
             "[A]\r\n"

@@ -257,8 +257,9 @@ std::shared_ptr<const Parsed> LoadName(std::string_view FileName) {
   return Load(path.Path);
 }
 
+// Names are compared without their surrounding blanks, which reading drops from the file.
 const Section* FindSection(const Parsed& P, std::string_view Name) {
-  const auto it = P.First.find(Fold(Name));
+  const auto it = P.First.find(Fold(TrimBlanks(Name)));
   return it == P.First.end() ? nullptr : &P.Sections[it->second];
 }
 
@@ -336,11 +337,11 @@ bool SetKey(Parsed& P, const std::string& Section, const std::string& Key,
             const std::string& Value) {
   const struct Section* s = FindSection(P, Section);
   if (s == nullptr) {
-    P.Lines.push_back(MakeLine("[" + Section + "]"));
+    P.Lines.push_back(MakeLine("[" + std::string(TrimBlanks(Section)) + "]"));
     P.Lines.push_back(MakeLine(Key + "=" + Value));
     return true;
   }
-  const auto it = s->Keys.find(Fold(Key));
+  const auto it = s->Keys.find(Fold(TrimBlanks(Key)));
   if (it != s->Keys.end()) {
     Line& l = P.Lines[it->second];
     const std::string text = l.Name + "=" + Value;
@@ -356,7 +357,7 @@ bool SetKey(Parsed& P, const std::string& Section, const std::string& Key,
 bool DeleteKey(Parsed& P, const std::string& Section, const std::string& Key) {
   const struct Section* s = FindSection(P, Section);
   if (s == nullptr) return false;
-  const std::string fold = Fold(Key);
+  const std::string fold = Fold(TrimBlanks(Key));
   std::vector<Line> kept;
   bool changed = false;
   std::size_t end = s->Header + 1;
@@ -374,7 +375,7 @@ bool DeleteKey(Parsed& P, const std::string& Section, const std::string& Key) {
 }
 
 bool DeleteSection(Parsed& P, const std::string& Section) {
-  const std::string fold = Fold(Section);
+  const std::string fold = Fold(TrimBlanks(Section));
   std::vector<Line> kept;
   bool inside = false, changed = false;
   for (Line& l : P.Lines) {
@@ -467,7 +468,7 @@ bool ReadProfileString(std::string_view FileName, std::string_view Section, std:
   if (!p) return false;
   const struct Section* s = FindSection(*p, ToFile(p->Enc, Section));
   if (s == nullptr) return false;
-  const auto it = s->Keys.find(Fold(ToFile(p->Enc, Key)));
+  const auto it = s->Keys.find(Fold(TrimBlanks(ToFile(p->Enc, Key))));
   if (it == s->Keys.end()) return false;
   Value = FromFile(p->Enc, p->Lines[it->second].Value);
   return true;
@@ -533,7 +534,7 @@ BOOL WriteWholeProfile(std::string_view FileName,
   Parsed p;
   for (const ProfileSectionData& s : Sections) {
     if (!IsValidProfileSection(s.Name)) return Refuse(ERROR_INVALID_PARAMETER);
-    p.Lines.push_back(MakeLine("[" + s.Name + "]"));
+    p.Lines.push_back(MakeLine("[" + std::string(TrimBlanks(s.Name)) + "]"));
     for (const auto& [key, value] : s.Keys) {
       if (!IsValidProfileKey(key) || !IsValidProfileValue(value)) {
         return Refuse(ERROR_INVALID_PARAMETER);
