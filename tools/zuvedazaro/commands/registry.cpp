@@ -206,7 +206,7 @@ int RegSet(const std::vector<std::string_view>& Arguments) {
   std::string binary;
   if (type == "dword") {
     std::string text(args[2]);
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text = "$" + text.substr(2);
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.replace(0, 2, "$");
     if (!rtl::TryStrToInt64(text, number) || number < INT32_MIN || number > UINT32_MAX) {
       return CommandFailed("reg", "not a 32-bit number: " + std::string(args[2]));
     }

@@ -28,7 +28,7 @@ int32_t TIniFile::ReadInteger(const AnsiString& Section, const AnsiString& Ident
                               int32_t Default) const {
   AnsiString text = ReadString(Section, Ident, "");
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text = "$" + text.substr(2);
+    text.replace(0, 2, "$");
   }
   return StrToIntDef(text, Default);
 }

@@ -168,6 +168,9 @@ TEST_F(Profile, TheWin32CallsFollowTheBufferRules) {
   EXPECT_EQ(std::string(buf, 6), std::string("a\0bb\0\0", 6));
   EXPECT_EQ(GetPrivateProfileStringA("One", nullptr, nullptr, buf, 4, f), 2u);
   EXPECT_EQ(std::string(buf, 4), std::string("a\0\0\0", 4));  // cut, then two NULs
+  buf[1] = 'x';
+  EXPECT_EQ(GetPrivateProfileStringA("None", nullptr, nullptr, buf, sizeof buf, f), 0u);
+  EXPECT_EQ(std::string(buf, 2), std::string("\0\0", 2));  // an empty list
   EXPECT_EQ(GetPrivateProfileSectionNamesA(buf, sizeof buf, f), 8u);
   EXPECT_EQ(std::string(buf, 9), std::string("One\0Two\0\0", 9));
   EXPECT_EQ(GetPrivateProfileSectionA("one", buf, sizeof buf, f), 13u);
@@ -267,12 +270,12 @@ TEST_F(Profile, WritersInSeveralProcessesAndThreadsLoseNothing) {
   ASSERT_GT(b, 0);
   std::thread t([&] {
     for (int i = 0; i < kKeys; ++i) {
-      const std::string key = "t" + std::to_string(i);
+      const std::string key = std::string("t").append(std::to_string(i));
       EXPECT_TRUE(WriteProfileString(win, "S", key.c_str(), "t"));
     }
   });
   for (int i = 0; i < kKeys; ++i) {
-    const std::string key = "m" + std::to_string(i);
+    const std::string key = std::string("m").append(std::to_string(i));
     EXPECT_TRUE(WriteProfileString(win, "S", key.c_str(), "m"));
   }
   t.join();

@@ -422,7 +422,8 @@ DWORD CopyList(const std::vector<std::string>& Items, char* Buffer, DWORD Size) 
     Buffer[at++] = '\0';
   }
   Buffer[at] = '\0';
-  return static_cast<DWORD>(at == 0 ? 0 : at);
+  if (at == 0) Buffer[1] = '\0';  // an empty list is two NULs too
+  return static_cast<DWORD>(at);
 }
 
 bool HasLineBreak(std::string_view S) {
@@ -506,7 +507,10 @@ std::vector<std::string> ReadProfileSection(std::string_view FileName, std::stri
     const std::string_view t = TrimBlanks(p->Lines[i].Text);
     const std::size_t eq = t.find('=');
     std::string line = p->Lines[i].Name;
-    if (eq != std::string_view::npos) line += "=" + std::string(TrimBlanks(t.substr(eq + 1)));
+    if (eq != std::string_view::npos) {
+      line += '=';
+      line += TrimBlanks(t.substr(eq + 1));
+    }
     lines.push_back(FromFile(p->Enc, line));
   }
   return lines;
