@@ -70,6 +70,16 @@ TEST_F(RegistryObject, ReadersAcceptOnlyTheirTypesAndSayWhy) {
                            reinterpret_cast<const uint8_t*>(&q), 8),
             ERROR_SUCCESS);
 
+  const char multi[] = "a\0b\0";
+  ASSERT_EQ(RegSetValueExA(reg.CurrentKey(), "m", 0, REG_MULTI_SZ,
+                           reinterpret_cast<const uint8_t*>(multi), sizeof multi),
+            ERROR_SUCCESS);
+  const char cut[] = "ab\0cd";
+  ASSERT_EQ(RegSetValueExA(reg.CurrentKey(), "cut", 0, REG_SZ,
+                           reinterpret_cast<const uint8_t*>(cut), sizeof cut),
+            ERROR_SUCCESS);
+  EXPECT_EQ(reg.ReadString("cut"), "ab");  // up to the first NUL
+  EXPECT_EQ(reg.GetDataType("m"), rdUnknown);
   EXPECT_EQ(reg.ReadString("s"), "text");
   EXPECT_EQ(reg.ReadString("e"), "%PATH%");  // not expanded
   EXPECT_EQ(reg.ReadString("missing"), "");
@@ -95,6 +105,7 @@ TEST_F(RegistryObject, ReadersAcceptOnlyTheirTypesAndSayWhy) {
       {"integer of a qword", [&] { reg.ReadInteger("q"); }, "Failed to get data for 'q'"},
       {"missing integer", [&] { reg.ReadInteger("none"); }, "Failed to get data for 'none'"},
       {"string of a dword", [&] { reg.ReadString("i"); }, "Invalid data type for 'i'"},
+      {"string of a multi-string", [&] { reg.ReadString("m"); }, "Invalid data type for 'm'"},
       {"float of 3 bytes", [&] { reg.ReadFloat("b"); }, "Invalid data type for 'b'"},
       {"float of a dword", [&] { reg.ReadFloat("i"); }, "Invalid data type for 'i'"},
       {"binary too large", [&] { reg.ReadBinaryData("f", buf, 4); }, "Invalid data type for 'f'"},

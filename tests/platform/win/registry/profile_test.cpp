@@ -226,6 +226,13 @@ TEST_F(Profile, ARewriteKeepsTheModeAndHiddenBitAndSetsTheArchiveBit) {
             FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
 }
 
+TEST_F(Profile, AFileWithALongNameIsWrittenUnderALockOfItsOwn) {
+  const std::string name(250, 'n');  // ".NAME.lock" would pass 255 bytes
+  ASSERT_TRUE(WriteProfileString("C:\\" + name + ".ini", "S", "k", "v"));
+  EXPECT_EQ(drive_.Get(name + ".ini"), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(Read("S", "k", ("C:\\" + name + ".ini").c_str()), "v");
+}
+
 TEST_F(Profile, AChangedFileIsReadAgainEvenWithTheSameSize) {
   drive_.Put("t.ini", "[S]\r\nk=1\r\n");
   EXPECT_EQ(Read("S", "k"), "1");

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -270,8 +271,12 @@ class FileLock {
  public:
   explicit FileLock(const std::string& TargetPath) {
     const std::size_t slash = TargetPath.find_last_of('/');
-    const std::string lock = TargetPath.substr(0, slash + 1) + "." +
-                             TargetPath.substr(slash + 1) + ".lock";
+    std::string name = TargetPath.substr(slash + 1);
+    if (name.size() + 6 > 255) {
+      // Too long for a name of its own: a stable hash of the name stands for it.
+      name = "zuvedazaro-" + std::to_string(std::hash<std::string>{}(name));
+    }
+    const std::string lock = TargetPath.substr(0, slash + 1) + "." + name + ".lock";
     fd_ = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd_ < 0) return;
     while (::flock(fd_, LOCK_EX) != 0) {

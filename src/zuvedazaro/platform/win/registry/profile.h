@@ -19,7 +19,8 @@
 // whole new file replaces the old one in one step (AtomicFileWriter: its mode and hidden and
 // system attributes are kept and the archive attribute is set), under an exclusive lock on
 // the lock file ".NAME.lock" beside it, so that writers in several processes never lose each
-// other's entries and a killed writer leaves the old or the new file. A section with CR, LF,
+// other's entries and a killed writer leaves the old or the new file (a name too long for
+// that lock file name locks ".zuvedazaro-HASH.lock" instead). A section with CR, LF,
 // NUL or "]", a key with CR, LF, NUL or "=" or starting with "[" or ";", or a value with CR,
 // LF or NUL is refused (ERROR_INVALID_PARAMETER): it would add lines to the file. A folder
 // that does not exist fails with ERROR_PATH_NOT_FOUND, a read-only file with
