@@ -315,11 +315,22 @@ TEST_F(Profile, AWriterKilledInTheMiddleLeavesTheOldOrTheNewFile) {
   const std::string win = "Z:" + host.string();
   ASSERT_TRUE(WriteProfileString(win, "S", "k", std::string(kBig, 'x').c_str()));
   std::mt19937 random(7);
-  int rewritten = 0;
   for (int round = 0; round < 8; ++round) {
+    const std::string old = test::ReadHostFile(host);
+    ASSERT_GT(old.size(), 7u);
+    const char before = old[7];
     const pid_t pid = test::SpawnChild("ProfileChild.DISABLED_EndlessWriter", win);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 60));
+    // Killed only once it is writing: after its first replacement, at a random moment.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool writing = false;
+    while (!writing && std::chrono::steady_clock::now() < deadline) {
+      const std::string now = test::ReadHostFile(host);
+      writing = now.size() > 7 && now[7] != before;
+      if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(writing) << "the writer never replaced the file in round " << round;
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
     ::kill(pid, SIGKILL);
     test::WaitChild(pid);
     const std::string data = test::ReadHostFile(host);
@@ -327,9 +338,7 @@ TEST_F(Profile, AWriterKilledInTheMiddleLeavesTheOldOrTheNewFile) {
     ASSERT_EQ(data.substr(0, 7), "[S]\r\nk=");
     const char c = data[7];
     EXPECT_EQ(data, "[S]\r\nk=" + std::string(kBig, c) + "\r\n") << "round " << round;
-    rewritten += c != 'x';
   }
-  EXPECT_GT(rewritten, 0) << "the writer was always killed before its first write";
 }
 
 }  // namespace
