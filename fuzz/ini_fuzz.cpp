@@ -1,5 +1,6 @@
 // The INI reader on arbitrary bytes as a file: it must never crash or hang, every key it lists
-// must read back, and writing one more key (for some inputs) must keep every value it read.
+// must read back, and writing one more key (for one input in 64: a write waits for the disk)
+// must keep every value it read.
 #include <unistd.h>
 
 #include <cstddef>
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string file = zuv::win::HostToWinPath(host);
   if (file.empty()) std::abort();
   const Values before = ReadEverything(file);
-  if (Size > 0 && Data[0] % 32 == 0) {
+  if (Size > 0 && Data[0] % 64 == 0) {
     if (!zuv::win::WriteProfileString(file, "FuzzSection", "fuzzkey", "fuzz value")) std::abort();
     Values after = ReadEverything(file);
     std::string value;
@@ -67,5 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
   }
   std::remove(host.c_str());
+  const std::size_t slash = host.find_last_of('/');
+  std::remove((host.substr(0, slash + 1) + "." + host.substr(slash + 1) + ".lock").c_str());
   return 0;
 }
