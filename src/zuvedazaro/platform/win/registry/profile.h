@@ -89,7 +89,7 @@ BOOL WriteWholeProfile(std::string_view FileName, const std::vector<ProfileSecti
 DWORD GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName, const char* lpDefault,
                                char* lpReturnedString, DWORD nSize, const char* lpFileName);
 // The value read as a decimal integer (leading blanks and a sign allowed, reading stops at the
-// first other character); nDefault when the key is missing or holds no digits.
+// first other character, so a value without digits is 0); nDefault when the key is missing.
 uint32_t GetPrivateProfileIntA(const char* lpAppName, const char* lpKeyName, int32_t nDefault,
                                const char* lpFileName);
 // The "key=value" lines of a section (ReadProfileSection), each followed by a NUL, the list by
