@@ -93,7 +93,8 @@ std::string NaiveRead(const fs::path& Host, const std::string& Sect, const std::
 double ReadAll(const std::string& File, int Keys) {
   return zuv::bench::Seconds([&] {
     std::size_t total = 0;
-    for (int i = 0; i < Keys; ++i) total += kf::ReadINIString(File, Section(Keys, i), Key(i), "").size();
+    for (int i = 0; i < Keys; ++i)
+      total += kf::ReadINIString(File, Section(Keys, i), Key(i), "").size();
     return total;
   });
 }
@@ -109,16 +110,16 @@ void BM_ReadINIStringEveryKey(benchmark::State& State) {
     const double lib = ReadAll(file, keys);
     // The plain loop is quadratic in the key count: for the large file it reads a sample.
     const int sample = keys > 1000 ? 1000 : keys;
-    const double base = zuv::bench::Seconds([&] {
-                          std::size_t total = 0;
-                          for (int i = 0; i < sample; ++i) {
-                            total += NaiveRead(host, Section(keys, i * (keys / sample)),
-                                               Key(i * (keys / sample)))
-                                         .size();
-                          }
-                          return total;
-                        }) *
-                        keys / sample;
+    const double base =
+        zuv::bench::Seconds([&] {
+          std::size_t total = 0;
+          for (int i = 0; i < sample; ++i) {
+            total += NaiveRead(host, Section(keys, i * (keys / sample)), Key(i * (keys / sample)))
+                         .size();
+          }
+          return total;
+        }) *
+        keys / sample;
     times.Add(State, lib, base);
     perCallLarge += lib / keys;
     perCallSmall += ReadAll(small, 100) / 100;
@@ -127,7 +128,11 @@ void BM_ReadINIStringEveryKey(benchmark::State& State) {
   State.counters["per_call_us"] = perCallLarge / static_cast<double>(State.iterations()) * 1e6;
   State.counters["per_call_vs_100"] = perCallLarge / perCallSmall;
 }
-BENCHMARK(BM_ReadINIStringEveryKey)->Arg(100)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadINIStringEveryKey)
+    ->Arg(100)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------
 
@@ -140,15 +145,16 @@ class Direct {
     sqlite3_open(Path.c_str(), &db_);
     sqlite3_busy_timeout(db_, 10000);
     Exec("PRAGMA journal_mode=WAL");
-    Exec("CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER, "
-         "name BLOB NOT NULL, fold BLOB NOT NULL, class BLOB NOT NULL DEFAULT x'', written INTEGER "
-         "NOT NULL, UNIQUE(parent, fold));"
-         "CREATE TABLE IF NOT EXISTS vals(seq INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT "
-         "NULL, name BLOB NOT NULL, fold BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, "
-         "UNIQUE(key, fold));"
-         "CREATE INDEX IF NOT EXISTS vals_order ON vals(key, seq);"
-         "INSERT OR IGNORE INTO keys(id, parent, name, fold, written) VALUES(1, NULL, 'R', 'R', 0);"
-         "INSERT OR IGNORE INTO keys(id, parent, name, fold, written) VALUES(2, 1, 'B', 'B', 0);");
+    Exec(
+        "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER, "
+        "name BLOB NOT NULL, fold BLOB NOT NULL, class BLOB NOT NULL DEFAULT x'', written INTEGER "
+        "NOT NULL, UNIQUE(parent, fold));"
+        "CREATE TABLE IF NOT EXISTS vals(seq INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT "
+        "NULL, name BLOB NOT NULL, fold BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, "
+        "UNIQUE(key, fold));"
+        "CREATE INDEX IF NOT EXISTS vals_order ON vals(key, seq);"
+        "INSERT OR IGNORE INTO keys(id, parent, name, fold, written) VALUES(1, NULL, 'R', 'R', 0);"
+        "INSERT OR IGNORE INTO keys(id, parent, name, fold, written) VALUES(2, 1, 'B', 'B', 0);");
     Prepare(&find_, "SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
     Prepare(&insert_,
             "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, 1, ?4) "
@@ -219,7 +225,8 @@ void BM_WriteRegThenReadRegString(benchmark::State& State) {
     const double lib = zuv::bench::Seconds([&] {
       std::size_t total = 0;
       for (int i = 0; i < kValues; ++i) {
-        kf::WriteReg(zuv::win::HKEY_CURRENT_USER, "B", Key(i), zuv::rtl::Variant("value " + Key(i)));
+        kf::WriteReg(zuv::win::HKEY_CURRENT_USER, "B", Key(i),
+                     zuv::rtl::Variant("value " + Key(i)));
       }
       for (int i = 0; i < kValues; ++i) {
         total += kf::ReadRegString(zuv::win::HKEY_CURRENT_USER, "B", Key(i)).size();
@@ -237,6 +244,9 @@ void BM_WriteRegThenReadRegString(benchmark::State& State) {
   times.Publish(State);
   zuv::win::ReloadRegistrySettings();
 }
-BENCHMARK(BM_WriteRegThenReadRegString)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRegThenReadRegString)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

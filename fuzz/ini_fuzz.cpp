@@ -19,7 +19,8 @@ namespace {
 std::string Folder() {
   static const std::string folder = [] {
     const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/zuv-ini-fuzz-XXXXXX";
+    std::string tmpl =
+        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/zuv-ini-fuzz-XXXXXX";
     if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
     return tmpl;
   }();
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (!zuv::win::WriteProfileString(file, "FuzzSection", "fuzzkey", "fuzz value")) std::abort();
     Values after = ReadEverything(file);
     std::string value;
-    if (!zuv::win::ReadProfileString(file, "FuzzSection", "fuzzkey", value) || value != "fuzz value") {
+    if (!zuv::win::ReadProfileString(file, "FuzzSection", "fuzzkey", value) ||
+        value != "fuzz value") {
       std::abort();
     }
     for (const auto& [where, v] : before) {

@@ -113,9 +113,10 @@ class Buttons : public Registration {
  protected:
   void SetUp() override {
     Registration::SetUp();
-    ASSERT_TRUE(WriteReg(HKEY_LOCAL_MACHINE, std::string(kBrowserExtensionsKey) +
-                                                 "\\{11111111-2222-3333-4444-555555555555}",
-                         "ButtonText", Variant("another program's")));
+    ASSERT_TRUE(
+        WriteReg(HKEY_LOCAL_MACHINE,
+                 std::string(kBrowserExtensionsKey) + "\\{11111111-2222-3333-4444-555555555555}",
+                 "ButtonText", Variant("another program's")));
     drive_.Put("icon.ico", "i");
   }
   std::string Button(const char* Name) {
@@ -141,8 +142,8 @@ TEST_F(Buttons, AButtonIsWrittenWhole) {
   ASSERT_TRUE(RegNewIEButton(kGuid, "Again", "", "C:\\icon.ico", "C:\\hot.ico", true));
   EXPECT_EQ(Button("ClsidExtension"), kGuid);
   EXPECT_EQ(Button("Exec"), "");
-  EXPECT_FALSE(IsValueExists(HKEY_LOCAL_MACHINE,
-                             std::string(kBrowserExtensionsKey) + "\\" + kGuid, "Exec"));
+  EXPECT_FALSE(
+      IsValueExists(HKEY_LOCAL_MACHINE, std::string(kBrowserExtensionsKey) + "\\" + kGuid, "Exec"));
   EXPECT_EQ(Button("HotIcon"), "C:\\hot.ico");
   EXPECT_TRUE(UnRegNewIEButton(kGuid));
   EXPECT_FALSE(IsKeyExists(HKEY_LOCAL_MACHINE, std::string(kBrowserExtensionsKey) + "\\" + kGuid));
@@ -173,11 +174,11 @@ TEST_F(Buttons, OnlyAGuidNamesAButtonKey) {
     EXPECT_FALSE(RegNewIEButton(g, "Go", "", "C:\\icon.ico", "", true)) << g;
     EXPECT_FALSE(UnRegNewIEButton(g)) << g;
   }
-  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE,
-                          std::string(kBrowserExtensionsKey) +
-                              "\\{11111111-2222-3333-4444-555555555555}",
-                          "ButtonText"),
-            "another program's");
+  EXPECT_EQ(
+      ReadRegString(HKEY_LOCAL_MACHINE,
+                    std::string(kBrowserExtensionsKey) + "\\{11111111-2222-3333-4444-555555555555}",
+                    "ButtonText"),
+      "another program's");
   rtl::TStringList names;
   ReadRegNames(HKEY_LOCAL_MACHINE, kBrowserExtensionsKey, &names);
   EXPECT_EQ(names.Count(), 0);  // nothing was written into Extensions itself
@@ -211,8 +212,9 @@ class Components : public Registration {
         "\"w\"); if (f) { fputs(what, f); fclose(f); } return " +
         std::to_string(Result) + "; }\n";
     if (Entries) {
-      code += "int DllRegisterServer(void) { return mark(\"register\"); }\n"
-              "int DllUnregisterServer(void) { return mark(\"unregister\"); }\n";
+      code +=
+          "int DllRegisterServer(void) { return mark(\"register\"); }\n"
+          "int DllUnregisterServer(void) { return mark(\"unregister\"); }\n";
     } else {
       code += "int Other(void) { return mark(\"other\"); }\n";
     }
@@ -307,8 +309,8 @@ TEST_F(Components, APlantedRegsvr32NeverRunsInsteadOfTheStandIn) {
   const std::string lib = Fixture("good.so");
   const fs::path planted = drive_.Host("planted.txt");
   const fs::path bin = drive_.Host("bin");
-  for (const fs::path& p : {drive_.Host("regsvr32"), drive_.Host("RegSvr32.exe"), bin / "regsvr32",
-                            bin / "RegSvr32"}) {
+  for (const fs::path& p :
+       {drive_.Host("regsvr32"), drive_.Host("RegSvr32.exe"), bin / "regsvr32", bin / "RegSvr32"}) {
     test::WriteHostScript(p, "echo planted > '" + planted.string() + "'");
   }
   const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
@@ -327,9 +329,9 @@ TEST_F(Registration, TheFlashControlPathIsTheKeysDefaultValue) {
   EXPECT_EQ(GetFlashPlayerAXFile(), "");
   ASSERT_TRUE(WriteReg(HKEY_CLASSES_ROOT, kFlashControlKey, "", Variant("C:\\flash.ocx")));
   EXPECT_EQ(GetFlashPlayerAXFile(), "C:\\flash.ocx");
-  EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, std::string("Software\\Classes\\") + kFlashControlKey,
-                          ""),
-            "C:\\flash.ocx");
+  EXPECT_EQ(
+      ReadRegString(HKEY_LOCAL_MACHINE, std::string("Software\\Classes\\") + kFlashControlKey, ""),
+      "C:\\flash.ocx");
 }
 
 TEST_F(Registration, TheAutorunFileIsReplacedWholeOrNotAtAll) {

@@ -19,7 +19,8 @@ TEST(RegistryCli, ValuesOfEachTypeAreSetQueriedAndDeleted) {
   const std::string key = "HKCU\\Software\\CliTest";
   EXPECT_EQ(RunCliArgs({"reg", "set", key, "greeting", "hello world"}).code, 0);
   EXPECT_EQ(RunCliArgs({"reg", "set", key, "count", "0x10", "--type", "dword"}).code, 0);
-  EXPECT_EQ(RunCliArgs({"reg", "set", key + "\\Sub", "blob", "00ff10", "--type", "binary"}).code, 0);
+  EXPECT_EQ(RunCliArgs({"reg", "set", key + "\\Sub", "blob", "00ff10", "--type", "binary"}).code,
+            0);
   EXPECT_EQ(RunCliArgs({"reg", "set", key, "", "default"}).code, 0);
   auto q = RunCliArgs({"reg", "query", key});
   EXPECT_EQ(q.code, 0);
@@ -66,7 +67,8 @@ TEST(RegistryCli, IniFilesAreReadAndWrittenByHostPath) {
   zuv::test::WriteHostFile(file, "; keep me\n[Main]\nold = 1\n");
   EXPECT_EQ(RunCliArgs({"ini", "set", file.string(), "Main", "key", "v 1"}).code, 0);
   EXPECT_EQ(RunCliArgs({"ini", "set", file.string(), "Other", "k", "x"}).code, 0);
-  EXPECT_EQ(zuv::test::ReadHostFile(file), "; keep me\r\n[Main]\r\nold = 1\r\nkey=v 1\r\n[Other]\r\nk=x\r\n");
+  EXPECT_EQ(zuv::test::ReadHostFile(file),
+            "; keep me\r\n[Main]\r\nold = 1\r\nkey=v 1\r\n[Other]\r\nk=x\r\n");
   EXPECT_EQ(RunCliArgs({"ini", "get", file.string(), "MAIN", "KEY"}).out, "v 1\n");
   EXPECT_EQ(RunCliArgs({"ini", "sections", file.string()}).out, "Main\nOther\n");
   const auto injected = RunCliArgs({"ini", "set", file.string(), "Main", "k", "a\nb=c"});

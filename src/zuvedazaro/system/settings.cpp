@@ -112,8 +112,9 @@ bool IsKeyExists(win::HKEY Root, const AnsiString& Key) {
 
 bool IsValueExists(win::HKEY Root, const AnsiString& Key, const AnsiString& Name) {
   if (!IsKeyExists(Root, Key)) return false;
-  return WithRegistry(Root, false,
-                      [&](TRegistry& reg) { return reg.OpenKey(Key, false) && reg.ValueExists(Name); });
+  return WithRegistry(Root, false, [&](TRegistry& reg) {
+    return reg.OpenKey(Key, false) && reg.ValueExists(Name);
+  });
 }
 
 void ReadRegNames(win::HKEY Root, const AnsiString& Key, rtl::TStrings* Names) {
@@ -134,8 +135,8 @@ bool DeleteRegKey(win::HKEY Root, const AnsiString& Key) {
 }
 
 bool DeleteRegName(win::HKEY Root, const AnsiString& Key, const AnsiString& Name) {
-  return WithRegistry(Root, false,
-                      [&](TRegistry& reg) { return reg.OpenKey(Key, true) && reg.DeleteValue(Name); });
+  return WithRegistry(
+      Root, false, [&](TRegistry& reg) { return reg.OpenKey(Key, true) && reg.DeleteValue(Name); });
 }
 
 bool WriteINI(const AnsiString& FileName, const AnsiString& Section, const AnsiString& Ident,
@@ -168,14 +169,14 @@ int32_t ReadINIInteger(const AnsiString& FileName, const AnsiString& Section,
                      [&](rtl::TIniFile& ini) { return ini.ReadInteger(Section, Ident, Default); });
 }
 
-double ReadINIFloat(const AnsiString& FileName, const AnsiString& Section,
-                    const AnsiString& Ident, double Default) {
+double ReadINIFloat(const AnsiString& FileName, const AnsiString& Section, const AnsiString& Ident,
+                    double Default) {
   return WithIniFile(FileName, Default,
                      [&](rtl::TIniFile& ini) { return ini.ReadFloat(Section, Ident, Default); });
 }
 
-bool ReadINIBoolean(const AnsiString& FileName, const AnsiString& Section,
-                    const AnsiString& Ident, bool Default) {
+bool ReadINIBoolean(const AnsiString& FileName, const AnsiString& Section, const AnsiString& Ident,
+                    bool Default) {
   return WithIniFile(FileName, Default,
                      [&](rtl::TIniFile& ini) { return ini.ReadBool(Section, Ident, Default); });
 }

@@ -67,11 +67,11 @@ int32_t ReadINIInteger(const AnsiString& FileName, const AnsiString& Section,
                        const AnsiString& Ident, int32_t Default);
 // The stored number in the user's number format; Default when the file or key is missing, the
 // text is empty or not a number.
-double ReadINIFloat(const AnsiString& FileName, const AnsiString& Section,
-                    const AnsiString& Ident, double Default);
+double ReadINIFloat(const AnsiString& FileName, const AnsiString& Section, const AnsiString& Ident,
+                    double Default);
 // The stored integer, with Ord(Default) for a missing or non-integer text, is not 0.
-bool ReadINIBoolean(const AnsiString& FileName, const AnsiString& Section,
-                    const AnsiString& Ident, bool Default);
+bool ReadINIBoolean(const AnsiString& FileName, const AnsiString& Section, const AnsiString& Ident,
+                    bool Default);
 // Section is in the file and holds at least one key; false for a missing file.
 bool IsSectionExists(const AnsiString& FileName, const AnsiString& Section);
 

@@ -22,16 +22,17 @@ std::vector<std::string> Lines(TStrings& S) {
 
 TEST(IniFile, TypedReadersFallBackToTheDefault) {
   test::TempDrive drive;
-  drive.Put("t.ini",
-            "[N]\r\nhex=0x1F\r\nHEX=0X10\r\ndollar=$ff\r\nbad=12abc\r\nneg=-5\r\nbig=99999999999\r\n"
-            "x=0x\r\nf=2.5\r\nfbad=2.5x\r\nempty=\r\nyes=1\r\nno=0\r\n");
+  drive.Put(
+      "t.ini",
+      "[N]\r\nhex=0x1F\r\nHEX=0X10\r\ndollar=$ff\r\nbad=12abc\r\nneg=-5\r\nbig=99999999999\r\n"
+      "x=0x\r\nf=2.5\r\nfbad=2.5x\r\nempty=\r\nyes=1\r\nno=0\r\n");
   TIniFile ini("C:\\t.ini");
   struct Case {
     const char* Key;
     int32_t Want;
   };
-  const Case ints[] = {{"hex", 31},  {"dollar", 255}, {"bad", -1}, {"neg", -5},
-                       {"big", -1},  {"x", -1},       {"empty", -1}, {"none", -1}};
+  const Case ints[] = {{"hex", 31}, {"dollar", 255}, {"bad", -1},   {"neg", -5},
+                       {"big", -1}, {"x", -1},       {"empty", -1}, {"none", -1}};
   for (const Case& c : ints) EXPECT_EQ(ini.ReadInteger("N", c.Key, -1), c.Want) << c.Key;
   EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "f", 9), 2.5);
   EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "fbad", 9), 9);
@@ -86,9 +87,12 @@ TEST(IniFile, RefusedWritesRaiseTheWriteError) {
             "Unable to write to C:\\no\\such\\t.ini");
   TIniFile ini("C:\\t.ini");
   const std::string injections[][3] = {
-      {"S", "k", std::string("a\0b", 3)}, {std::string("S\0T", 3), "k", "v"},
-      {"S", "k", "v\r\n[X]"},             {"S", "k=", "v"},
-      {"[S]", "k", "v"},                  {"S", ";k", "v"},
+      {"S", "k", std::string("a\0b", 3)},
+      {std::string("S\0T", 3), "k", "v"},
+      {"S", "k", "v\r\n[X]"},
+      {"S", "k=", "v"},
+      {"[S]", "k", "v"},
+      {"S", ";k", "v"},
   };
   for (const auto& c : injections) {
     EXPECT_THROW(ini.WriteString(c[0], c[1], c[2]), EIniFileException) << c[0] << c[1] << c[2];

@@ -66,9 +66,9 @@ TEST_F(RegistryObject, ReadersAcceptOnlyTheirTypesAndSayWhy) {
   const uint8_t three[3] = {1, 2, 3};
   reg.WriteBinaryData("b", three, 3);
   const uint64_t q = 5;
-  ASSERT_EQ(RegSetValueExA(reg.CurrentKey(), "q", 0, REG_QWORD,
-                           reinterpret_cast<const uint8_t*>(&q), 8),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetValueExA(reg.CurrentKey(), "q", 0, REG_QWORD, reinterpret_cast<const uint8_t*>(&q), 8),
+      ERROR_SUCCESS);
 
   const char multi[] = "a\0b\0";
   ASSERT_EQ(RegSetValueExA(reg.CurrentKey(), "m", 0, REG_MULTI_SZ,

@@ -3,6 +3,8 @@
 // one INI file through the profile functions; zuvedazaro autorun list|add|remove: the
 // machine-wide startup entries. Texts are converted between the terminal's encoding and the
 // library's ANSI code page.
+#include "zuvedazaro/platform/rtl/registry.h"
+
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -13,7 +15,6 @@
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/inifiles.h"
-#include "zuvedazaro/platform/rtl/registry.h"
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/registry/profile.h"
 #include "zuvedazaro/platform/win/registry/registry.h"
@@ -27,7 +28,9 @@ namespace kf = zuv::kelfunction;
 namespace rtl = zuv::rtl;
 namespace win = zuv::win;
 
-std::string ToAnsi(std::string_view Arg) { return zuv::locale::WideToMultiByte(0, FromTerminal(Arg)); }
+std::string ToAnsi(std::string_view Arg) {
+  return zuv::locale::WideToMultiByte(0, FromTerminal(Arg));
+}
 std::string Shown(std::string_view Ansi) {
   return ToTerminal(zuv::locale::MultiByteToWide(0, Ansi));
 }
@@ -129,7 +132,8 @@ void PrintValues(win::HKEY Key) {
     std::string data(size, '\0');
     win::DWORD got = size;
     if (win::RegQueryValueExA(Key, n.c_str(), nullptr, &type,
-                              reinterpret_cast<uint8_t*>(data.data()), &got) != win::ERROR_SUCCESS) {
+                              reinterpret_cast<uint8_t*>(data.data()),
+                              &got) != win::ERROR_SUCCESS) {
       continue;  // changed meanwhile
     }
     data.resize(got);
@@ -142,7 +146,8 @@ int RegQuery(const std::vector<std::string_view>& Args) {
   if (Args.empty() || Args.size() > 2) return UsageError("reg query takes KEY [NAME]");
   win::HKEY root = 0;
   std::string path;
-  if (!ParseKey(Args[0], root, path)) return CommandFailed("reg", "unknown root key in " + std::string(Args[0]));
+  if (!ParseKey(Args[0], root, path))
+    return CommandFailed("reg", "unknown root key in " + std::string(Args[0]));
   rtl::TRegistry reg;
   reg.SetRootKey(root);
   if (!reg.OpenKeyReadOnly(path)) return CommandFailed("reg", "no key " + std::string(Args[0]));
@@ -165,7 +170,8 @@ int RegQuery(const std::vector<std::string_view>& Args) {
   reg.GetKeyNames(&keys);
   std::string prefix(Args[0]);
   while (!prefix.empty() && prefix.back() == '\\') prefix.pop_back();
-  for (int32_t i = 0; i < keys.Count(); ++i) std::cout << prefix << "\\" << Shown(keys.Strings(i)) << "\n";
+  for (int32_t i = 0; i < keys.Count(); ++i)
+    std::cout << prefix << "\\" << Shown(keys.Strings(i)) << "\n";
   return std::cout.flush() ? kExitOk : kExitFailed;
 }
 
@@ -193,32 +199,37 @@ int RegSet(const std::vector<std::string_view>& Arguments) {
     if (args[i] == "--type") {
       if (i + 1 >= args.size()) return UsageError("--type takes sz, dword or binary");
       type = std::string(args[i + 1]);
-      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                 args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
       --i;
     }
   }
   if (args.size() != 3) return UsageError("reg set takes KEY NAME VALUE [--type sz|dword|binary]");
   win::HKEY root = 0;
   std::string path;
-  if (!ParseKey(args[0], root, path)) return CommandFailed("reg", "unknown root key in " + std::string(args[0]));
+  if (!ParseKey(args[0], root, path))
+    return CommandFailed("reg", "unknown root key in " + std::string(args[0]));
   const std::string name = ToAnsi(args[1]);
   int64_t number = 0;
   std::string binary;
   if (type == "dword") {
     std::string text(args[2]);
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.replace(0, 2, "$");
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+      text.replace(0, 2, "$");
     if (!rtl::TryStrToInt64(text, number) || number < INT32_MIN || number > UINT32_MAX) {
       return CommandFailed("reg", "not a 32-bit number: " + std::string(args[2]));
     }
   } else if (type == "binary") {
-    if (!FromHex(args[2], binary)) return CommandFailed("reg", "not hexadecimal bytes: " + std::string(args[2]));
+    if (!FromHex(args[2], binary))
+      return CommandFailed("reg", "not hexadecimal bytes: " + std::string(args[2]));
   } else if (type != "sz") {
     return UsageError("--type takes sz, dword or binary");
   }
   try {
     rtl::TRegistry reg;
     reg.SetRootKey(root);
-    if (!reg.OpenKey(path, true)) return CommandFailed("reg", "cannot open or create " + std::string(args[0]));
+    if (!reg.OpenKey(path, true))
+      return CommandFailed("reg", "cannot open or create " + std::string(args[0]));
     if (type == "dword") {
       reg.WriteInteger(name, static_cast<int32_t>(static_cast<uint32_t>(number)));
     } else if (type == "binary") {
@@ -236,7 +247,8 @@ int RegDelete(const std::vector<std::string_view>& Args) {
   if (Args.empty() || Args.size() > 2) return UsageError("reg delete takes KEY [NAME]");
   win::HKEY root = 0;
   std::string path;
-  if (!ParseKey(Args[0], root, path)) return CommandFailed("reg", "unknown root key in " + std::string(Args[0]));
+  if (!ParseKey(Args[0], root, path))
+    return CommandFailed("reg", "unknown root key in " + std::string(Args[0]));
   rtl::TRegistry reg;
   reg.SetRootKey(root);
   if (Args.size() == 1) {
@@ -246,7 +258,8 @@ int RegDelete(const std::vector<std::string_view>& Args) {
     return kExitOk;
   }
   if (!reg.OpenKey(path, false)) return CommandFailed("reg", "cannot open " + std::string(Args[0]));
-  if (!reg.DeleteValue(ToAnsi(Args[1]))) return CommandFailed("reg", "cannot delete the value " + std::string(Args[1]));
+  if (!reg.DeleteValue(ToAnsi(Args[1])))
+    return CommandFailed("reg", "cannot delete the value " + std::string(Args[1]));
   return kExitOk;
 }
 
@@ -275,7 +288,8 @@ int IniCmd(const std::vector<std::string_view>& Args) {
   if (!ArgumentToWindows(Args[1], file, error)) return CommandFailed("ini", error);
   rtl::TIniFile ini(file);
   if (job == "sections") {
-    if (!win::ProfileFileExists(file)) return CommandFailed("ini", "no file " + std::string(Args[1]));
+    if (!win::ProfileFileExists(file))
+      return CommandFailed("ini", "no file " + std::string(Args[1]));
     rtl::TStringList names;
     ini.ReadSections(&names);
     for (int32_t i = 0; i < names.Count(); ++i) std::cout << Shown(names.Strings(i)) << "\n";
@@ -284,7 +298,8 @@ int IniCmd(const std::vector<std::string_view>& Args) {
   const std::string section = ToAnsi(Args[2]), key = ToAnsi(Args[3]);
   if (job == "get") {
     if (!ini.ValueExists(section, key)) {
-      return CommandFailed("ini", "no key " + std::string(Args[3]) + " in [" + std::string(Args[2]) + "]");
+      return CommandFailed("ini",
+                           "no key " + std::string(Args[3]) + " in [" + std::string(Args[2]) + "]");
     }
     std::cout << Shown(ini.ReadString(section, key, "")) << "\n";
     return std::cout.flush() ? kExitOk : kExitFailed;
@@ -306,24 +321,30 @@ int AutorunCmd(const std::vector<std::string_view>& Args) {
     kf::ReadRegNames(win::HKEY_LOCAL_MACHINE, kf::kRunKey, &names);
     for (int32_t i = 0; i < names.Count(); ++i) {
       const std::string name = names.Strings(i);
-      std::cout << Shown(name) << "\t" << Shown(kf::ReadRegString(win::HKEY_LOCAL_MACHINE, kf::kRunKey, name))
-                << "\n";
+      std::cout << Shown(name) << "\t"
+                << Shown(kf::ReadRegString(win::HKEY_LOCAL_MACHINE, kf::kRunKey, name)) << "\n";
     }
     return std::cout.flush() ? kExitOk : kExitFailed;
   }
-  if ((job == "add" && (Args.size() == 3 || Args.size() == 4)) || (job == "remove" && Args.size() == 2)) {
+  if ((job == "add" && (Args.size() == 3 || Args.size() == 4)) ||
+      (job == "remove" && Args.size() == 2)) {
     if (!win::MachineRegistryWritable()) {
-      return CommandFailed("autorun", "the machine registry cannot be written (no administrative rights)");
+      return CommandFailed("autorun",
+                           "the machine registry cannot be written (no administrative rights)");
     }
     const std::string name = ToAnsi(Args[1]);
     if (job == "remove") {
-      if (!kf::AutoRunExists(name)) return CommandFailed("autorun", "no entry " + std::string(Args[1]));
+      if (!kf::AutoRunExists(name))
+        return CommandFailed("autorun", "no entry " + std::string(Args[1]));
       kf::DelAutoRun(name);
-      return kf::AutoRunExists(name) ? CommandFailed("autorun", "cannot remove " + std::string(Args[1])) : kExitOk;
+      return kf::AutoRunExists(name)
+                 ? CommandFailed("autorun", "cannot remove " + std::string(Args[1]))
+                 : kExitOk;
     }
     kf::AddAutoRun(name, ToAnsi(Args[2]), Args.size() == 4 ? ToAnsi(Args[3]) : std::string());
     if (!kf::AutoRunExists(name)) return CommandFailed("autorun", "cannot write the entry");
-    std::cout << Shown(name) << "\t" << Shown(kf::ReadRegString(win::HKEY_LOCAL_MACHINE, kf::kRunKey, name)) << "\n";
+    std::cout << Shown(name) << "\t"
+              << Shown(kf::ReadRegString(win::HKEY_LOCAL_MACHINE, kf::kRunKey, name)) << "\n";
     return std::cout.flush() ? kExitOk : kExitFailed;
   }
   return UsageError("autorun takes list, add NAME FILE [PARAMS] or remove NAME");
@@ -331,6 +352,10 @@ int AutorunCmd(const std::vector<std::string_view>& Args) {
 
 }  // namespace
 
-ZUV_COMMAND("reg", "reg query KEY [NAME] | set KEY NAME VALUE [--type sz|dword|binary] | delete KEY [NAME]", RegCmd);
+ZUV_COMMAND(
+    "reg", "reg query KEY [NAME] | set KEY NAME VALUE [--type sz|dword|binary] | delete KEY [NAME]",
+    RegCmd);
 ZUV_COMMAND("ini", "ini get FILE SECTION KEY | set FILE SECTION KEY VALUE | sections FILE", IniCmd);
-ZUV_COMMAND("autorun", "autorun list | add NAME FILE [PARAMS] | remove NAME   machine startup entries", AutorunCmd);
+ZUV_COMMAND("autorun",
+            "autorun list | add NAME FILE [PARAMS] | remove NAME   machine startup entries",
+            AutorunCmd);

@@ -3,17 +3,18 @@
 // in a folder of its own in the temporary folder, stores values of each kind, deletes a
 // subtree, shows the refused empty path and an unchecked button GUID, and writes a startup
 // entry whose path has a blank.
+#include "zuvedazaro/platform/win/registry/registry.h"
+
 #include <filesystem>
 #include <string>
 
 #include "common/winpaths.h"
 #include "tour/tour.h"
 #include "zuvedazaro/platform/rtl/inifiles.h"
-#include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/files/fileops.h"
-#include "zuvedazaro/platform/win/registry/registry.h"
 #include "zuvedazaro/system/folders.h"
 #include "zuvedazaro/system/registration.h"
 #include "zuvedazaro/system/settings.h"
@@ -55,7 +56,8 @@ bool IniPart(zuv::cli::TourContext& Ctx, const std::string& Work) {
   if (!win::CopyFileA(sample.c_str(), copy.c_str(), win::FALSE)) return false;
   kf::WriteINI(copy, "Recent", "File3", rtl::Variant("C:\\Pictures\\dot.gif"));
   kf::WriteINI(copy, "Window", "Left", rtl::Variant(int64_t{5000000000}));
-  Ctx.Out << "  WriteINI into a copy: [Recent] File3 = " << kf::ReadINIString(copy, "Recent", "File3", "")
+  Ctx.Out << "  WriteINI into a copy: [Recent] File3 = "
+          << kf::ReadINIString(copy, "Recent", "File3", "")
           << ", Window Left = " << kf::ReadINIString(copy, "Window", "Left", "")
           << " (exact text; ReadINIInteger gives its default "
           << kf::ReadINIInteger(copy, "Window", "Left", -1) << ")\n";
@@ -81,9 +83,10 @@ bool RegistryPart(zuv::cli::TourContext& Ctx, const std::string& HostWork) {
   kf::ReadRegNames(cu, key, &names);
   Ctx.Out << "  WriteReg in a registry of its own: values";
   for (int32_t i = 0; i < names.Count(); ++i) Ctx.Out << " " << names.Strings(i);
-  Ctx.Out << "; ReadRegInteger Count " << kf::ReadRegInteger(cu, key, "Count") << ", ReadRegFloat Ratio "
-          << kf::ReadRegFloat(cu, key, "Ratio") << ", ReadRegString Count \""
-          << kf::ReadRegString(cu, key, "Count") << "\" (not a string)\n";
+  Ctx.Out << "; ReadRegInteger Count " << kf::ReadRegInteger(cu, key, "Count")
+          << ", ReadRegFloat Ratio " << kf::ReadRegFloat(cu, key, "Ratio")
+          << ", ReadRegString Count \"" << kf::ReadRegString(cu, key, "Count")
+          << "\" (not a string)\n";
   ok = ok && !kf::WriteReg(cu, key, "Big", rtl::Variant(int64_t{5000000000}));
   Ctx.Out << "  an Int64 of 5000000000 does not fit a REG_DWORD and is not written; "
           << "DeleteRegKey of an empty path: " << (kf::DeleteRegKey(cu, "") ? "True" : "False")
@@ -93,7 +96,8 @@ bool RegistryPart(zuv::cli::TourContext& Ctx, const std::string& HostWork) {
   kf::AddAutoRun("Tour", "C:\\Program Files\\Tour\\tour.exe", "");
   std::string file, params;
   kf::AutoRunInfo("Tour", file, params);
-  Ctx.Out << "  AddAutoRun stores " << kf::ReadRegString(win::HKEY_LOCAL_MACHINE, kf::kRunKey, "Tour")
+  Ctx.Out << "  AddAutoRun stores "
+          << kf::ReadRegString(win::HKEY_LOCAL_MACHINE, kf::kRunKey, "Tour")
           << " (quoted for its blank); AutoRunInfo gives \"" << file << "\"\n";
   Ctx.Out << "  RegNewIEButton with the GUID \"\" (it would name every button): "
           << (kf::RegNewIEButton("", "x", "", file, "", true) ? "True" : "False") << "\n";

@@ -194,11 +194,10 @@ int32_t TRegistry::GetData(const AnsiString& Name, void* Buffer, int32_t BufSize
   return static_cast<int32_t>(size);
 }
 
-void TRegistry::PutData(const AnsiString& Name, const void* Buffer, int32_t BufSize,
-                        DWORD Type) {
-  if (BufSize < 0 || RegSetValueExA(current_, Name.c_str(), 0, Type,
-                                    static_cast<const uint8_t*>(Buffer),
-                                    static_cast<DWORD>(BufSize)) != ERROR_SUCCESS) {
+void TRegistry::PutData(const AnsiString& Name, const void* Buffer, int32_t BufSize, DWORD Type) {
+  if (BufSize < 0 ||
+      RegSetValueExA(current_, Name.c_str(), 0, Type, static_cast<const uint8_t*>(Buffer),
+                     static_cast<DWORD>(BufSize)) != ERROR_SUCCESS) {
     throw ERegistryException("Failed to set data for '" + Name + "'");
   }
 }

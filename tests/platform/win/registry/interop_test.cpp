@@ -122,12 +122,16 @@ TEST_F(Interop, TheRegistryDatabasesAreWholeAndHoldTheDocumentedRows) {
   EXPECT_EQ(Sql(machine, "PRAGMA integrity_check"), "ok\n");
   EXPECT_EQ(Sql(user, "PRAGMA journal_mode"), "wal\n");
   EXPECT_EQ(Sql(machine, "PRAGMA journal_mode"), "delete\n");
-  EXPECT_EQ(Sql(user, "SELECT type, hex(data) FROM vals WHERE CAST(name AS TEXT) = 'dword'"), "4|07000000\n");
+  EXPECT_EQ(Sql(user, "SELECT type, hex(data) FROM vals WHERE CAST(name AS TEXT) = 'dword'"),
+            "4|07000000\n");
   EXPECT_EQ(Sql(user, "SELECT type, lower(hex(data)) FROM vals WHERE CAST(name AS TEXT) = 'float'"),
             "3|000000000000f83f\n");
-  EXPECT_EQ(Sql(user, "SELECT count(*) FROM keys WHERE CAST(name AS TEXT) = '''); DROP TABLE vals; --'"), "1\n");
+  EXPECT_EQ(
+      Sql(user, "SELECT count(*) FROM keys WHERE CAST(name AS TEXT) = '''); DROP TABLE vals; --'"),
+      "1\n");
   EXPECT_EQ(kf::ReadRegString(HKEY_CURRENT_USER, "App\\" + evil, evil), evil);
-  EXPECT_EQ(Sql(machine, "SELECT CAST(data AS TEXT) FROM vals WHERE CAST(name AS TEXT) = 'x'"), "C:\\x.exe\n");
+  EXPECT_EQ(Sql(machine, "SELECT CAST(data AS TEXT) FROM vals WHERE CAST(name AS TEXT) = 'x'"),
+            "C:\\x.exe\n");
 }
 
 }  // namespace

@@ -65,13 +65,20 @@ TEST_F(Profile, ReadingFollowsTheWindowsRules) {
     const char* Value;
   };
   const Case cases[] = {
-      {"main", "NAME", "spaced value"},      {"Main", "quoted", "  kept inside  "},
-      {"Main", "single", "x"},               {"Main", "half", "\"open"},
-      {"Main", "semi", "a;b"},               {"Main", "bare line", ""},
-      {"Main", "eq", "=x"},                  {"Main", "comment", "<missing>"},
-      {"Main", ";indented", "<missing>"},    {"Main", "top", "<missing>"},
-      {"Main", "late", "<missing>"},         {"OTHER", "k", "other"},
-      {"Open", "k", "unclosed header"},      {"Empty", "last", "no line end"},
+      {"main", "NAME", "spaced value"},
+      {"Main", "quoted", "  kept inside  "},
+      {"Main", "single", "x"},
+      {"Main", "half", "\"open"},
+      {"Main", "semi", "a;b"},
+      {"Main", "bare line", ""},
+      {"Main", "eq", "=x"},
+      {"Main", "comment", "<missing>"},
+      {"Main", ";indented", "<missing>"},
+      {"Main", "top", "<missing>"},
+      {"Main", "late", "<missing>"},
+      {"OTHER", "k", "other"},
+      {"Open", "k", "unclosed header"},
+      {"Empty", "last", "no line end"},
       {"None", "k", "<missing>"},
   };
   for (const Case& c : cases) {
@@ -138,8 +145,12 @@ TEST_F(Profile, WritesPutNewKeysAfterTheLastKeyAndKeepEverythingElse) {
 TEST_F(Profile, FilesWithAByteOrderMarkAreReadAndWrittenInTheirEncoding) {
   // "Straße" in UTF-8 and UTF-16LE, handed over in code page 1252.
   test::ScopedLocale cp1252(1252, 0);
-  drive_.Put("u8.ini", "\xEF\xBB\xBF[S]\nname=Stra\xC3\x9F" "e\n");
-  EXPECT_EQ(Read("S", "name", "C:\\u8.ini"), "Stra\xDF" "e");
+  drive_.Put("u8.ini",
+             "\xEF\xBB\xBF[S]\nname=Stra\xC3\x9F"
+             "e\n");
+  EXPECT_EQ(Read("S", "name", "C:\\u8.ini"),
+            "Stra\xDF"
+            "e");
   std::string u16 = "\xFF\xFE";
   for (const char c : std::string("[S]\r\nk=v\r\n")) {
     u16 += c;
@@ -194,9 +205,15 @@ TEST_F(Profile, WritesThatWouldAddLinesOrCannotReplaceTheFileAreRefused) {
     std::string Section, Key, Value;
   };
   const Case cases[] = {
-      {"S", "k", "x\r\n[Other]\r\nk=v"}, {"S", "k", "a\nb"},       {"S", "k", "a\rb"},
-      {"S]", "k", "v"},                  {"S\r\n", "k", "v"},      {"S", "k=1", "v"},
-      {"S", "[T]", "v"},                 {"S", ";c", "v"},         {"S", "a\nb", "v"},
+      {"S", "k", "x\r\n[Other]\r\nk=v"},
+      {"S", "k", "a\nb"},
+      {"S", "k", "a\rb"},
+      {"S]", "k", "v"},
+      {"S\r\n", "k", "v"},
+      {"S", "k=1", "v"},
+      {"S", "[T]", "v"},
+      {"S", ";c", "v"},
+      {"S", "a\nb", "v"},
       {std::string("S\0", 2), "k", "v"},
   };
   for (const Case& c : cases) {

@@ -39,9 +39,9 @@ struct Line {
 
 struct Section {
   std::string Name;
-  std::size_t Header = 0;   // line of "[name]"
-  std::size_t LastKey = 0;  // line after which a new key goes
-  std::vector<std::size_t> KeyOrder;                 // first line of each key name
+  std::size_t Header = 0;                             // line of "[name]"
+  std::size_t LastKey = 0;                            // line after which a new key goes
+  std::vector<std::size_t> KeyOrder;                  // first line of each key name
   std::unordered_map<std::string, std::size_t> Keys;  // folded name -> first line
 };
 
@@ -83,7 +83,8 @@ void Classify(Line& L) {
     L.Type = Kind::Key;
     const std::size_t eq = t.find('=');
     L.Name = TrimBlanks(t.substr(0, eq));
-    L.Value = eq == std::string_view::npos ? std::string_view() : Unquote(TrimBlanks(t.substr(eq + 1)));
+    L.Value =
+        eq == std::string_view::npos ? std::string_view() : Unquote(TrimBlanks(t.substr(eq + 1)));
   }
 }
 
@@ -132,8 +133,8 @@ std::unique_ptr<Parsed> Parse(std::string_view Data) {
   while (start < Data.size()) {
     std::size_t end = Data.find_first_of("\r\n", start);
     Line l;
-    l.Text.assign(Data.substr(start, end == std::string_view::npos ? Data.size() - start
-                                                                   : end - start));
+    l.Text.assign(
+        Data.substr(start, end == std::string_view::npos ? Data.size() - start : end - start));
     Classify(l);
     p->Lines.push_back(std::move(l));
     if (end == std::string_view::npos) break;
@@ -193,7 +194,7 @@ struct Identity {
 };
 
 Identity IdentityOf(const struct stat& St) {
-  return Identity{St.st_dev,         St.st_ino,          St.st_size,         St.st_mtim.tv_sec,
+  return Identity{St.st_dev,          St.st_ino,         St.st_size,        St.st_mtim.tv_sec,
                   St.st_mtim.tv_nsec, St.st_ctim.tv_sec, St.st_ctim.tv_nsec};
 }
 
@@ -538,8 +539,7 @@ BOOL WriteProfileString(std::string_view FileName, std::string_view Section, con
   });
 }
 
-BOOL WriteWholeProfile(std::string_view FileName,
-                       const std::vector<ProfileSectionData>& Sections) {
+BOOL WriteWholeProfile(std::string_view FileName, const std::vector<ProfileSectionData>& Sections) {
   Parsed p;
   for (const ProfileSectionData& s : Sections) {
     if (!IsValidProfileSection(s.Name)) return Refuse(ERROR_INVALID_PARAMETER);
