@@ -11,6 +11,9 @@ packages=(
 # Independent tools the tests check against: uuidparse (GUIDs), xdg-user-dir (special
 # folders), tsql (the SQL server list).
 packages+=(uuid-runtime xdg-user-dirs freetds-bin)
+# Independent readers and writers the interop tests check the INI files and registry databases
+# against.
+packages+=(crudini sqlite3)
 # clang with libFuzzer, for the fuzz targets (the test script builds and smoke-runs them).
 packages+=(clang libclang-rt-14-dev)
 # Locale sources and localedef, for the C library locale with "," as decimal separator that

@@ -32,3 +32,5 @@
 #include "zuvedazaro/system/desktop.h"
 #include "zuvedazaro/system/keyboard.h"
 #include "zuvedazaro/system/database.h"
+#include "zuvedazaro/system/settings.h"
+#include "zuvedazaro/system/registration.h"
