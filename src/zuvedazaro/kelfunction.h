@@ -26,5 +26,6 @@
 #include "zuvedazaro/files/contents.h"
 #include "zuvedazaro/files/appendix.h"
 #include "zuvedazaro/files/images.h"
+#include "zuvedazaro/files/links.h"
 #include "zuvedazaro/frame/debug.h"
 #include "zuvedazaro/system/processes.h"
