@@ -8,6 +8,8 @@ packages=(
   libicu-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# The independent shell-link reader (lnkinfo) the link tests compare against.
+packages+=(liblnk-utils)
 # clang with libFuzzer, for the fuzz targets (the test script builds and smoke-runs them).
 packages+=(clang libclang-rt-14-dev)
 
