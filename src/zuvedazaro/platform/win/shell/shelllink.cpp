@@ -269,6 +269,7 @@ HRESULT LastErrorResult() {
   return HRESULT_FROM_WIN32(e != 0 ? e : ERROR_GEN_FAILURE);
 }
 
+// S_FALSE when the file is too large to be a link.
 HRESULT ReadLinkFile(const std::string& Name, std::string& Bytes) {
   OwnedHandle h(CreateFileA(Name.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -276,7 +277,7 @@ HRESULT ReadLinkFile(const std::string& Name, std::string& Bytes) {
   if (!h.Valid()) return LastErrorResult();
   int64_t size = 0;
   if (!GetFileSizeEx(h.Get(), &size)) return LastErrorResult();
-  if (size > kMaxLinkFileSize) return E_FAIL;
+  if (size > kMaxLinkFileSize) return S_FALSE;
   Bytes.assign(static_cast<size_t>(size), '\0');
   size_t got = 0;
   while (got < Bytes.size()) {
@@ -449,12 +450,10 @@ class ShellLinkObject final : public rtl::TInterfacedObject, public IShellLinkA,
   HRESULT Load(const char16_t* pszFileName, DWORD) override {
     if (pszFileName == nullptr) return E_INVALIDARG;
     const std::string name = ToAcp(WideArg(pszFileName));
-    std::string bytes;
-    const HRESULT hr = ReadLinkFile(name, bytes);
-    if (FAILED(hr)) return hr;
     ShellLinkData loaded;
     std::string error;
-    if (!ParseShellLink(bytes, loaded, error)) return E_FAIL;
+    const HRESULT hr = ReadShellLinkFile(name, loaded, error);
+    if (FAILED(hr)) return hr;
     std::string full;
     if (!FullPathName(name, full)) return LastErrorResult();
     data_ = std::move(loaded);
@@ -658,6 +657,17 @@ bool ParseShellLink(std::string_view B, ShellLinkData& Out, std::string& Error) 
   }
   Out = std::move(d);
   return true;
+}
+
+HRESULT ReadShellLinkFile(const std::string& Name, ShellLinkData& Out, std::string& Error) {
+  std::string bytes;
+  const HRESULT hr = ReadLinkFile(Name, bytes);
+  if (FAILED(hr)) return hr;
+  if (hr == S_FALSE) {
+    Error = "larger than any shell link";
+    return E_FAIL;
+  }
+  return ParseShellLink(bytes, Out, Error) ? S_OK : E_FAIL;
 }
 
 bool BuildShellLink(const ShellLinkData& L, std::string& Out) {

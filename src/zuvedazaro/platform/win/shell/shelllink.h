@@ -117,6 +117,10 @@ struct ShellLinkData {
 // extra data (so does the end of the file), and blocks of unknown signature are skipped by
 // their size. Out is filled only on success.
 bool ParseShellLink(std::string_view Bytes, ShellLinkData& Out, std::string& Error);
+// Reads the link file Name (a Windows name, in the ANSI code page) through the file layer
+// into Out: S_OK; HRESULT_FROM_WIN32 of the file layer's error when it cannot be read; E_FAIL,
+// with Error saying why, when it is larger than kMaxLinkFileSize or ParseShellLink refuses it.
+HRESULT ReadShellLinkFile(const std::string& Name, ShellLinkData& Out, std::string& Error);
 // The bytes of Link as the writer above emits them; false when a string, the path or the
 // item list is too long for its 16-bit count (Out is then unchanged).
 bool BuildShellLink(const ShellLinkData& Link, std::string& Out);
