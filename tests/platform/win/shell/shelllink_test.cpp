@@ -10,6 +10,7 @@
 #include "support/locale.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
+#include "zuvedazaro/platform/win/files/shortnames.h"
 
 namespace zuv::win {
 namespace {
@@ -320,6 +321,18 @@ TEST_F(ShellLinkObjectTest, SaveThenLoadKeepsEveryFieldAndRecordsTheTarget) {
   EXPECT_EQ(fd.nFileSizeLow, 1234u);
   EXPECT_STREQ(fd.cFileName, "tool.exe");
   EXPECT_EQ(back->Resolve(0, SLR_NO_UI), S_OK);
+}
+
+TEST_F(ShellLinkObjectTest, GetPathGivesTheShortFormOnRequest) {
+  drive_.Put("a b/long file name.txt", "x");
+  LinkObject link;
+  link->SetPath("C:\\a b\\long file name.txt");
+  char expected[MAX_PATH];
+  ASSERT_GT(GetShortPathNameA("C:\\a b\\long file name.txt", expected, MAX_PATH), 0u);
+  char path[MAX_PATH];
+  EXPECT_EQ(link->GetPath(path, MAX_PATH, nullptr, SLGP_SHORTPATH), S_OK);
+  EXPECT_STREQ(path, expected);
+  EXPECT_EQ(link.Path(), "C:\\a b\\long file name.txt");
 }
 
 TEST_F(ShellLinkObjectTest, LoadRefusesNonLinksAndMissingFilesAndKeepsItsContent) {

@@ -316,10 +316,12 @@ class ShellLinkObject final : public rtl::TInterfacedObject, public IShellLinkA,
     if (pszFile == nullptr || cch < 1) return E_INVALIDARG;
     std::string path = ToAcp(data_.Path);
     if ((fFlags & SLGP_SHORTPATH) && !path.empty()) {
-      std::string shortPath(path.size() + 1, '\0');
-      const DWORD n = GetShortPathNameA(path.c_str(), shortPath.data(),
-                                        static_cast<DWORD>(shortPath.size()));
-      if (n > 0 && n < shortPath.size()) path.assign(shortPath.data(), n);
+      // A short name can be longer than a short long one ("a b" is "AB~1"): ask for the size.
+      const DWORD needed = GetShortPathNameA(path.c_str(), nullptr, 0);
+      std::string shortPath(needed, '\0');
+      const DWORD n = needed == 0 ? 0
+                                  : GetShortPathNameA(path.c_str(), shortPath.data(), needed);
+      if (n > 0 && n < needed) path.assign(shortPath.data(), n);
     }
     CopyOut(path, pszFile, cch);
     if (pfd != nullptr) {
