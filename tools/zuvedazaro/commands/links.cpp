@@ -43,9 +43,11 @@ std::string HotkeyText(uint16_t HotKey) {
   if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) {
     text += static_cast<char>(vk);
   } else if (vk >= 0x70 && vk <= 0x87) {
-    text += "F" + std::to_string(vk - 0x6F);
+    text += 'F';
+    text += std::to_string(vk - 0x6F);
   } else {
-    text += "key " + Hex(vk, 2);
+    text += "key ";
+    text += Hex(vk, 2);
   }
   return Hex(HotKey, 4) + " (" + text + ")";
 }
@@ -90,13 +92,15 @@ int Show(const std::vector<std::string_view>& Args) {
   if (!d.IDList.empty()) {
     list = std::to_string(d.IDList.size()) + " bytes";
     const auto path = win::ItemListPath(d.IDList);
-    list += path ? ", naming " + ToTerminal(*path) : ", naming no file-system path";
+    list += ", naming ";
+    list += path ? ToTerminal(*path) : "no file-system path";
   }
   std::string blocks = std::to_string(d.ExtraBlocks.size());
   for (const std::string& b : d.ExtraBlocks) {
     uint32_t signature = 0;
     for (int i = 3; i >= 0; --i) signature = (signature << 8) | static_cast<uint8_t>(b[4 + i]);
-    blocks += " " + Hex(signature, 8);
+    blocks += ' ';
+    blocks += Hex(signature, 8);
   }
   const std::pair<const char*, std::string> lines[] = {
       {"Target", ToTerminal(d.Path)},
