@@ -109,6 +109,40 @@ TEST_F(LinksTest, FailuresLeaveTheRecordUnchanged) {
   EXPECT_FALSE(LinkFileInfo(longName, info, false));
 }
 
+TEST_F(LinksTest, HostileLinksGiveFalseWithoutCrashOrHang) {
+  using namespace std::string_literals;
+  const std::string good = BuildHandLink(ToolLink());
+  std::string pastEnd = good;
+  pastEnd.replace(0x4C, 2, "\xFF\xFF"s);  // the item list claims 65535 bytes
+  HandLink counted;
+  counted.LocalPath = "C:\\apps\\tool.exe";
+  counted.Arguments = u"x";
+  std::string hugeCount = BuildHandLink(counted);
+  hugeCount.replace(hugeCount.size() - 8, 2, "\xFF\xFF"s);  // the arguments' count
+  std::string block;
+  test::LnkPut32(block, 6);
+  HandLink looping = ToolLink();
+  looping.Extra = {block + block + block};
+  const std::pair<const char*, std::string> cases[] = {
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"size past the end", pastEnd},
+      {"huge string count", hugeCount},
+      {"extra block of size 6", BuildHandLink(looping)},
+      {"zeros", std::string(4096, '\0')},
+  };
+  for (const auto& [name, bytes] : cases) {
+    drive_.Put("hostile.lnk", bytes);
+    EXPECT_TRUE(test::RunsCleanlyInChild([] {
+      LINK_FILE_INFO info = Filled('\x55');
+      const LINK_FILE_INFO before = info;
+      const bool refused = !LinkFileInfo("C:\\hostile.lnk", info, false) &&
+                           std::memcmp(&info, &before, sizeof info) == 0 &&
+                           LinkTarget("C:\\hostile.lnk").empty();
+      return refused ? 0 : 1;
+    })) << name;
+  }
+}
+
 // Apply writes the changed link back (the resolve with update saves it), and the next read
 // sees the new fields.
 TEST_F(LinksTest, ApplyWritesTheLinkBack) {
