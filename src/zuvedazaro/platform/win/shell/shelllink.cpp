@@ -202,14 +202,8 @@ void CopyOut(std::string_view Text, char* Buffer, int32_t Size) {
     const uint32_t cp = locale::GetACP();
     if (cp == locale::CP_UTF8) {
       while (n > 0 && (static_cast<uint8_t>(Text[n]) & 0xC0) == 0x80) --n;
-    } else {
-      size_t i = 0;
-      while (i < n) {
-        const size_t step = locale::IsDBCSLeadByteEx(cp, static_cast<uint8_t>(Text[i])) ? 2 : 1;
-        if (i + step > n) break;
-        i += step;
-      }
-      n = i;
+    } else if (locale::IsTrailByteAt(Text, n)) {
+      --n;  // the first byte kept out is the second half of a double-byte character
     }
   }
   std::memcpy(Buffer, Text.data(), n);
