@@ -338,5 +338,30 @@ TEST_F(LinksTest, LinksWrittenHereReadTheSameInLnkinfo) {
   EXPECT_NE(status, 0);
 }
 
+// Beyond ASCII the local path carries its UTF-16 form, which the independent reader takes
+// whatever code page it assumes for the ANSI form.
+TEST_F(LinksTest, NonAsciiTargetsReadTheSameInLnkinfo) {
+  int status = 0;
+  Capture("command -v lnkinfo >/dev/null 2>&1", status);
+  if (status != 0) GTEST_SKIP() << "lnkinfo is not installed (scripts/deps.sh installs it)";
+  test::ScopedLocale utf8(65001, 0);
+  const std::string target = "C:\\apps\\\xE4\xB8\xAD\xE6\x96\x87.exe";  // two Chinese characters
+  drive_.Put("apps/\xE4\xB8\xAD\xE6\x96\x87.exe", "MZ");
+  HandLink h = ToolLink();
+  h.IDList.clear();
+  drive_.Put("tool.lnk", BuildHandLink(h));
+  LINK_FILE_INFO info{};
+  ASSERT_TRUE(LinkFileInfo("C:\\tool.lnk", info, false));
+  std::strcpy(info.FileName, target.c_str());
+  std::strcpy(info.Description, "\xE8\xAF\xB4\xE6\x98\x8E");
+  ASSERT_TRUE(LinkFileInfo("C:\\tool.lnk", info, true));
+  const std::string report = Capture("lnkinfo '" + drive_.Host("tool.lnk").string() + "'", status);
+  ASSERT_EQ(status, 0) << report;
+  const auto fields = LnkinfoFields(report);
+  EXPECT_EQ(fields.at("Local path"), target);
+  EXPECT_EQ(fields.at("Description"), "\xE8\xAF\xB4\xE6\x98\x8E");
+  EXPECT_EQ(LinkTarget("C:\\tool.lnk"), target);
+}
+
 }  // namespace
 }  // namespace zuv::kelfunction

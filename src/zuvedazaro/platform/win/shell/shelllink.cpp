@@ -691,7 +691,12 @@ bool BuildShellLink(const ShellLinkData& L, std::string& Out) {
       }
     }
     const std::string headA = ToAcp(head), suffixA = ToAcp(suffix);
-    const bool wide = FromAcp(headA) != head || FromAcp(suffixA) != suffix;
+    // Readers take the ANSI form in their own code page, so anything beyond ASCII also gets
+    // the UTF-16 form, which they prefer.
+    const auto ascii = [](std::u16string_view S) {
+      return std::all_of(S.begin(), S.end(), [](char16_t C) { return C < 0x80; });
+    };
+    const bool wide = !ascii(head) || !ascii(suffix);
     const uint32_t headerSize = wide ? 0x24 : 0x1C;
     std::string info(headerSize, '\0');
     SetAt32(info, 4, headerSize);

@@ -12,7 +12,7 @@
 // The writer emits the header (the target's attributes, times and size from the file layer,
 // 0 for a missing target), the item list only when one was set, link information for a
 // drive path (volume: fixed drive, a serial number per drive letter, no label; the path in the
-// ANSI code page, with a UTF-16 copy when the code page cannot hold it) or for a share,
+// ANSI code page, with a UTF-16 copy when it is not plain ASCII) or for a share,
 // Unicode strings, the extra blocks of a loaded link that do not describe the target or the
 // icon in a second way, and the terminal block. The object never shows anything, never
 // searches the disk, never touches the network and never starts a program: Resolve only
