@@ -14,6 +14,8 @@ packages+=(uuid-runtime xdg-user-dirs freetds-bin)
 # Independent readers and writers the interop tests check the INI files and registry databases
 # against.
 packages+=(crudini sqlite3)
+# The independent shell-link reader (lnkinfo) the link tests compare against.
+packages+=(liblnk-utils)
 # clang with libFuzzer, for the fuzz targets (the test script builds and smoke-runs them).
 packages+=(clang libclang-rt-14-dev)
 # Locale sources and localedef, for the C library locale with "," as decimal separator that

@@ -26,6 +26,7 @@
 #include "zuvedazaro/files/contents.h"
 #include "zuvedazaro/files/appendix.h"
 #include "zuvedazaro/files/images.h"
+#include "zuvedazaro/files/links.h"
 #include "zuvedazaro/frame/debug.h"
 #include "zuvedazaro/system/processes.h"
 #include "zuvedazaro/system/osinfo.h"

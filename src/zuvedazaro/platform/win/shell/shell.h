@@ -26,6 +26,7 @@
 #include "zuvedazaro/platform/rtl/types.h"
 #include "zuvedazaro/platform/win/files/files_system.h"
 #include "zuvedazaro/platform/win/files/find.h"
+#include "zuvedazaro/platform/win/shell/com.h"
 #include "zuvedazaro/platform/win/kernel/errors.h"
 #include "zuvedazaro/platform/win/window/window.h"
 
@@ -48,8 +49,6 @@ inline constexpr int CSIDL_SYSTEM = 37;
 inline constexpr int CSIDL_PROGRAM_FILES = 38;
 inline constexpr int CSIDL_MYPICTURES = 39;
 inline constexpr int CSIDL_PROFILE = 40;
-
-inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 
 
 // An item list of the shell: made by SHGetSpecialFolderLocation, freed with CoTaskMemFree.
