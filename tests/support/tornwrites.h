@@ -37,7 +37,8 @@ struct KillReport {
 };
 
 // Rounds times: forks a child that runs Write(I) for I = 0, 1, 2, ... without end, kills it
-// after a random delay of up to MaxDelayUs, and then asks Whole() whether the file holds one
+// (with its whole process group, so programs it runs die with it) after a random delay of up
+// to MaxDelayUs, and then asks Whole() whether the file holds one
 // complete content (the old or the new one), runs Next() (one more write in this process,
 // which removes what dead writers left) and counts the names Leftovers() finds. Write runs in
 // the child only and must not return on failure (it may _exit).
@@ -52,10 +53,12 @@ inline KillReport KillWriterAtRandom(int Rounds, unsigned Seed, unsigned MaxDela
     const pid_t pid = ::fork();
     if (pid < 0) std::abort();
     if (pid == 0) {
+      ::setpgid(0, 0);
       for (int i = 0;; ++i) Write(i);
     }
+    ::setpgid(pid, pid);
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % MaxDelayUs));
-    ::kill(pid, SIGKILL);
+    ::kill(-pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!Whole()) ++report.Torn;
