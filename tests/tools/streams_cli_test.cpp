@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -211,31 +212,37 @@ TEST(StreamsCli, AnOutputThatIsALinkIsReplacedNotFollowed) {
   EXPECT_EQ(ReadHostFile(dir / "victim"), "precious");
 }
 
+// The peak memory (MiB) of the program run with Args, measured in a child process of ours.
+int PeakMiB(const std::string& Args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    RunForked(Args);
+    rusage use{};
+    ::getrusage(RUSAGE_CHILDREN, &use);
+    ::_exit(static_cast<int>(std::min<long>(use.ru_maxrss / 1024, 250)));
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
 // A small bomb (about 1000 : 1) expands into OUT as it inflates: the program's memory stays far
-// below the size of the output.
+// below the size of the output (holding it would take 96 MiB, and twice that before).
 TEST(StreamsCli, DecompressOfABombKeepsMemorySmall) {
   const fs::path dir = Folder("bomb");
   const std::size_t size = std::size_t{96} << 20;
   {
-    // Made through the program itself, from a file of one repeated byte.
-    std::string ones(size, 'x');
-    WriteHostFile(dir / "ones", ones);
+    std::ofstream ones(dir / "ones", std::ios::binary);
+    const std::string piece(1 << 20, 'x');
+    for (std::size_t done = 0; done < size; done += piece.size()) ones << piece;
   }
   ASSERT_EQ(RunCli("compress " + (dir / "ones").string() + " " + (dir / "bomb.z").string()).code,
             0);
   fs::remove(dir / "ones");
   ASSERT_LT(fs::file_size(dir / "bomb.z"), 200u * 1024);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    RunForked("decompress " + (dir / "bomb.z").string() + " " + (dir / "out").string());
-    rusage use{};
-    ::getrusage(RUSAGE_CHILDREN, &use);
-    ::_exit(static_cast<int>(std::min<long>(use.ru_maxrss / 1024, 250)));  // MiB
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_LT(WEXITSTATUS(status), 48) << "peak MiB";
+  const int base = PeakMiB("--version");
+  const int bomb = PeakMiB("decompress " + (dir / "bomb.z").string() + " " + (dir / "out").string());
+  EXPECT_LT(bomb, base + 24) << "peak MiB; " << base << " MiB for --version";
   EXPECT_EQ(fs::file_size(dir / "out"), size);
   fs::remove(dir / "out");
 }

@@ -91,14 +91,16 @@ class CheckedIn : public std::streambuf {
   int errno_ = 0;
 };
 
+// Never destroyed: std::cout and std::cin use them until the very end of the process, after
+// every static object's destructor has run.
 CheckedOut& Out() {
-  static CheckedOut out(STDOUT_FILENO);
-  return out;
+  static auto* out = new CheckedOut(STDOUT_FILENO);
+  return *out;
 }
 
 CheckedIn& In() {
-  static CheckedIn in(STDIN_FILENO);
-  return in;
+  static auto* in = new CheckedIn(STDIN_FILENO);
+  return *in;
 }
 
 // Fills a closed standard descriptor with /dev/null opened against its use.
