@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   libicu-dev zlib1g-dev libsqlite3-dev
+  libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # Independent tools the tests check against: uuidparse (GUIDs), xdg-user-dir (special

@@ -183,5 +183,30 @@ TEST(AtomicFile, AKilledWriterLeavesTheOldOrTheNewFile) {
   EXPECT_EQ(torn, 0);
 }
 
+// A writer that was killed but not yet reaped (a zombie) has ended: its temporary goes too.
+TEST(AtomicFile, TheTemporaryOfAnUnreapedDeadWriterIsRemoved) {
+  test::TempDrive drive;
+  drive.Put("t.bin", "old");
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    WriteHostFile(drive.Host(".zuvtmp-" + std::to_string(::getpid()) + "-0123456789abcdef"), "x");
+    ::_exit(0);
+  }
+  // Not reaped yet: the child stays a zombie until waitpid below.
+  const fs::path temp = drive.Host(".zuvtmp-" + std::to_string(pid) + "-0123456789abcdef");
+  for (int i = 0; i < 500 && !fs::exists(temp); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(temp));
+  auto writer = AtomicFileWriter::Open("C:\\t.bin");
+  ASSERT_TRUE(writer);
+  EXPECT_FALSE(fs::exists(temp));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
 }  // namespace
 }  // namespace zuv::win
+

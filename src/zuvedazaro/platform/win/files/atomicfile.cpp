@@ -47,6 +47,24 @@ DWORD WriteError(int Errno) {
   return Errno == ENOSPC || Errno == EDQUOT ? ERROR_DISK_FULL : ErrorFromErrno(Errno);
 }
 
+// Whether the process Pid has ended: gone, or a zombie that no one has reaped yet (a killed
+// writer whose parent died too waits for the system's reaper, which may be slow or absent in a
+// container).
+bool Ended(long Pid) {
+  if (::kill(static_cast<pid_t>(Pid), 0) != 0) return errno == ESRCH;
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", Pid);
+  FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return false;
+  char buf[512];
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = '\0';
+  // "PID (NAME) STATE ...": the name may hold anything, so the state follows the last ')'.
+  const char* close = std::strrchr(buf, ')');
+  return close != nullptr && close[1] == ' ' && close[2] == 'Z';
+}
+
 // Removes named temporaries in Folder whose writer process no longer runs.
 void RemoveStaleTemporaries(int DirFd) {
   const int fd = ::dup(DirFd);
@@ -64,7 +82,7 @@ void RemoveStaleTemporaries(int DirFd) {
     char* end = nullptr;
     const long pid = std::strtol(rest.c_str(), &end, 10);
     if (end == rest.c_str() || *end != '-' || pid <= 0) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) stale.emplace_back(name);
+    if (Ended(pid)) stale.emplace_back(name);
   }
   ::closedir(dir);
   for (const std::string& name : stale) ::unlinkat(DirFd, name.c_str(), 0);
