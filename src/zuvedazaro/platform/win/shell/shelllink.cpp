@@ -817,6 +817,88 @@ std::optional<std::u16string> ItemListPath(std::string_view IDList) {
   return path;
 }
 
+namespace {
+
+// A root item (class type 0x1F, sort order 0x50) of the class held in Guid's bytes.
+void PutRootItem(std::string& List, const uint8_t* Guid) {
+  Put16(List, 20);
+  List += '\x1F';
+  List += '\x50';
+  List.append(reinterpret_cast<const char*>(Guid), 16);
+}
+
+}  // namespace
+
+std::string VirtualItemList(const CLSID& Clsid) {
+  uint8_t bytes[16];
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(Clsid.D1 >> (8 * i));
+  for (int i = 0; i < 2; ++i) bytes[4 + i] = static_cast<uint8_t>(Clsid.D2 >> (8 * i));
+  for (int i = 0; i < 2; ++i) bytes[6 + i] = static_cast<uint8_t>(Clsid.D3 >> (8 * i));
+  for (int i = 0; i < 8; ++i) bytes[8 + i] = Clsid.D4[i];
+  std::string list;
+  PutRootItem(list, bytes);
+  Put16(list, 0);
+  return list;
+}
+
+std::optional<std::string> ItemListFromPath(std::u16string_view Path) {
+  if (Path.size() < 3 || Path[1] != u':' || Path[2] != u'\\' ||
+      !((Path[0] >= u'A' && Path[0] <= u'Z') || (Path[0] >= u'a' && Path[0] <= u'z'))) {
+    return std::nullopt;
+  }
+  std::string list;
+  PutRootItem(list, kMyComputer.data());
+  std::string drive = "\x2F" + ToAcp(Path.substr(0, 3));
+  drive.resize(23, '\0');
+  Put16(list, static_cast<uint32_t>(drive.size() + 2));
+  list += drive;
+  std::u16string sofar(Path.substr(0, 2));
+  size_t pos = 3;
+  while (pos < Path.size()) {
+    size_t end = Path.find(u'\\', pos);
+    if (end == std::u16string_view::npos) end = Path.size();
+    const std::u16string_view name = Path.substr(pos, end - pos);
+    pos = end + 1;
+    if (name.empty()) continue;
+    if (!PlainComponent(name)) return std::nullopt;
+    sofar = JoinPath(std::move(sofar), name);
+    // The primary name is the entry's 8.3 name where the file layer knows one.
+    std::string primary = ToAcp(name);
+    char shortPath[MAX_PATH];
+    const std::string full = ToAcp(sofar);
+    const DWORD n = GetShortPathNameA(full.c_str(), shortPath, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) {
+      const std::string_view s(shortPath, n);
+      primary = std::string(s.substr(s.rfind('\\') + 1));
+    }
+    std::string item;
+    item += static_cast<char>(pos < Path.size() ? 0x31 : 0x32);  // folder, file
+    item += '\0';
+    Put32(item, 0);     // size
+    Put32(item, 0);     // modification time
+    Put16(item, 0x20);  // attributes
+    item += primary;
+    item += '\0';
+    if (item.size() % 2 != 0) item += '\0';
+    std::string ext;
+    Put16(ext, 0);  // its size, set below
+    Put16(ext, 9);  // version
+    Put32(ext, kFileEntryExtension);
+    ext.resize(0x2E, '\0');
+    PutWide(ext, name);
+    Put16(ext, 0);
+    Put16(ext, 0x14);  // offset of the block's version within the item
+    ext[0] = static_cast<char>(ext.size() & 0xFF);
+    ext[1] = static_cast<char>(ext.size() >> 8);
+    item += ext;
+    if (item.size() + 2 > kMaxCount) return std::nullopt;
+    Put16(list, static_cast<uint32_t>(item.size() + 2));
+    list += item;
+  }
+  Put16(list, 0);
+  return list;
+}
+
 HRESULT CreateShellLinkObject(const IID& riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;
   auto* object = new ShellLinkObject;

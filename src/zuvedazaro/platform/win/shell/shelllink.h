@@ -128,6 +128,14 @@ bool BuildShellLink(const ShellLinkData& Link, std::string& Out);
 // then folder and file items, each with its long name when its extension block has one.
 // Nothing when the list names anything else or is malformed.
 std::optional<std::u16string> ItemListPath(std::string_view IDList);
+// The item list (with its terminator) that names the drive path Path ("C:\dir\file"): the My
+// Computer root item, the drive item, then a file item per component with its 8.3 name (the
+// short-name alias where the entry exists) and its long name in an extension block, so that
+// ItemListPath gives Path back. Nothing when Path is no full drive path or a component is
+// too long for an item.
+std::optional<std::string> ItemListFromPath(std::u16string_view Path);
+// The item list of a virtual folder: one root item of the class Clsid.
+std::string VirtualItemList(const CLSID& Clsid);
 
 // The shell-link object's interface in the ANSI code page. Getters copy at most cch - 1 bytes
 // and a NUL (E_INVALIDARG for a null buffer or a cch below 1), never cutting a character of
