@@ -71,6 +71,29 @@ TEST(ShellLinkFormatTest, ReadsHandBuiltLinksFieldByField) {
   }
 }
 
+TEST(ShellLinkFormatTest, ItemListsBuiltFromDrivePathsNameThemAgain) {
+  test::TempDrive drive;
+  drive.Put("Long Folder Name/report.text", "x");
+  for (const std::u16string path :
+       {u"C:\\", u"C:\\Long Folder Name\\report.text", u"D:\\missing\\\u4E2D\u6587.txt"}) {
+    const auto list = ItemListFromPath(path);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(ItemListLength(*list), list->size());
+    EXPECT_EQ(ItemListPath(*list), path);
+  }
+  // An existing entry's primary name is its short name, as the shell writes it.
+  const auto list = ItemListFromPath(u"C:\\Long Folder Name");
+  ASSERT_TRUE(list);
+  EXPECT_NE(list->find("LONGFO~1"), std::string::npos);
+  for (const std::u16string bad : {u"", u"C:", u"relative\\x", u"\\\\srv\\share", u"C:\\a\\..\\b"}) {
+    EXPECT_FALSE(ItemListFromPath(bad)) << bad.size();
+  }
+  // A virtual folder is its root item alone, which names no path.
+  const std::string virt = VirtualItemList(CLSID_ShellLink);
+  EXPECT_EQ(ItemListLength(virt), virt.size());
+  EXPECT_FALSE(ItemListPath(virt));
+}
+
 TEST(ShellLinkFormatTest, UnicodeLocalPathWinsOverTheAnsiOne) {
   HandLink h;
   h.LocalPath = "C:\\?.txt";
