@@ -28,3 +28,5 @@
 #include "zuvedazaro/files/images.h"
 #include "zuvedazaro/frame/debug.h"
 #include "zuvedazaro/system/processes.h"
+#include "zuvedazaro/media/icondir.h"
+#include "zuvedazaro/media/exeresources.h"
