@@ -108,25 +108,32 @@ bool BuildBlock(const char* FileName, std::string& Block) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return false;
   }
-  const auto* b = reinterpret_cast<const unsigned char*>(resource.data());
-  Record root;
-  if (!RootOf(b, static_cast<uint32_t>(std::min<size_t>(resource.size(), 0xFFFF)), root)) {
+  if (!VersionBlockFromResource(resource, Block)) {
     SetLastError(ERROR_BAD_FORMAT);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool VersionBlockFromResource(std::string_view Resource, std::string& Block) {
+  const auto* b = reinterpret_cast<const unsigned char*>(Resource.data());
+  Record root;
+  if (!RootOf(b, static_cast<uint32_t>(std::min<size_t>(Resource.size(), 0xFFFF)), root)) {
     return false;
   }
   std::vector<Record> texts;
   CollectText(b, root, 0, texts);
   std::string tail;
   for (const Record& t : texts) tail += AnsiOf(b, t) + '\0';
-  Block.assign(resource.data(), root.End);
+  Block.assign(Resource.data(), root.End);
   Block.resize(Align4(root.End), '\0');
   Block.append(kTailMark, 4);
   AppendLE32(Block, static_cast<uint32_t>(tail.size()));
   Block += tail;
   return true;
 }
-
-}  // namespace
 
 DWORD GetFileVersionInfoSizeA(const char* lptstrFilename, DWORD* lpdwHandle) {
   if (lpdwHandle != nullptr) *lpdwHandle = 0;

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "zuvedazaro/platform/win/kernel/errors.h"
 
@@ -34,6 +36,10 @@ struct VS_FIXEDFILEINFO {
 };
 static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 inline constexpr DWORD VS_FFI_SIGNATURE = 0xFEEF04BD;
+
+// The block GetFileVersionInfoA fills, made from the bytes of an RT_VERSION resource; false
+// when its root record is damaged or not VS_VERSION_INFO.
+bool VersionBlockFromResource(std::string_view Resource, std::string& Block);
 
 // The size of the block GetFileVersionInfoA needs; 0 with the last error set when the file is
 // missing or not a PE image, has no version resource (ERROR_RESOURCE_TYPE_NOT_FOUND) or one
