@@ -142,6 +142,43 @@ TEST(PeReaderTest, ADamagedTreeLoadsButIsNotRewritten) {
   EXPECT_EQ(drive.Get("bad.exe"), p.Bytes);
 }
 
+TEST(PeWriterTest, AnImageWhoseSectionsOverlapIsNotRewritten) {
+  const std::string good = test::PeFixture("app32.exe");
+  PeImage pe;
+  DWORD err = 0;
+  ASSERT_TRUE(ParsePe(good, pe, err));
+  ASSERT_TRUE(LayoutIsSound(pe));
+  const uint32_t second = pe.SectionTableOffset + 40;  // .data
+  struct Case {
+    const char* Label;
+    uint32_t Offset;
+    uint32_t Value;
+  } cases[] = {
+      {"raw data shared with .text", second + 20, pe.Sections[0].PointerToRawData},
+      {"memory shared with .text", second + 12, pe.Sections[0].VirtualAddress},
+      // Writing the section headers back would overwrite the resources of such an image.
+      {"raw data inside the section table", second + 20, pe.SectionTableOffset},
+      {"headers shorter than the section table", pe.OptionalOffset + 60, 0x100},
+      {"file alignment not a power of two", pe.OptionalOffset + 36, 0x3D000200u},
+      {"file alignment above 64 KiB", pe.OptionalOffset + 36, 0x20000},
+      {"raw data past the end of the file", second + 16, 0x100000},
+  };
+  test::TempDrive drive;
+  for (const Case& c : cases) {
+    std::string bad = good;
+    PutLE32(bad.data() + c.Offset, c.Value);
+    PeImage b;
+    ASSERT_TRUE(ParsePe(bad, b, err)) << c.Label;
+    EXPECT_FALSE(LayoutIsSound(b)) << c.Label;
+    std::string out;
+    EXPECT_FALSE(RebuildImage(b, ReadResources(b).Entries, out, err)) << c.Label;
+    EXPECT_EQ(err, ERROR_BAD_EXE_FORMAT) << c.Label;
+    drive.Put("bad.exe", bad);
+    EXPECT_EQ(BeginUpdateResourceA("C:\\bad.exe", TRUE), 0) << c.Label;
+    EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT) << c.Label;
+  }
+}
+
 TEST(PeWriterTest, ARebuiltSectionReadsBackAsItsEntries) {
   Patched p;
   const ResTable t = p.Read();

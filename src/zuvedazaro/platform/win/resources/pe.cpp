@@ -18,6 +18,8 @@ constexpr uint32_t kDirEntrySize = 8;
 constexpr uint32_t kDataEntrySize = 16;
 constexpr uint32_t kHighBit = 0x80000000u;
 constexpr int kMaxDepth = 3;
+// The largest resource section built: far beyond real ones, and an allocation that succeeds.
+constexpr uint64_t kMaxResourceSection = uint64_t{1} << 30;
 
 bool Inside(uint64_t Offset, uint64_t Size, uint64_t Limit) {
   return Offset <= Limit && Size <= Limit - Offset;
@@ -276,6 +278,15 @@ std::optional<std::string> BuildResourceSection(std::vector<ResEntry> Entries, u
     dirs += kDirHeaderSize + t.Names.size() * kDirEntrySize;
     for (const auto& n : t.Names) dirs += kDirHeaderSize + n.Langs.size() * kDirEntrySize;
   }
+  uint64_t total = dirs + Entries.size() * kDataEntrySize;
+  {
+    std::set<std::pair<const char*, size_t>> seen;
+    for (const ResEntry& e : Entries) {
+      total += 2 * (e.Type.Name.size() + e.Name.Name.size()) + 4;
+      if (seen.emplace(e.Data.data(), e.Data.size()).second) total += e.Data.size() + 8;
+    }
+  }
+  if (total > kMaxResourceSection) return std::nullopt;
   const uint64_t data_entries = dirs;
   uint64_t strings = data_entries + Entries.size() * kDataEntrySize;
   if (strings > 0xFFFFFFFFull) return std::nullopt;
@@ -391,10 +402,42 @@ void WriteSectionHeader(std::string& Out, uint32_t At, const PeSection& S) {
 
 }  // namespace
 
+bool LayoutIsSound(const PeImage& Image) {
+  auto power_of_two = [](uint32_t V) { return V != 0 && (V & (V - 1)) == 0; };
+  // File alignment 512 to 64 KiB (smaller only for images whose sections align alike).
+  if (!power_of_two(Image.FileAlignment) || !power_of_two(Image.SectionAlignment) ||
+      Image.FileAlignment > 0x10000 || Image.SectionAlignment < Image.FileAlignment) {
+    return false;
+  }
+  const uint64_t table_end =
+      uint64_t{Image.SectionTableOffset} + Image.Sections.size() * kSectionHeaderSize;
+  // The headers hold the section table, and every section's raw data lies in the file.
+  if (table_end > Image.SizeOfHeaders || Image.SizeOfHeaders > Image.Bytes.size()) return false;
+  std::vector<std::pair<uint64_t, uint64_t>> raw, mem;
+  for (const PeSection& s : Image.Sections) {
+    if (s.SizeOfRawData != 0) {
+      if (s.PointerToRawData < table_end ||
+          !Inside(s.PointerToRawData, s.SizeOfRawData, Image.Bytes.size())) {
+        return false;
+      }
+      raw.emplace_back(s.PointerToRawData, uint64_t{s.PointerToRawData} + s.SizeOfRawData);
+    }
+    const uint64_t span = std::max(s.VirtualSize, s.SizeOfRawData);
+    if (span != 0) mem.emplace_back(s.VirtualAddress, uint64_t{s.VirtualAddress} + span);
+  }
+  for (auto* ranges : {&raw, &mem}) {
+    std::sort(ranges->begin(), ranges->end());
+    for (size_t i = 1; i < ranges->size(); ++i) {
+      if ((*ranges)[i].first < (*ranges)[i - 1].second) return false;
+    }
+  }
+  return true;
+}
+
 bool RebuildImage(const PeImage& Image, const std::vector<ResEntry>& Entries, std::string& Out,
                   DWORD& Error) {
   Error = ERROR_SUCCESS;
-  if (Image.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_RESOURCE) {
+  if (Image.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_RESOURCE || !LayoutIsSound(Image)) {
     Error = ERROR_BAD_EXE_FORMAT;
     return false;
   }

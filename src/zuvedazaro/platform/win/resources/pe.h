@@ -101,15 +101,22 @@ ResTable ReadResources(const PeImage& Image);
 // The section bytes for Entries (sorted by type, name and language; names first within a
 // level), laid out for the section's RVA: directories, data entries, names, then the data
 // aligned to 8. Data shared by several entries is stored once. Nothing when the section
-// would exceed 4 GiB.
+// would exceed 1 GiB.
 std::optional<std::string> BuildResourceSection(std::vector<ResEntry> Entries, uint32_t SectionRva);
+
+// Whether the image can be rebuilt safely: the alignments are powers of two (the file's at
+// most 64 KiB, the sections' at least the file's), the headers hold the section table, every
+// section's raw data lies in the file after the table, and no two sections overlap in the
+// file or in memory.
+bool LayoutIsSound(const PeImage& Image);
 
 // The image Image with Entries as its resources: the resource section rebuilt in place when
 // it fits, otherwise placed in a new section at the end of the image (the old one left as
 // unused bytes); no entries clear the resource directory. SizeOfImage, SizeOfInitializedData
 // and the resource directory follow; the overlay is kept; a certificate table is dropped; a
-// set checksum is recomputed. False, with the Win32 error in Error, when the image has no room
-// for another section header or grows past 4 GiB.
+// set checksum is recomputed. False, with the Win32 error in Error, when the layout is not
+// sound (ERROR_BAD_EXE_FORMAT), the image has no room for another section header or grows
+// past 4 GiB.
 bool RebuildImage(const PeImage& Image, const std::vector<ResEntry>& Entries, std::string& Out,
                   DWORD& Error);
 

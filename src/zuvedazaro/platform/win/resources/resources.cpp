@@ -311,7 +311,7 @@ HANDLE BeginUpdateResourceA(const char* FileName, BOOL DeleteExisting) {
     SetLastError(perr);
     return 0;
   }
-  if (u->Image.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_RESOURCE) {
+  if (u->Image.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_RESOURCE || !LayoutIsSound(u->Image)) {
     SetLastError(ERROR_BAD_EXE_FORMAT);
     return 0;
   }
