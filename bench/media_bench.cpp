@@ -1,9 +1,13 @@
 // WAV jobs beside their baselines in the same run: ReadWaveTime of a 1 GiB sparse WAV file
 // against ReadWaveTime of a 1 KiB one (the walk reads headers only, so the ratio stays near 1);
 // Pcm2Wav of 256 MiB into a memory stream against a plain CopyFrom of the same PCM (the header
-// is all Pcm2Wav adds). Each reports lib_ms, base_ms and their ratio (library / baseline).
+// is all Pcm2Wav adds); ReplaceExeIconFromIco on a 50 MiB executable (a small program with
+// 50 MiB of overlay) against copying the file with read and write. Each reports lib_ms,
+// base_ms and their ratio (library / baseline).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +15,7 @@
 #include <string>
 
 #include "support/paired.h"
+#include "zuvedazaro/media/exeicons.h"
 #include "zuvedazaro/media/wav.h"
 #include "zuvedazaro/platform/rtl/streams.h"
 #include "zuvedazaro/platform/win/files/drives.h"
@@ -79,5 +84,38 @@ void BM_Pcm2Wav256MiB(benchmark::State& State) {
       });
 }
 BENCHMARK(BM_Pcm2Wav256MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+
+std::string ReadFixture(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Copies a host file with read and write, as cp does.
+void CopyHost(const fs::path& From, const fs::path& To) {
+  const int in = ::open(From.c_str(), O_RDONLY);
+  const int out = ::open(To.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::string buf(1 << 20, '\0');
+  for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;) {
+    if (::write(out, buf.data(), static_cast<size_t>(n)) != n) std::abort();
+  }
+  ::fsync(out);
+  ::close(in);
+  ::close(out);
+}
+
+void BM_ReplaceExeIcon50MiB(benchmark::State& State) {
+  std::string exe = ReadFixture(std::string(ZUV_FIXTURES_DIR) + "/pe/app64.exe");
+  exe.append(size_t{50} << 20, '\x5A');
+  std::ofstream(Drive().Host("big.exe"), std::ios::binary) << exe;
+  std::ofstream(Drive().Host("three.ico"), std::ios::binary)
+      << ReadFixture(std::string(ZUV_FIXTURES_DIR) + "/icons/three.ico");
+  zuv::bench::Compare(
+      State,
+      [] {
+        if (!zuv::IconUtils::ReplaceExeIconFromIco("B:\\big.exe", "B:\\three.ico")) std::abort();
+      },
+      [] { CopyHost(Drive().Host("big.exe"), Drive().Host("copy.exe")); });
+}
+BENCHMARK(BM_ReplaceExeIcon50MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace

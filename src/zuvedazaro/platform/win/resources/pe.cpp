@@ -1,6 +1,7 @@
 #include "zuvedazaro/platform/win/resources/pe.h"
 
 #include <algorithm>
+#include <deque>
 #include <cstring>
 #include <map>
 #include <set>
@@ -373,16 +374,18 @@ std::optional<std::string> BuildResourceSection(std::vector<ResEntry> Entries, u
 }
 
 uint32_t PeCheckSum(std::string_view Bytes, uint32_t CheckSumOffset) {
-  uint64_t sum = 0;
+  // Adding with the carry folded back in is associative, so the words are summed in 64 bits
+  // (no overflow below 2^48 words) and folded once; the checksum field counts as zero.
+  const auto* b = reinterpret_cast<const unsigned char*>(Bytes.data());
   const size_t n = Bytes.size();
-  for (size_t i = 0; i < n; i += 2) {
-    if (i == CheckSumOffset || i == uint64_t{CheckSumOffset} + 2) continue;
-    uint32_t word = static_cast<unsigned char>(Bytes[i]);
-    if (i + 1 < n) word |= static_cast<uint32_t>(static_cast<unsigned char>(Bytes[i + 1])) << 8;
-    sum += word;
-    sum = (sum & 0xFFFF) + (sum >> 16);
+  uint64_t sum = 0;
+  const size_t pairs = n / 2;
+  for (size_t i = 0; i < pairs; ++i) sum += b[2 * i] | (uint32_t{b[2 * i + 1]} << 8);
+  if (n % 2) sum += b[n - 1];
+  for (uint64_t at = CheckSumOffset; at < uint64_t{CheckSumOffset} + 4 && at < n; ++at) {
+    sum -= uint64_t{b[at]} << (8 * (at % 2));
   }
-  sum = (sum & 0xFFFF) + (sum >> 16);
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
   return static_cast<uint32_t>(sum + n);
 }
 
@@ -434,9 +437,48 @@ bool LayoutIsSound(const PeImage& Image) {
   return true;
 }
 
-bool RebuildImage(const PeImage& Image, const std::vector<ResEntry>& Entries, std::string& Out,
+void ImageParts::Join(std::string& Out) const {
+  Out.clear();
+  Out.reserve(static_cast<size_t>(Size()));
+  for (std::string_view p : Pieces) Out.append(p);
+}
+
+uint64_t ImageParts::Size() const {
+  uint64_t n = 0;
+  for (std::string_view p : Pieces) n += p.size();
+  return n;
+}
+
+namespace {
+
+// The checksum of Parts, whose first piece holds the checksum field (counted as zero).
+uint32_t PartsCheckSum(const ImageParts& Parts, uint32_t CheckSumOffset) {
+  uint64_t sum = 0;
+  uint64_t at = 0;
+  for (std::string_view piece : Parts.Pieces) {
+    const auto* b = reinterpret_cast<const unsigned char*>(piece.data());
+    size_t i = 0;
+    if (at % 2 && i < piece.size()) sum += uint64_t{b[i++]} << 8;
+    const size_t pairs = (piece.size() - i) / 2;
+    for (size_t k = 0; k < pairs; ++k) sum += b[i + 2 * k] | (uint32_t{b[i + 2 * k + 1]} << 8);
+    i += 2 * pairs;
+    if (i < piece.size()) sum += b[i];
+    at += piece.size();
+  }
+  const std::string_view head = Parts.Pieces.front();
+  for (uint64_t k = CheckSumOffset; k < uint64_t{CheckSumOffset} + 4 && k < head.size(); ++k) {
+    sum -= uint64_t{static_cast<unsigned char>(head[k])} << (8 * (k % 2));
+  }
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<uint32_t>(sum + at);
+}
+
+}  // namespace
+
+bool RebuildImage(const PeImage& Image, const std::vector<ResEntry>& Entries, ImageParts& Out,
                   DWORD& Error) {
   Error = ERROR_SUCCESS;
+  Out = ImageParts{};
   if (Image.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_RESOURCE || !LayoutIsSound(Image)) {
     Error = ERROR_BAD_EXE_FORMAT;
     return false;
@@ -444,20 +486,32 @@ bool RebuildImage(const PeImage& Image, const std::vector<ResEntry>& Entries, st
   const std::string_view src = Image.Bytes;
   const uint64_t raw_end = Image.RawEnd();
   // The overlay, without a certificate table lying in it (it would no longer match).
-  std::string overlay(src.substr(static_cast<size_t>(raw_end)));
-  const uint32_t cert_at = Image.NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_SECURITY
-                               ? Image.DirectoryRva(IMAGE_DIRECTORY_ENTRY_SECURITY) : 0;
+  std::string_view overlay = src.substr(static_cast<size_t>(raw_end));
+  std::string_view overlay_tail;  // what follows a certificate table inside the overlay
+  const uint32_t cert_at = Image.DirectoryRva(IMAGE_DIRECTORY_ENTRY_SECURITY);
   const uint32_t cert_size = Image.DirectorySize(IMAGE_DIRECTORY_ENTRY_SECURITY);
   if (cert_at != 0 && cert_at >= raw_end && Inside(cert_at, cert_size, src.size())) {
-    overlay.erase(cert_at - raw_end, cert_size);
+    overlay_tail = overlay.substr(cert_at - raw_end + cert_size);
+    overlay = overlay.substr(0, cert_at - raw_end);
   }
-  Out.assign(src.substr(0, static_cast<size_t>(raw_end)));
+  // The headers are copied and patched; the sections' bytes are used where they lie.
+  uint64_t first_raw = Image.SizeOfHeaders;
+  for (const PeSection& o : Image.Sections) {
+    if (o.SizeOfRawData != 0) first_raw = std::min<uint64_t>(first_raw, o.PointerToRawData);
+  }
+  std::string& head = Out.Owned.emplace_back(src.substr(0, static_cast<size_t>(first_raw)));
+  Out.Pieces.push_back(head);
   std::vector<PeSection> sections = Image.Sections;
+  auto zeros = [&](uint64_t N) {
+    if (N != 0) Out.Pieces.push_back(Out.Owned.emplace_back(static_cast<size_t>(N), '\0'));
+  };
+  auto original = [&](uint64_t From, uint64_t To) {
+    if (To > From) Out.Pieces.push_back(src.substr(static_cast<size_t>(From), static_cast<size_t>(To - From)));
+  };
 
-  // Where the resources live now: a section that starts with them.
+  // Where the resources live now: a section of its own that starts with them.
   const uint32_t old_rva = Image.DirectoryRva(IMAGE_DIRECTORY_ENTRY_RESOURCE);
   int home = old_rva != 0 ? Image.SectionOfRva(old_rva) : -1;
-  // Only a section of its own is rebuilt in place; other data may share a section otherwise.
   if (home >= 0 && (sections[static_cast<size_t>(home)].VirtualAddress != old_rva ||
                     sections[static_cast<size_t>(home)].Name != ".rsrc")) {
     home = -1;
@@ -465,120 +519,122 @@ bool RebuildImage(const PeImage& Image, const std::vector<ResEntry>& Entries, st
 
   uint32_t new_rva = 0;
   uint32_t new_size = 0;
-  const uint32_t falign = std::max<uint32_t>(Image.FileAlignment, 1);
-  const uint32_t salign = std::max<uint32_t>(Image.SectionAlignment, 1);
+  const uint32_t falign = Image.FileAlignment;
+  const uint32_t salign = Image.SectionAlignment;
   int64_t init_delta = 0;
-  if (!Entries.empty()) {
-    // Try in place first: the new content within the old raw data and its virtual room.
-    std::optional<std::string> body;
-    bool placed = false;
-    if (home >= 0) {
-      PeSection& s = sections[static_cast<size_t>(home)];
-      body = BuildResourceSection(Entries, s.VirtualAddress);
-      if (!body) {
-        Error = ERROR_NOT_ENOUGH_MEMORY;
-        return false;
-      }
-      uint64_t room = UINT64_MAX;
-      for (const PeSection& o : sections) {
-        if (o.VirtualAddress > s.VirtualAddress) room = std::min<uint64_t>(room, o.VirtualAddress - s.VirtualAddress);
-      }
-      const bool last_raw = uint64_t{s.PointerToRawData} + s.SizeOfRawData >= raw_end;
-      const uint64_t need_raw = AlignUp(body->size(), falign);
-      if (body->size() <= room && (need_raw <= s.SizeOfRawData || last_raw) &&
-          uint64_t{s.PointerToRawData} + need_raw <= 0xFFFFFFFFull) {
-        const uint64_t raw = last_raw ? need_raw : s.SizeOfRawData;
-        if (last_raw) {
-          Out.resize(s.PointerToRawData);
-          Out.append(*body);
-          Out.resize(static_cast<size_t>(s.PointerToRawData + raw), '\0');
-        } else {
-          Out.replace(s.PointerToRawData, body->size(), *body);
-          std::fill_n(Out.data() + s.PointerToRawData + body->size(), raw - body->size(), '\0');
-        }
-        if (s.Characteristics & IMAGE_SCN_CNT_INITIALIZED_DATA) init_delta = int64_t(raw) - s.SizeOfRawData;
-        s.SizeOfRawData = static_cast<uint32_t>(raw);
-        s.VirtualSize = static_cast<uint32_t>(body->size());
-        placed = true;
-      }
+  bool placed = Entries.empty();
+  if (placed) original(first_raw, raw_end);
+  if (!placed && home >= 0 && sections[static_cast<size_t>(home)].SizeOfRawData != 0) {
+    // In place: the new content within the old raw data (the last may grow) and its room.
+    PeSection& s = sections[static_cast<size_t>(home)];
+    std::optional<std::string> body = BuildResourceSection(Entries, s.VirtualAddress);
+    if (!body) {
+      Error = ERROR_NOT_ENOUGH_MEMORY;
+      return false;
     }
-    if (!placed) {
-      // A new section after every other, in the file and in memory.
-      const uint64_t table_end = uint64_t{Image.SectionTableOffset} + (sections.size() + 1) * kSectionHeaderSize;
-      uint64_t first_raw = Image.SizeOfHeaders;
-      for (const PeSection& o : sections) {
-        if (o.SizeOfRawData != 0) first_raw = std::min<uint64_t>(first_raw, o.PointerToRawData);
-      }
-      if (table_end > first_raw || sections.size() >= 96) {
-        Error = ERROR_NOT_ENOUGH_MEMORY;  // no room for another section header
-        return false;
-      }
-      uint64_t vend = 0;
-      for (const PeSection& o : sections) {
-        vend = std::max<uint64_t>(vend, uint64_t{o.VirtualAddress} + AlignUp(std::max(o.VirtualSize, o.SizeOfRawData), salign));
-      }
-      const uint64_t va = AlignUp(std::max<uint64_t>(vend, Image.SizeOfHeaders), salign);
-      if (va > 0xFFFFFFFFull) {
-        Error = ERROR_NOT_ENOUGH_MEMORY;
-        return false;
-      }
-      body = BuildResourceSection(Entries, static_cast<uint32_t>(va));
-      const uint64_t raw_at = AlignUp(Out.size(), falign);
-      if (!body || raw_at + AlignUp(body->size(), falign) > 0xFFFFFFFFull ||
-          va + AlignUp(body->size(), salign) > 0xFFFFFFFFull) {
-        Error = ERROR_NOT_ENOUGH_MEMORY;
-        return false;
-      }
-      PeSection s;
-      s.Name = ".rsrc";
-      s.VirtualAddress = static_cast<uint32_t>(va);
-      s.VirtualSize = static_cast<uint32_t>(body->size());
-      s.PointerToRawData = static_cast<uint32_t>(raw_at);
-      s.SizeOfRawData = static_cast<uint32_t>(AlignUp(body->size(), falign));
-      s.Characteristics = IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ;
-      Out.resize(static_cast<size_t>(raw_at), '\0');
-      Out.append(*body);
-      Out.resize(static_cast<size_t>(raw_at + s.SizeOfRawData), '\0');
-      init_delta = s.SizeOfRawData;
-      sections.push_back(s);
-      home = static_cast<int>(sections.size()) - 1;
+    uint64_t room = UINT64_MAX;
+    for (const PeSection& o : sections) {
+      if (o.VirtualAddress > s.VirtualAddress) room = std::min<uint64_t>(room, o.VirtualAddress - s.VirtualAddress);
     }
-    new_rva = sections[static_cast<size_t>(home)].VirtualAddress;
-    new_size = static_cast<uint32_t>(body->size());
+    const uint64_t old_end = uint64_t{s.PointerToRawData} + s.SizeOfRawData;
+    const bool last_raw = old_end >= raw_end;
+    const uint64_t need_raw = AlignUp(body->size(), falign);
+    if (body->size() <= room && (need_raw <= s.SizeOfRawData || last_raw) &&
+        uint64_t{s.PointerToRawData} + need_raw <= 0xFFFFFFFFull) {
+      const uint64_t raw = last_raw ? need_raw : s.SizeOfRawData;
+      original(first_raw, s.PointerToRawData);
+      const uint64_t body_size = body->size();
+      Out.Pieces.push_back(Out.Owned.emplace_back(std::move(*body)));
+      zeros(raw - body_size);
+      if (!last_raw) original(old_end, raw_end);
+      if (s.Characteristics & IMAGE_SCN_CNT_INITIALIZED_DATA) init_delta = int64_t(raw) - s.SizeOfRawData;
+      s.SizeOfRawData = static_cast<uint32_t>(raw);
+      s.VirtualSize = static_cast<uint32_t>(body_size);
+      new_rva = s.VirtualAddress;
+      new_size = static_cast<uint32_t>(body_size);
+      placed = true;
+    }
   }
-  Out.append(overlay);
-  if (Out.size() > 0xFFFFFFFFull) {
+  if (!placed) {
+    // A new section after every other, in the file and in memory.
+    const uint64_t table_end = uint64_t{Image.SectionTableOffset} + (sections.size() + 1) * kSectionHeaderSize;
+    if (table_end > first_raw || sections.size() >= 96) {
+      Error = ERROR_NOT_ENOUGH_MEMORY;  // no room for another section header
+      return false;
+    }
+    uint64_t vend = Image.SizeOfHeaders;
+    for (const PeSection& o : sections) {
+      vend = std::max<uint64_t>(vend, uint64_t{o.VirtualAddress} + std::max(o.VirtualSize, o.SizeOfRawData));
+    }
+    const uint64_t va = AlignUp(vend, salign);
+    const uint64_t raw_at = AlignUp(raw_end, falign);
+    std::optional<std::string> body =
+        va <= 0xFFFFFFFFull ? BuildResourceSection(Entries, static_cast<uint32_t>(va)) : std::nullopt;
+    if (!body || raw_at + AlignUp(body->size(), falign) > 0xFFFFFFFFull ||
+        va + AlignUp(body->size(), salign) > 0xFFFFFFFFull) {
+      Error = ERROR_NOT_ENOUGH_MEMORY;
+      return false;
+    }
+    PeSection s;
+    s.Name = ".rsrc";
+    s.VirtualAddress = static_cast<uint32_t>(va);
+    s.VirtualSize = static_cast<uint32_t>(body->size());
+    s.PointerToRawData = static_cast<uint32_t>(raw_at);
+    s.SizeOfRawData = static_cast<uint32_t>(AlignUp(body->size(), falign));
+    s.Characteristics = IMAGE_SCN_CNT_INITIALIZED_DATA | IMAGE_SCN_MEM_READ;
+    original(first_raw, raw_end);
+    zeros(raw_at - raw_end);
+    const uint64_t body_size = body->size();
+    Out.Pieces.push_back(Out.Owned.emplace_back(std::move(*body)));
+    zeros(s.SizeOfRawData - body_size);
+    init_delta = s.SizeOfRawData;
+    sections.push_back(s);
+    new_rva = s.VirtualAddress;
+    new_size = static_cast<uint32_t>(body_size);
+  }
+  const uint64_t overlay_at = Out.Size();
+  if (!overlay.empty()) Out.Pieces.push_back(overlay);
+  if (!overlay_tail.empty()) Out.Pieces.push_back(overlay_tail);
+  if (Out.Size() > 0xFFFFFFFFull) {
     Error = ERROR_FILE_TOO_LARGE;
     return false;
   }
   // Headers. A COFF symbol table in the overlay moves with it.
-  char* coff = Out.data() + Image.PeOffset + 4;
+  char* coff = head.data() + Image.PeOffset + 4;
   const uint32_t symbols = GetLE32(coff + 8);
   if (symbols != 0 && symbols >= raw_end && symbols < src.size() &&
       !(cert_at != 0 && symbols >= cert_at)) {
-    const uint64_t moved = symbols + (Out.size() - overlay.size()) - raw_end;
+    const uint64_t moved = symbols + overlay_at - raw_end;
     PutLE32(coff + 8, moved <= 0xFFFFFFFFull ? static_cast<uint32_t>(moved) : 0);
   }
   PutLE16(coff + 2, static_cast<uint16_t>(sections.size()));
   for (size_t i = 0; i < sections.size(); ++i) {
-    WriteSectionHeader(Out, static_cast<uint32_t>(Image.SectionTableOffset + i * kSectionHeaderSize), sections[i]);
+    WriteSectionHeader(head, static_cast<uint32_t>(Image.SectionTableOffset + i * kSectionHeaderSize), sections[i]);
   }
-  char* opt = Out.data() + Image.OptionalOffset;
+  char* opt = head.data() + Image.OptionalOffset;
   uint64_t image_end = AlignUp(Image.SizeOfHeaders, salign);
   for (const PeSection& s : sections) {
     image_end = std::max<uint64_t>(image_end, AlignUp(uint64_t{s.VirtualAddress} + std::max(s.VirtualSize, 1u), salign));
   }
   PutLE32(opt + 56, static_cast<uint32_t>(image_end));
   PutLE32(opt + 8, static_cast<uint32_t>(GetLE32(opt + 8) + init_delta));
-  PutLE32(Out.data() + Image.DirectoryOffset(IMAGE_DIRECTORY_ENTRY_RESOURCE), new_rva);
-  PutLE32(Out.data() + Image.DirectoryOffset(IMAGE_DIRECTORY_ENTRY_RESOURCE) + 4, new_size);
+  PutLE32(head.data() + Image.DirectoryOffset(IMAGE_DIRECTORY_ENTRY_RESOURCE), new_rva);
+  PutLE32(head.data() + Image.DirectoryOffset(IMAGE_DIRECTORY_ENTRY_RESOURCE) + 4, new_size);
   if (Image.NumberOfRvaAndSizes > IMAGE_DIRECTORY_ENTRY_SECURITY) {
-    PutLE32(Out.data() + Image.DirectoryOffset(IMAGE_DIRECTORY_ENTRY_SECURITY), 0);
-    PutLE32(Out.data() + Image.DirectoryOffset(IMAGE_DIRECTORY_ENTRY_SECURITY) + 4, 0);
+    PutLE32(head.data() + Image.DirectoryOffset(IMAGE_DIRECTORY_ENTRY_SECURITY), 0);
+    PutLE32(head.data() + Image.DirectoryOffset(IMAGE_DIRECTORY_ENTRY_SECURITY) + 4, 0);
   }
-  if (GetLE32(Out.data() + Image.CheckSumOffset()) != 0) {
-    PutLE32(Out.data() + Image.CheckSumOffset(), PeCheckSum(Out, Image.CheckSumOffset()));
+  if (GetLE32(head.data() + Image.CheckSumOffset()) != 0) {
+    PutLE32(head.data() + Image.CheckSumOffset(), PartsCheckSum(Out, Image.CheckSumOffset()));
   }
+  return true;
+}
+
+bool RebuildImage(const PeImage& Image, const std::vector<ResEntry>& Entries, std::string& Out,
+                  DWORD& Error) {
+  ImageParts parts;
+  if (!RebuildImage(Image, Entries, parts, Error)) return false;
+  parts.Join(Out);
   return true;
 }
 

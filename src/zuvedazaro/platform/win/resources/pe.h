@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,6 +119,16 @@ bool LayoutIsSound(const PeImage& Image);
 // sound (ERROR_BAD_EXE_FORMAT), the image has no room for another section header or grows
 // past 4 GiB.
 bool RebuildImage(const PeImage& Image, const std::vector<ResEntry>& Entries, std::string& Out,
+                  DWORD& Error);
+// The rebuilt image as pieces: the patched headers and new section it owns, and views of the
+// unchanged bytes of Image (which must outlive it), so a large image is not copied whole.
+struct ImageParts {
+  std::deque<std::string> Owned;
+  std::vector<std::string_view> Pieces;
+  uint64_t Size() const;
+  void Join(std::string& Out) const;
+};
+bool RebuildImage(const PeImage& Image, const std::vector<ResEntry>& Entries, ImageParts& Out,
                   DWORD& Error);
 
 // The PE checksum of Bytes, whose checksum field is at CheckSumOffset.

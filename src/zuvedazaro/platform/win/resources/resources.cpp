@@ -385,7 +385,7 @@ BOOL EndUpdateResourceA(HANDLE hUpdate, BOOL Discard) {
     Updates().erase(it);
   }
   if (Discard) return TRUE;
-  std::string image;
+  ImageParts image;
   DWORD err = 0;
   if (!RebuildImage(u->Image, u->Entries, image, err)) {
     SetLastError(err);
@@ -393,7 +393,9 @@ BOOL EndUpdateResourceA(HANDLE hUpdate, BOOL Discard) {
   }
   auto writer = AtomicFileWriter::Open(u->FileName);
   if (!writer) return FALSE;
-  if (!writer->Write(image.data(), image.size())) return FALSE;
+  for (std::string_view piece : image.Pieces) {
+    if (!writer->Write(piece.data(), piece.size())) return FALSE;
+  }
   return writer->Commit() ? TRUE : FALSE;
 }
 
