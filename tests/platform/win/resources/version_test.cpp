@@ -127,6 +127,7 @@ TEST_P(VersionTest, DamagedOrMissingRecordsGiveNoVersion) {
   drive_.Put("zero.exe", zero);
   EXPECT_EQ(GetProVersion("C:\\zero.exe", false), "1.2.3.45");
   EXPECT_EQ(GetFileVersionInfoSizeA("C:\\missing.exe", nullptr), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   drive_.Put("text.txt", "not an executable");
   EXPECT_EQ(GetProVersion("C:\\text.txt", true), "");
 }

@@ -282,7 +282,10 @@ std::vector<ResourceInfo> ListResources(HMODULE hModule) {
   auto m = FindModule(hModule);
   if (!m) return out;
   auto text = [](const ResId& Id) {
-    return Id.IsName ? locale::WideToMultiByte(locale::CP_ACP, Id.Name) : "#" + std::to_string(Id.Id);
+    if (Id.IsName) return locale::WideToMultiByte(locale::CP_ACP, Id.Name);
+    std::string number(1, '#');
+    number += std::to_string(Id.Id);
+    return number;
   };
   const uint64_t id = static_cast<uint64_t>(hModule) >> 16;
   for (size_t i = 0; i < m->Entries.size(); ++i) {

@@ -93,7 +93,10 @@ std::string AnsiOf(const unsigned char* B, const Record& R) {
 // the ANSI texts, each with its NUL.
 bool BuildBlock(const char* FileName, std::string& Block) {
   const HMODULE m = LoadLibraryExA(FileName, 0, LOAD_LIBRARY_AS_DATAFILE);
-  if (m == 0) return false;
+  if (m == 0) {
+    if (GetLastError() == ERROR_MOD_NOT_FOUND) SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
   std::string resource;
   for (const ResourceInfo& r : ListResources(m)) {
     if (r.Type != "#16") continue;
