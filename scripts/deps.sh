@@ -22,6 +22,10 @@ packages+=(clang libclang-rt-14-dev)
 # Locale sources and localedef, for the C library locale with "," as decimal separator that
 # the number-text tests run under.
 packages+=(locales)
+# Independent readers and writers of the media and executable formats, for the interop tests:
+# sox (soxi), pefile, icoutils (wrestool, icotool), pev (readpe), and the mingw-w64 binutils
+# (windres, as, ld) that make the small PE fixtures.
+packages+=(sox python3-pefile icoutils pev binutils-mingw-w64-x86-64 binutils-mingw-w64-i686)
 
 missing=()
 for p in "${packages[@]}"; do

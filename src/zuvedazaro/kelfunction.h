@@ -35,3 +35,5 @@
 #include "zuvedazaro/system/database.h"
 #include "zuvedazaro/system/settings.h"
 #include "zuvedazaro/system/registration.h"
+#include "zuvedazaro/media/icondir.h"
+#include "zuvedazaro/media/exeresources.h"

@@ -193,4 +193,28 @@ class TFileReplaceStream : public TStream {
 // FileName is unchanged whenever this raises.
 void WriteFileAnew(const AnsiString& FileName, const std::function<void(TStream*)>& Fill);
 
+// The module handle of the library itself, whose resources are the files compiled into it
+// (src/zuvedazaro/resources/).
+extern const intptr_t HInstance;
+// The module that holds the resources of Instance: the module itself (the library has no
+// separate language modules).
+intptr_t FindResourceHInstance(intptr_t Instance);
+
+// A read-only stream over a resource of a module. Raises EResNotFound ("Resource NAME not
+// found") when the module has no such resource; writing raises EStreamError. The bytes stay
+// valid while the module is loaded.
+class TResourceStream : public TCustomMemoryStream {
+  ZUV_CLASS(TResourceStream, TCustomMemoryStream)
+
+ public:
+  // ResName is a name or "#N"; ResType a type name or MAKEINTRESOURCEA value.
+  TResourceStream(intptr_t Instance, const AnsiString& ResName, const char* ResType);
+  static std::unique_ptr<TResourceStream> CreateFromID(intptr_t Instance, int32_t ResID,
+                                                       const char* ResType);
+  int32_t Write(const void* Buffer, int32_t Count) override;
+
+ private:
+  TResourceStream(intptr_t Instance, const char* Name, const AnsiString& Shown, const char* ResType);
+};
+
 }  // namespace zuv::rtl
