@@ -120,6 +120,46 @@ TEST(ObjListOpThread, TheWorkerPollsForObjectsAddedLater) {
                              "before second 1 0", "process second 1 0", "free second", "finish"}));
 }
 
+// Two producers racing the worker, across the batches that wake it: every object is processed
+// once, each producer's objects in the order it added them, and a re-added object that is
+// still queued is dropped.
+TEST(ObjListOpThread, ManyObjectsFromTwoProducersArriveOnceInOrder) {
+  Record r;
+  TRecorder t(r);
+  constexpr int kEach = 300;
+  t.HoldQueue();
+  auto* held = new TItem(r, "held");
+  t.AddObject(held);
+  t.AddObject(held);
+  EXPECT_EQ(t.QueuedCount(), 1);
+  t.ReleaseQueue();
+  auto produce = [&](char Who) {
+    for (int i = 0; i < kEach; ++i) {
+      t.AddObject(new TItem(r, std::string(1, Who) + std::to_string(i)));
+      if (i % 97 == 0) zuv::rtl::Sleep(2);
+    }
+  };
+  std::thread p1(produce, 'x'), p2(produce, 'y');
+  p1.join();
+  p2.join();
+  EXPECT_TRUE(t.WaitForFinished(false));
+  EXPECT_EQ(t.QueuedCount(), 0);
+  int next_x = 0, next_y = 0, processed = 0;
+  for (const std::string& e : r.Get()) {
+    if (e.rfind("process ", 0) != 0) continue;
+    ++processed;
+    const std::string name = e.substr(8, e.find(' ', 8) - 8);
+    if (name[0] == 'x') {
+      EXPECT_EQ(name, "x" + std::to_string(next_x++));
+    } else if (name[0] == 'y') {
+      EXPECT_EQ(name, "y" + std::to_string(next_y++));
+    }
+  }
+  EXPECT_EQ(processed, 2 * kEach + 1);
+  EXPECT_EQ(next_x, kEach);
+  EXPECT_EQ(next_y, kEach);
+}
+
 TEST(ObjListOpThread, AnErrorStopsTheWorkAndQueuedObjectsAreFreedAtDestruction) {
   zuv::test::TraceCapture trace;
   Record r;
