@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/filesizelimit.h"
 #include "support/hostfiles.h"
 #include "support/raises.h"
 #include "support/tempdrive.h"
@@ -141,6 +142,62 @@ TEST_F(Log, AFileThatCannotBeWrittenRaisesAndReleasesTheMutex) {
     zuv::win::CloseHandle(m);
   }).join();
   EXPECT_EQ(wait.load(), zuv::win::WAIT_OBJECT_0);
+}
+
+// A file that can take no more (here a file-size limit, as a full disk would) keeps only whole
+// lines: the line that did not fit is cut off again, the error names the file and the cause,
+// and a later line that fits starts on a line of its own.
+TEST_F(Log, ALineTheDiskCannotTakeWholeLeavesNothingBehind) {
+  const std::string line(98, 'x');  // 100 bytes with CR LF
+  std::string want;
+  TLog log("C:\\full\\app.log", UniqueName("full"));
+  log.LogMsg(u"first");
+  want += "first\r\n";
+  {
+    zuv::test::FileSizeLimit limit(1000);
+    if (!limit.Ok()) GTEST_SKIP() << "no file-size limit";
+    std::string error;
+    zuv::win::DWORD code = 0;
+    for (int i = 0; i < 20 && error.empty(); ++i) {
+      try {
+        log.LogMsg(std::u16string(line.begin(), line.end()));
+        want += line + "\r\n";
+      } catch (const zuv::rtl::EInOutError& e) {
+        error = e.what();
+        code = e.ErrorCode();
+      }
+    }
+    EXPECT_EQ(code, zuv::win::ERROR_FILE_TOO_LARGE);
+    EXPECT_NE(error.find("C:\\full\\app.log"), std::string::npos) << error;
+    EXPECT_NE(error.find(zuv::win::SysErrorMessage(zuv::win::ERROR_FILE_TOO_LARGE)),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(drive_.Get("full/app.log"), want);
+    // A short line still fits below the limit.
+    log.LogMsg(u"ok");
+    want += "ok\r\n";
+  }
+  log.LogMsg(u"after");
+  want += "after\r\n";
+  EXPECT_EQ(drive_.Get("full/app.log"), want);
+}
+
+// The log keeps its file open between lines, yet a file deleted or replaced meanwhile gets the
+// next line as if the name were opened afresh.
+TEST_F(Log, LinesFollowTheNameWhenTheFileIsDeletedOrReplaced) {
+  TLog log("C:\\moves\\app.log", UniqueName("moves"));
+  log.LogMsg(u"one");
+  std::filesystem::remove(drive_.Host("moves/app.log"));
+  log.LogMsg(u"two");
+  EXPECT_EQ(drive_.Get("moves/app.log"), "two\r\n");
+  std::filesystem::rename(drive_.Host("moves/app.log"), drive_.Host("moves/old.log"));
+  std::ofstream(drive_.Host("moves/app.log"), std::ios::binary) << "new\r\n";
+  log.LogMsg(u"three");
+  EXPECT_EQ(drive_.Get("moves/app.log"), "new\r\nthree\r\n");
+  EXPECT_EQ(drive_.Get("moves/old.log"), "two\r\n");
+  std::filesystem::remove_all(drive_.Host("moves"));
+  log.LogMsg(u"four");  // the folder is made again
+  EXPECT_EQ(drive_.Get("moves/app.log"), "four\r\n");
 }
 
 TEST_F(Log, MsgLogNeedsLogObjAndTracesWhenAsked) {

@@ -332,6 +332,69 @@ BOOL FlushFileBuffers(HANDLE hFile) {
   return TRUE;
 }
 
+namespace {
+
+// Writes Data at the end of Fd (opened with O_APPEND) in one write; when the file takes only a
+// part, the error of the rest is learnt and the part is cut off again.
+DWORD AppendWhole(int Fd, std::string_view Data) {
+  if (Data.empty()) return ERROR_SUCCESS;
+  ssize_t n;
+  do {
+    n = ::write(Fd, Data.data(), Data.size());
+  } while (n < 0 && errno == EINTR);
+  if (n == static_cast<ssize_t>(Data.size())) return ERROR_SUCCESS;
+  if (n < 0) return ErrorFromErrno(errno);  // nothing was written
+  // With O_APPEND the offset now sits just behind the part written.
+  const off_t end = ::lseek(Fd, 0, SEEK_CUR);
+  ssize_t more;
+  do {
+    more = ::write(Fd, Data.data() + n, Data.size() - static_cast<size_t>(n));
+  } while (more < 0 && errno == EINTR);
+  if (more == static_cast<ssize_t>(Data.size()) - n) return ERROR_SUCCESS;  // it fitted after all
+  const DWORD code = more < 0 ? ErrorFromErrno(errno) : ERROR_DISK_FULL;
+  if (more > 0) {
+    // Neither write took the whole rest; both parts go.
+    const off_t now = ::lseek(Fd, 0, SEEK_CUR);
+    if (now >= 0) (void)!::ftruncate(Fd, now - static_cast<off_t>(n) - more);
+  } else if (end >= 0) {
+    (void)!::ftruncate(Fd, end - static_cast<off_t>(n));
+  }
+  return code;
+}
+
+}  // namespace
+
+DWORD AppendOnlyFile::Append(std::string_view Data) {
+  const std::string cwd = GetCurrentDir();
+  if (file_ && cwd == cwd_) {
+    struct stat st;
+    // The layer's rules for writing hold for the file as it is now: a regular file whose
+    // owner may write, still the one the name leads to.
+    if (::stat(file_->HostPath().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & S_IWUSR) != 0 && static_cast<uint64_t>(st.st_dev) == device_ &&
+        static_cast<uint64_t>(st.st_ino) == inode_) {
+      return AppendWhole(file_->Fd(), Data);
+    }
+  }
+  file_.reset();
+  const HANDLE handle = CreateFileA(name_.c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, 0);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+  std::shared_ptr<FileObject> file = LookupFile(handle);
+  CloseHandle(handle);  // the object keeps the descriptor
+  if (!file) return ERROR_INVALID_HANDLE;
+  const DWORD code = AppendWhole(file->Fd(), Data);
+  struct stat st;
+  if (!file->HostPath().empty() && ::fstat(file->Fd(), &st) == 0) {
+    file_ = std::move(file);
+    cwd_ = cwd;
+    device_ = static_cast<uint64_t>(st.st_dev);
+    inode_ = static_cast<uint64_t>(st.st_ino);
+  }
+  return code;
+}
+
 void RegisterDevice(std::string_view Name, DeviceOpener Opener) {
   DeviceTable& table = Devices();
   std::lock_guard<std::mutex> guard(table.Lock);

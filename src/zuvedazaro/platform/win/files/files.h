@@ -116,6 +116,33 @@ using DeviceOpener = std::function<std::shared_ptr<KernelObject>(DWORD DesiredAc
 // The table starts empty, so device names fail as missing files and never reach the host.
 void RegisterDevice(std::string_view Name, DeviceOpener Opener);
 
+// A file that records are only ever appended to, named once by its Windows name. The file is
+// found and opened at the first append (through CreateFileA, with its errors) and kept open;
+// before each record one look at the host path checks that it still names that same file, a
+// regular one its owner may write, under the same current directory. When it does not (the
+// file was deleted, renamed, replaced or made read-only), the name is found and opened again,
+// so every record goes where opening the name afresh would put it. The descriptor is closed
+// with the object and never inherited. Not synchronised: callers serialise their appends.
+class AppendOnlyFile {
+ public:
+  explicit AppendOnlyFile(std::string WinName) : name_(std::move(WinName)) {}
+  const std::string& Name() const noexcept { return name_; }
+
+  // Appends Data with one write, creating the file when it is missing (its folder must exist).
+  // When the file takes only part of Data (a full disk, a file-size limit), the file is cut
+  // back to the length it had before, so no part of the record stays. Returns ERROR_SUCCESS or
+  // the Win32 error: those of CreateFileA (OPEN_ALWAYS, FILE_APPEND_DATA), ERROR_DISK_FULL or
+  // ERROR_FILE_TOO_LARGE for a record that did not fit, or the host's error.
+  DWORD Append(std::string_view Data);
+
+ private:
+  std::string name_;
+  std::shared_ptr<FileObject> file_;  // open for appending, null before the first append
+  std::string cwd_;                   // the current directory the name was found under
+  uint64_t device_ = 0;               // the identity of the open file
+  uint64_t inode_ = 0;
+};
+
 // Whether Name (a Windows name) is an existing file or folder; false also when it cannot be
 // resolved.
 bool FileExistsWin(std::string_view Name);

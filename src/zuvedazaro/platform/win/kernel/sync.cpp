@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,11 +92,24 @@ Registry& Named() {
 // One per name and process, shared by every handle of the process that opened the name. The
 // in-process part decides which thread owns it; the flock on the lock file decides which
 // process does. Byte 0 of the lock file is '1' while a process owns it, so an owner that
-// dies leaves the mark for the next one.
+// dies leaves the mark for the next one. The byte is read and written through a shared
+// mapping of the file, so taking and giving up the mutex cost one flock call each and
+// nothing more; where the file cannot be mapped, pread and pwrite do the same.
 class MutexState : public std::enable_shared_from_this<MutexState> {
  public:
-  MutexState(std::string Name, int Fd) : name_(std::move(Name)), fd_(Fd) {}
+  MutexState(std::string Name, int Fd) : name_(std::move(Name)), fd_(Fd) {
+    if (fd_ < 0) return;
+    struct stat st {};
+    // A lock file made by an older writer may be empty; one byte makes the mark addressable
+    // and changes nothing that is there.
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_size >= 1 || ::ftruncate(fd_, 1) == 0)) {
+      void* map = ::mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+      if (map != MAP_FAILED) mark_ = static_cast<volatile char*>(map);
+    }
+  }
   ~MutexState() {
+    if (mark_ != nullptr) ::munmap(const_cast<char*>(mark_), 1);
     if (fd_ >= 0) ::close(fd_);
     if (!name_.empty()) {
       std::lock_guard guard(Named().Lock);
@@ -188,20 +202,32 @@ class MutexState : public std::enable_shared_from_this<MutexState> {
         rtl::Sleep(1);
       }
     }
-    char mark = '0';
-    Abandoned = ::pread(fd_, &mark, 1, 0) == 1 && mark == '1';
-    (void)!::pwrite(fd_, "1", 1, 0);
+    if (mark_ != nullptr) {
+      Abandoned = *mark_ == '1';
+      *mark_ = '1';
+    } else {
+      char mark = '0';
+      Abandoned = ::pread(fd_, &mark, 1, 0) == 1 && mark == '1';
+      (void)!::pwrite(fd_, "1", 1, 0);
+    }
     return true;
   }
 
   void UnlockProcess(bool Abandoning) {
     if (fd_ < 0) return;
-    if (!Abandoning) (void)!::pwrite(fd_, "0", 1, 0);
+    if (!Abandoning) {
+      if (mark_ != nullptr) {
+        *mark_ = '0';
+      } else {
+        (void)!::pwrite(fd_, "0", 1, 0);
+      }
+    }
     ::flock(fd_, LOCK_UN);
   }
 
   std::string name_;
   int fd_;
+  volatile char* mark_ = nullptr;  // byte 0 of the lock file, mapped
   std::mutex mutex_;
   std::condition_variable cond_;
   uint32_t owner_ = 0;
