@@ -29,17 +29,18 @@ std::string_view LastName(const std::string& HostPath) {
 
 DWORD HostAttributes(const std::string& HostPath, std::string_view Name, const struct stat& Lst) {
   DWORD attrs = 0;
+  if (!Name.empty() && Name.front() == '.' && Name != "." && Name != "..") {
+    attrs |= FILE_ATTRIBUTE_HIDDEN;
+  }
   struct stat target = Lst;
   if (S_ISLNK(Lst.st_mode)) {
     attrs |= FILE_ATTRIBUTE_REPARSE_POINT;
+    // A link to nothing has only the bits of the link itself.
     if (::stat(HostPath.c_str(), &target) != 0) return attrs;
   }
   if (S_ISDIR(target.st_mode)) attrs |= FILE_ATTRIBUTE_DIRECTORY;
   if ((target.st_mode & S_IWUSR) == 0) attrs |= FILE_ATTRIBUTE_READONLY;
   attrs |= StoredBits(HostPath);
-  if (!Name.empty() && Name.front() == '.' && Name != "." && Name != "..") {
-    attrs |= FILE_ATTRIBUTE_HIDDEN;
-  }
   return attrs == 0 ? FILE_ATTRIBUTE_NORMAL : attrs;
 }
 
@@ -66,7 +67,8 @@ DWORD GetFileAttributesA(const char* lpFileName) {
   }
   HostPath found;
   if (!ResolvePath(lpFileName, found)) return INVALID_FILE_ATTRIBUTES;
-  if (found.Parsed.Root == PathRoot::Device || !found.Exists) {
+  // A link whose target is missing is still an entry: it has the attributes of a link.
+  if (found.Parsed.Root == PathRoot::Device || (!found.Exists && !found.DanglingLink)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }

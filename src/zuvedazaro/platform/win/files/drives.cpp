@@ -414,6 +414,8 @@ bool ResolvePath(std::string_view Name, HostPath& Out, bool ValidateLast) {
     Out.Exists = true;
     Out.Directory = S_ISDIR(st.st_mode);
     Out.ReadOnly = (st.st_mode & S_IWUSR) == 0;
+  } else if (::lstat(Out.Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    Out.DanglingLink = true;
   }
   return true;
 }

@@ -59,6 +59,7 @@ struct HostPath {
   bool Exists = false;     // the host path names an existing entry
   bool Directory = false;  // ... that is a folder
   bool ReadOnly = false;   // ... whose owner has no write permission
+  bool DanglingLink = false;  // not Exists, but the host path is a symbolic link (to nothing)
 };
 
 // Finds Name on the host: every folder on the way must exist (ERROR_PATH_NOT_FOUND), the last
