@@ -8,6 +8,8 @@ packages=(
   libicu-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# The JPEG library, the baseline of the image-header benchmark.
+packages+=(libjpeg62-turbo-dev)
 # clang with libFuzzer, for the fuzz targets (the test script builds and smoke-runs them).
 packages+=(clang libclang-rt-14-dev)
 

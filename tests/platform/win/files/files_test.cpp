@@ -8,7 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "support/filesizelimit.h"
 #include "support/tempdrive.h"
+#include "support/timedchild.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 
 namespace zuv::win {
@@ -405,6 +407,70 @@ TEST(Errors, SystemMessages) {
     EXPECT_EQ(SysErrorMessage(ErrorFromErrno(e)).rfind("Unknown", 0), std::string::npos) << e;
   }
 }
+
+// The direct open of the spelled host path and the long way through CreateFileA give the same
+// file and the same errors; special files are refused without blocking.
+TEST_F(FilesTest, ReadOnlyFileOpensByTheSpelledPathOrTheLongWay) {
+  drive_.Put("Dir/Data.bin", "0123456789");
+  ASSERT_EQ(::mkfifo(drive_.Host("pipe").c_str(), 0600), 0);
+  for (const char* name : {"C:\\Dir\\Data.bin", "c:\\DIR\\DATA.BIN", "C:/dir/data.bin"}) {
+    ReadOnlyFile f;
+    ASSERT_TRUE(f.Open(name)) << name;
+    EXPECT_EQ(f.Size(), 10) << name;
+    char buf[8] = {};
+    EXPECT_EQ(f.ReadAt(6, buf, sizeof buf), 4) << name;
+    EXPECT_EQ(std::string(buf, 4), "6789") << name;
+    EXPECT_EQ(f.ReadAt(10, buf, sizeof buf), 0) << name;
+    EXPECT_EQ(f.ReadAt(-1, buf, 1), -1) << name;
+  }
+  struct Refused {
+    const char* Name;
+    DWORD Error;
+  };
+  for (const Refused& r : {Refused{"C:\\Dir", ERROR_ACCESS_DENIED},
+                           Refused{"C:\\missing.bin", ERROR_FILE_NOT_FOUND},
+                           Refused{"C:\\nodir\\x.bin", ERROR_PATH_NOT_FOUND},
+                           Refused{"C:\\bad|name", ERROR_INVALID_NAME}}) {
+    ReadOnlyFile f;
+    EXPECT_FALSE(f.Open(r.Name)) << r.Name;
+    EXPECT_EQ(GetLastError(), r.Error) << r.Name;
+    EXPECT_FALSE(f.IsOpen());
+  }
+  EXPECT_EQ(zuv::test::RunInTimedChild([] {
+              ReadOnlyFile f;
+              return !f.Open("C:\\pipe") && GetLastError() == ERROR_ACCESS_DENIED ? 0 : 1;
+            }),
+            0);
+}
+
+// Records are appended whole; a record the file cannot take is cut off again, and the next
+// one starts where the last whole record ended.
+TEST_F(FilesTest, AppendOnlyFileKeepsOnlyWholeRecords) {
+  AppendOnlyFile log("C:\\app.log");
+  EXPECT_EQ(log.Append("one\n"), ERROR_SUCCESS);
+  EXPECT_EQ(log.Append(""), ERROR_SUCCESS);
+  {
+    zuv::test::FileSizeLimit limit(10);
+    if (!limit.Ok()) GTEST_SKIP() << "no file-size limit";
+    EXPECT_EQ(log.Append("two\n"), ERROR_SUCCESS);
+    EXPECT_EQ(log.Append("three\n"), ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(drive_.Get("app.log"), "one\ntwo\n");
+    EXPECT_EQ(log.Append("x\n"), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(drive_.Get("app.log"), "one\ntwo\nx\n");
+  AppendOnlyFile folder("C:\\nowhere\\app.log");
+  EXPECT_EQ(folder.Append("a"), ERROR_PATH_NOT_FOUND);
+  fs::create_directory(drive_.Host("adir"));
+  AppendOnlyFile dir("C:\\adir");
+  EXPECT_EQ(dir.Append("a"), ERROR_ACCESS_DENIED);
+  // Made read-only between records: refused as CreateFileA refuses it.
+  fs::permissions(drive_.Host("app.log"), fs::perms::owner_read);
+  EXPECT_EQ(log.Append("y\n"), ERROR_ACCESS_DENIED);
+  fs::permissions(drive_.Host("app.log"), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(log.Append("y\n"), ERROR_SUCCESS);
+  EXPECT_EQ(drive_.Get("app.log"), "one\ntwo\nx\ny\n");
+}
+
 
 }  // namespace
 }  // namespace zuv::win

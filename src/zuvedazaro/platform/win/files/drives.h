@@ -69,6 +69,12 @@ struct HostPath {
 // A device name ("\\.\NAME") succeeds with an empty Path.
 bool ResolvePath(std::string_view Name, HostPath& Out, bool ValidateLast = true);
 
+// The host path that Name spells when every component is taken exactly as written, without
+// looking at the host (no entry need exist). False for a device name, an unmapped drive or
+// share, a name without components, or one that cannot be parsed or holds an invalid
+// component. A caller that finds an entry there has found what ResolvePath would find.
+bool SpelledHostPath(std::string_view Name, std::string& Out);
+
 // The name under which the host folder Folder holds the entry Name: Name itself when it
 // exists as given, otherwise an entry equal to it without regard to ASCII case (the smallest
 // in byte order when several are), otherwise the entry whose 8.3 short name it is

@@ -332,6 +332,58 @@ BOOL FlushFileBuffers(HANDLE hFile) {
   return TRUE;
 }
 
+bool ReadOnlyFile::Open(std::string_view Name) {
+  file_.reset();
+  size_ = 0;
+  std::string spelled;
+  if (SpelledHostPath(Name, spelled)) {
+    const int fd = ::open(spelled.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+      struct stat st;
+      // Anything but a regular file goes the long way, which refuses it with its own error.
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        file_ = std::make_shared<FileObject>(fd, true, false, std::move(spelled));
+        size_ = static_cast<int64_t>(st.st_size);
+        SetLastError(ERROR_SUCCESS);
+        return true;
+      }
+      ::close(fd);
+    }
+  }
+  const HANDLE handle = CreateFileA(std::string(Name).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  std::shared_ptr<FileObject> file = LookupFile(handle);
+  CloseHandle(handle);  // the object keeps the descriptor
+  struct stat st;
+  if (!file || ::fstat(file->Fd(), &st) != 0) {
+    SetLastError(file ? ErrorFromErrno(errno) : ERROR_INVALID_HANDLE);
+    return false;
+  }
+  file_ = std::move(file);
+  size_ = static_cast<int64_t>(st.st_size);
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+int64_t ReadOnlyFile::ReadAt(int64_t Offset, void* Buffer, size_t Count) {
+  if (!file_ || Offset < 0) {
+    SetLastError(file_ ? ERROR_NEGATIVE_SEEK : ERROR_INVALID_HANDLE);
+    return -1;
+  }
+  // One read: a regular file gives all that is there up to Count.
+  ssize_t n;
+  do {
+    n = ::pread(file_->Fd(), Buffer, Count, static_cast<off_t>(Offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    SetLastErrorFromErrno();
+    return -1;
+  }
+  return static_cast<int64_t>(n);
+}
+
 namespace {
 
 // Writes Data at the end of Fd (opened with O_APPEND) in one write; when the file takes only a

@@ -116,6 +116,31 @@ using DeviceOpener = std::function<std::shared_ptr<KernelObject>(DWORD DesiredAc
 // The table starts empty, so device names fail as missing files and never reach the host.
 void RegisterDevice(std::string_view Name, DeviceOpener Opener);
 
+// A regular file opened for reading by its Windows name. The host path that the name spells
+// is opened directly first (one open, no lookup of each component); only when that finds no
+// regular file is the name resolved as CreateFileA resolves it (any case, short names), with
+// its errors. Reads name their offset, so no file pointer moves.
+class ReadOnlyFile {
+ public:
+  ReadOnlyFile() = default;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  // Opens Name (closing what was open); false with the last error of CreateFileA
+  // (OPEN_EXISTING, GENERIC_READ) when it cannot be opened.
+  bool Open(std::string_view Name);
+  bool IsOpen() const noexcept { return file_ != nullptr; }
+  // The size when it was opened.
+  int64_t Size() const noexcept { return size_; }
+  // Up to Count bytes from Offset into Buffer in one read: fewer at the end of the file, 0
+  // beyond it, -1 with the last error when the host fails (or nothing is open).
+  int64_t ReadAt(int64_t Offset, void* Buffer, size_t Count);
+
+ private:
+  std::shared_ptr<FileObject> file_;
+  int64_t size_ = 0;
+};
+
 // A file that records are only ever appended to, named once by its Windows name. The file is
 // found and opened at the first append (through CreateFileA, with its errors) and kept open;
 // before each record one look at the host path checks that it still names that same file, a
