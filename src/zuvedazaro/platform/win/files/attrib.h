@@ -27,6 +27,11 @@ inline constexpr DWORD kStoredAttributes =
 // Attributes of the host entry HostPath, whose own name (last component) is Name, from its
 // lstat data Lst. FILE_ATTRIBUTE_NORMAL alone when no other bit applies.
 DWORD HostAttributes(const std::string& HostPath, std::string_view Name, const struct stat& Lst);
+// The same for an entry Name of a folder open as the descriptor DirFd whose host path is
+// Folder: the extended attribute is read relative to the open folder where the host kernel
+// can (no walk of the whole path per entry), through the full path otherwise.
+DWORD HostAttributesAt(int DirFd, const std::string& Folder, std::string_view Name,
+                       const struct stat& Lst);
 // As above, reading the status itself; INVALID_FILE_ATTRIBUTES when the entry is missing.
 DWORD HostAttributes(const std::string& HostPath);
 
