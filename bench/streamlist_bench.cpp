@@ -1,4 +1,5 @@
-// Queuing 10,000 (and 40,000, to show the cost is linear) small streams into a TStreamListToFile and waiting for the file, beside a plain
+// Queuing 10,000 (and 40,000, to show the cost is linear) small streams into a
+// TStreamListToFile and waiting for the file, beside a plain
 // loop writing the same 10,000 buffers one after another into a file in the same run. The
 // counters give lib_ms, base_ms, ratio (library / baseline) and streams per second.
 #include <benchmark/benchmark.h>

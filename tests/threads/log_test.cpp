@@ -295,6 +295,41 @@ TEST(LogChild, DISABLED_Hog) {
   for (;;) zuv::rtl::Sleep(1000);
 }
 
+// The child's part: takes the log's mutex, leaves half a line in the file, says so, and waits
+// to be killed.
+TEST(LogChild, DISABLED_TornWriter) {
+  std::string arg;
+  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  std::istringstream parts(arg);
+  std::string mutex, file, flag;
+  std::getline(parts, mutex, '|');
+  std::getline(parts, file, '|');
+  std::getline(parts, flag, '|');
+  const zuv::win::HANDLE m = zuv::win::CreateMutexA(nullptr, zuv::win::FALSE, mutex.c_str());
+  ASSERT_EQ(zuv::win::WaitForMutex(m, zuv::win::INFINITE), zuv::win::WAIT_OBJECT_0);
+  std::ofstream(file, std::ios::binary | std::ios::app) << "half a li";
+  std::ofstream(flag) << "held";
+  for (;;) zuv::rtl::Sleep(1000);
+}
+
+// A writer killed in the middle of a line leaves no part of it once the next writer takes over.
+TEST(LogAcrossProcesses, AWriterKilledMidLineLeavesNoTornLine) {
+  const auto dir = std::filesystem::path(std::getenv("TMPDIR"));
+  const auto host = dir / UniqueName("torn.log");
+  const std::string mutex = UniqueName("torn");
+  const std::string flag = (dir / (mutex + ".held")).string();
+  TLog log(OnDriveZ(host), mutex);
+  log.LogMsg(u"before");
+  const pid_t child = zuv::test::SpawnChild("LogChild.DISABLED_TornWriter",
+                                            mutex + "|" + host.string() + "|" + flag);
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(flag); }));
+  ::kill(child, SIGKILL);
+  zuv::test::WaitChild(child);
+  log.LogMsg(u"after");
+  EXPECT_EQ(ReadHostFile(host), "before\r\nafter\r\n");
+}
+
 TEST(LogAcrossProcesses, AWriterKilledHoldingTheMutexDoesNotStopTheOthers) {
   const auto dir = std::filesystem::path(std::getenv("TMPDIR"));
   const auto host = dir / UniqueName("killed.log");

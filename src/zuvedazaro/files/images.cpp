@@ -89,8 +89,9 @@ class FileWindow {
     if (Position < 0 || Position >= file_.Size()) return bytes;
     const int64_t n = static_cast<int64_t>(N);
     if (Position < start_ || Position + n > start_ + Length()) {
-      const bool moves = data_.empty() || (Position > start_ &&
-                                           Position + static_cast<int64_t>(kWindow) <= file_.Size());
+      const int64_t window = static_cast<int64_t>(kWindow);
+      const bool moves =
+          data_.empty() || (Position > start_ && Position + window <= file_.Size());
       if (!moves) {
         file_.ReadAt(Position, bytes.data(), N);
         return bytes;

@@ -79,6 +79,10 @@ void TLog::LogMsg(const WideString& Msg) {
     win::HANDLE Mutex;
     ~Releaser() { win::ReleaseMutex(Mutex); }
   } releaser{mutex_};
+  // A writer that died mid-line may have left part of it: that part goes, so the file keeps
+  // whole lines only and this line starts on its own. A failure here leaves the file as it is;
+  // the line is written all the same.
+  if (wait == win::WAIT_ABANDONED) file_.CutTornTail("\r\n");
   AppendLine(file_, line);
 }
 

@@ -8,7 +8,9 @@
 // not (deleted, renamed, replaced), so lines go where reopening for every line would put
 // them, and other processes may read, move or delete the file at any time between lines.
 // Each line is one write: a line the disk cannot take whole is cut off again, so the file
-// never ends in a torn line that the next one would be glued to.
+// never ends in a torn line that the next one would be glued to; and a writer that takes the
+// mutex from one that died holding it first cuts off what that writer may have left of a line
+// (win::AppendOnlyFile::CutTornTail).
 #pragma once
 
 #include "zuvedazaro/platform/rtl/format.h"

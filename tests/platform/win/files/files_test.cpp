@@ -472,5 +472,38 @@ TEST_F(FilesTest, AppendOnlyFileKeepsOnlyWholeRecords) {
 }
 
 
+// What a writer that died mid-record may have left is cut back to the last whole record; a file
+// without any terminator near its end is ended instead of cut.
+TEST_F(FilesTest, CutTornTailKeepsWholeRecordsOnly) {
+  const std::string big(200000, 'b');
+  struct Case {
+    const char* Label;
+    std::string Before;
+    std::string After;
+  };
+  const Case cases[] = {
+      {"whole", "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"torn", "a\r\nbro", "a\r\n"},
+      {"torn after a carriage return", "a\r\nb\r", "a\r\n"},
+      {"no terminator", "no end", "no end\r\n"},
+      {"empty", "", ""},
+      {"terminator far back", "a\r\n" + big, "a\r\n"},
+      // The terminator straddles the boundary of two pieces read backwards.
+      {"across pieces", std::string(65535 - 1, 'x') + "\r\n" + std::string(65535, 'y'),
+       std::string(65535 - 1, 'x') + "\r\n"},
+      {"nothing in the last MiB", "a\r\n" + std::string(1100000, 'z'),
+       "a\r\n" + std::string(1100000, 'z') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    drive_.Put("t.log", c.Before);
+    AppendOnlyFile log("C:\\t.log");
+    EXPECT_EQ(log.CutTornTail("\r\n"), ERROR_SUCCESS) << c.Label;
+    EXPECT_TRUE(drive_.Get("t.log") == c.After) << c.Label;
+  }
+  AppendOnlyFile missing("C:\\missing.log");
+  EXPECT_EQ(missing.CutTornTail("\r\n"), ERROR_SUCCESS);
+  EXPECT_FALSE(fs::exists(drive_.Host("missing.log")));
+}
+
 }  // namespace
 }  // namespace zuv::win

@@ -41,9 +41,9 @@ bool StoreAttributes(const std::string& HostPath, DWORD Attributes);
 
 // Win32 forms on Windows names. GetFileAttributesA gives INVALID_FILE_ATTRIBUTES with
 // ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND for a missing name; a symbolic link whose target
-// is missing is not missing: it gives FILE_ATTRIBUTE_REPARSE_POINT (and hidden for a dot name). SetFileAttributesA takes the
-// read-only, hidden, system and archive bits (FILE_ATTRIBUTE_NORMAL alone clears them all;
-// other bits are ignored).
+// is missing is not missing: it gives FILE_ATTRIBUTE_REPARSE_POINT (and hidden for a dot
+// name). SetFileAttributesA takes the read-only, hidden, system and archive bits
+// (FILE_ATTRIBUTE_NORMAL alone clears them all; other bits are ignored).
 DWORD GetFileAttributesA(const char* lpFileName);
 BOOL SetFileAttributesA(const char* lpFileName, DWORD dwFileAttributes);
 

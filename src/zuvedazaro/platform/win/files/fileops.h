@@ -23,7 +23,8 @@ namespace zuv::win {
 
 // Copies content, times and attributes. Fails with ERROR_FILE_EXISTS when bFailIfExists and
 // the target exists, ERROR_ACCESS_DENIED when the source is a folder or special file or the
-// target is a folder or read-only, ERROR_FILE_NOT_FOUND for a link to nothing, ERROR_SHARING_VIOLATION when both names are the same file.
+// target is a folder or read-only, ERROR_FILE_NOT_FOUND for a link to nothing,
+// ERROR_SHARING_VIOLATION when both names are the same file.
 BOOL CopyFileA(const char* lpExistingFileName, const char* lpNewFileName, BOOL bFailIfExists);
 // Renames a file or folder; across devices it copies and then deletes. Fails with
 // ERROR_ALREADY_EXISTS when the target exists (a change of case of the same entry is allowed).

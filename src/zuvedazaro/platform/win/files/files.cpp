@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <mutex>
@@ -445,6 +446,49 @@ DWORD AppendOnlyFile::Append(std::string_view Data) {
     inode_ = static_cast<uint64_t>(st.st_ino);
   }
   return code;
+}
+
+DWORD AppendOnlyFile::CutTornTail(std::string_view End) {
+  if (End.empty()) return ERROR_SUCCESS;
+  const HANDLE handle = CreateFileA(name_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, 0);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ERROR_SUCCESS : code;
+  }
+  const std::shared_ptr<FileObject> file = LookupFile(handle);
+  CloseHandle(handle);
+  if (!file) return ERROR_INVALID_HANDLE;
+  const int fd = file->Fd();
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return ErrorFromErrno(errno);
+  const int64_t size = st.st_size;
+  if (size == 0) return ERROR_SUCCESS;
+  // Backwards through the last MiB in pieces, each overlapping the next by End's length less
+  // one byte, so an End across two pieces is found.
+  constexpr int64_t kLook = int64_t{1} << 20;
+  constexpr int64_t kPiece = int64_t{1} << 16;
+  const int64_t floor = std::max<int64_t>(0, size - kLook);
+  const int64_t overlap = static_cast<int64_t>(End.size()) - 1;
+  std::string piece;
+  int64_t keep = -1;  // the length to cut the file to
+  for (int64_t to = size; to > floor && keep < 0;) {
+    const int64_t from = std::max(floor, to - kPiece);
+    const int64_t upto = std::min(size, to + overlap);
+    piece.resize(static_cast<size_t>(upto - from));
+    const ssize_t n = ::pread(fd, piece.data(), piece.size(), from);
+    if (n < 0) return ErrorFromErrno(errno);
+    piece.resize(static_cast<size_t>(n));
+    const size_t at = piece.rfind(End);
+    if (at != std::string::npos) keep = from + static_cast<int64_t>(at + End.size());
+    to = from;
+  }
+  if (keep == size) return ERROR_SUCCESS;  // the last record is whole
+  if (keep >= 0) return ::ftruncate(fd, keep) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+  // No terminator anywhere near: end what is there rather than cut it.
+  const ssize_t w = ::pwrite(fd, End.data(), End.size(), size);
+  return w == static_cast<ssize_t>(End.size()) ? ERROR_SUCCESS : ErrorFromErrno(errno);
 }
 
 void RegisterDevice(std::string_view Name, DeviceOpener Opener) {

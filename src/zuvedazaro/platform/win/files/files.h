@@ -159,6 +159,12 @@ class AppendOnlyFile {
   // the Win32 error: those of CreateFileA (OPEN_ALWAYS, FILE_APPEND_DATA), ERROR_DISK_FULL or
   // ERROR_FILE_TOO_LARGE for a record that did not fit, or the host's error.
   DWORD Append(std::string_view Data);
+  // For a writer that takes over from one that died while appending: when the file does not
+  // end with End (the records' terminator), the torn record after the last End is cut off;
+  // when no End lies in the last MiB of the file, End is appended instead, so nothing that
+  // cannot be a torn record is lost and the next record starts on its own. A missing or empty
+  // file is left alone. Returns ERROR_SUCCESS or the Win32 error.
+  DWORD CutTornTail(std::string_view End);
 
  private:
   std::string name_;
