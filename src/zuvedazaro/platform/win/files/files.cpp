@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -420,12 +421,14 @@ DWORD AppendWhole(int Fd, std::string_view Data) {
 DWORD AppendOnlyFile::Append(std::string_view Data) {
   const std::string cwd = GetCurrentDir();
   if (file_ && cwd == cwd_) {
-    struct stat st;
     // The layer's rules for writing hold for the file as it is now: a regular file whose
     // owner may write, still the one the name leads to.
-    if (::stat(file_->HostPath().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        (st.st_mode & S_IWUSR) != 0 && static_cast<uint64_t>(st.st_dev) == device_ &&
-        static_cast<uint64_t>(st.st_ino) == inode_) {
+    struct statx sx;
+    if (::statx(AT_FDCWD, file_->HostPath().c_str(), AT_STATX_DONT_SYNC,
+                STATX_TYPE | STATX_MODE | STATX_INO, &sx) == 0 &&
+        S_ISREG(sx.stx_mode) && (sx.stx_mode & S_IWUSR) != 0 &&
+        static_cast<uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor)) == device_ &&
+        sx.stx_ino == inode_) {
       return AppendWhole(file_->Fd(), Data);
     }
   }

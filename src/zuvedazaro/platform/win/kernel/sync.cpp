@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,17 @@ namespace zuv::win {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a waiter spins for an owner of its own process before it sleeps: a few microseconds.
+constexpr int kSpins = 2000;
+
+inline void SpinPause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 // Checks that Path is a real folder of this user that nobody else may enter, making it when
 // it is missing. Our own folder with wider rights is narrowed.
@@ -127,18 +139,30 @@ class MutexState : public std::enable_shared_from_this<MutexState> {
       return WAIT_OBJECT_0;
     }
     auto free = [this] { return owner_ == 0; };
+    // An owner in this process usually holds the mutex for a few microseconds: look again
+    // for a moment before sleeping, which saves a wake-up through the scheduler per hand-over.
+    if (!free() && Milliseconds != 0) {
+      lock.unlock();
+      for (int spin = 0; spin < kSpins && owner_seen_.load(std::memory_order_relaxed) != 0;
+           ++spin) {
+        SpinPause();
+      }
+      lock.lock();
+    }
     if (Milliseconds == INFINITE) {
       cond_.wait(lock, free);
     } else if (!cond_.wait_until(lock, deadline, free)) {
       return WAIT_TIMEOUT;
     }
     owner_ = me;  // reserves the in-process part while the process lock is taken
+    owner_seen_.store(me, std::memory_order_relaxed);
     lock.unlock();
     bool abandoned_by_process = false;
     if (fd_ >= 0 && !LockProcess(Milliseconds, deadline, abandoned_by_process)) {
       const DWORD error = GetLastError();
       lock.lock();
       owner_ = 0;
+      owner_seen_.store(0, std::memory_order_relaxed);
       cond_.notify_one();
       if (error == WAIT_TIMEOUT) return WAIT_TIMEOUT;
       SetLastError(error);
@@ -162,6 +186,7 @@ class MutexState : public std::enable_shared_from_this<MutexState> {
     if (--count_ > 0) return TRUE;
     UnlockProcess(false);
     owner_ = 0;
+    owner_seen_.store(0, std::memory_order_relaxed);
     cond_.notify_one();
     lock.unlock();
     ForgetHeld(this);
@@ -174,6 +199,7 @@ class MutexState : public std::enable_shared_from_this<MutexState> {
     if (owner_ != Tid) return;
     UnlockProcess(true);
     owner_ = 0;
+    owner_seen_.store(0, std::memory_order_relaxed);
     count_ = 0;
     abandoned_ = true;
     cond_.notify_one();
@@ -231,6 +257,7 @@ class MutexState : public std::enable_shared_from_this<MutexState> {
   std::mutex mutex_;
   std::condition_variable cond_;
   uint32_t owner_ = 0;
+  std::atomic<uint32_t> owner_seen_{0};  // owner_, for the spin outside the lock
   uint32_t count_ = 0;
   bool abandoned_ = false;
 };
