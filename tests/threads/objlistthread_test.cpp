@@ -135,7 +135,9 @@ TEST(ObjListOpThread, ManyObjectsFromTwoProducersArriveOnceInOrder) {
   t.ReleaseQueue();
   auto produce = [&](char Who) {
     for (int i = 0; i < kEach; ++i) {
-      t.AddObject(new TItem(r, std::string(1, Who) + std::to_string(i)));
+      std::string name(1, Who);
+      name += std::to_string(i);
+      t.AddObject(new TItem(r, name));
       if (i % 97 == 0) zuv::rtl::Sleep(2);
     }
   };
@@ -150,9 +152,9 @@ TEST(ObjListOpThread, ManyObjectsFromTwoProducersArriveOnceInOrder) {
     ++processed;
     const std::string name = e.substr(8, e.find(' ', 8) - 8);
     if (name[0] == 'x') {
-      EXPECT_EQ(name, "x" + std::to_string(next_x++));
+      EXPECT_EQ(name.substr(1), std::to_string(next_x++));
     } else if (name[0] == 'y') {
-      EXPECT_EQ(name, "y" + std::to_string(next_y++));
+      EXPECT_EQ(name.substr(1), std::to_string(next_y++));
     }
   }
   EXPECT_EQ(processed, 2 * kEach + 1);

@@ -219,7 +219,7 @@ TEST(SpelledHostPath, JoinsTheComponentsAsWritten) {
   EXPECT_EQ(out, drive.Folder().string() + "/Where/File.TXT");
   ASSERT_TRUE(SpelledHostPath("Z:/tmp/x", out));
   EXPECT_EQ(out, "/tmp/x");
-  for (const char* bad : {"C:\\", "\\\\.\\NUL", "C:\\a|b", "", "Q:\\x"}) {
+  for (const char* bad : {"C:\\", "\\\\.\\NUL", "C:\\a|b", "", "Q:\\x", "C:\\dir\\"}) {
     EXPECT_FALSE(SpelledHostPath(bad, out)) << bad;
   }
 }

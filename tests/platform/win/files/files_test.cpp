@@ -430,7 +430,8 @@ TEST_F(FilesTest, ReadOnlyFileOpensByTheSpelledPathOrTheLongWay) {
   for (const Refused& r : {Refused{"C:\\Dir", ERROR_ACCESS_DENIED},
                            Refused{"C:\\missing.bin", ERROR_FILE_NOT_FOUND},
                            Refused{"C:\\nodir\\x.bin", ERROR_PATH_NOT_FOUND},
-                           Refused{"C:\\bad|name", ERROR_INVALID_NAME}}) {
+                           Refused{"C:\\bad|name", ERROR_INVALID_NAME},
+                           Refused{"C:\\Dir\\Data.bin\\", ERROR_INVALID_NAME}}) {
     ReadOnlyFile f;
     EXPECT_FALSE(f.Open(r.Name)) << r.Name;
     EXPECT_EQ(GetLastError(), r.Error) << r.Name;

@@ -140,7 +140,8 @@ struct PlainIndex {
       const std::string ext = dot == std::string::npos ? "" : clean(name.substr(dot + 1), 3);
       if (base.empty()) base = "_";
       for (uint32_t n = 1;; ++n) {
-        const std::string number = "~" + std::to_string(n);
+        std::string number = "~";
+        number += std::to_string(n);
         const size_t keep = number.size() >= 8 ? 0 : std::min(base.size(), 8 - number.size());
         std::string alias = base.substr(0, keep) + number + (ext.empty() ? "" : "." + ext);
         if (ByUpper.count(alias) == 0 && ByAlias.count(alias) == 0) {

@@ -373,7 +373,10 @@ bool SpelledHostPath(std::string_view Name, std::string& Out) {
   WinPath parsed;
   DWORD error = 0;
   if (!ParseFullPath(Name, GetCurrentDir(), parsed, error)) return false;
-  if (parsed.Root == PathRoot::Device || parsed.Components.empty()) return false;
+  // A name ending in a separator names a folder, which callers treat apart.
+  if (parsed.Root == PathRoot::Device || parsed.Components.empty() || parsed.TrailingSeparator) {
+    return false;
+  }
   std::string path = WithMap([&](DriveState& s) { return RootFolder(s, parsed); });
   if (path.empty()) return false;
   for (const std::string& c : parsed.Components) {

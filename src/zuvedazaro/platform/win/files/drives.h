@@ -71,8 +71,8 @@ bool ResolvePath(std::string_view Name, HostPath& Out, bool ValidateLast = true)
 
 // The host path that Name spells when every component is taken exactly as written, without
 // looking at the host (no entry need exist). False for a device name, an unmapped drive or
-// share, a name without components, or one that cannot be parsed or holds an invalid
-// component. A caller that finds an entry there has found what ResolvePath would find.
+// share, a name without components or ending in a separator, or one that cannot be parsed or
+// holds an invalid component. A caller that finds an entry there has found what ResolvePath would find.
 bool SpelledHostPath(std::string_view Name, std::string& Out);
 
 // The name under which the host folder Folder holds the entry Name: Name itself when it
