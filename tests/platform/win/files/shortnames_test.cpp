@@ -197,7 +197,14 @@ TEST(ShortNames, TheIndexAnswersAsThePlainRulesDo) {
     for (const std::string& q : queries) {
       EXPECT_EQ(index.Find(q), plain.Find(q)) << round << " " << q;
     }
-    for (const std::string& n : names) EXPECT_EQ(index.ShortName(n), plain.ShortName(n)) << n;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string& n = names[i];
+      EXPECT_EQ(index.ShortName(n), plain.ShortName(n)) << n;
+      // A hint is only a hint: right, wrong or out of range, the answer is the same.
+      for (size_t hint : {i, i + 1, size_t{0}, SIZE_MAX}) {
+        EXPECT_EQ(index.ShortName(n, hint), plain.ShortName(n)) << n << " " << hint;
+      }
+    }
     EXPECT_EQ(index.ShortName("not there"), "NOT THERE");
   }
 }

@@ -214,28 +214,42 @@ class FindObject : public KernelObject {
     }
     return Index.Index.get();
   }
+  // Where Name (the entry just taken from Names) lies in an index built from these names.
+  size_t HintOf(const std::string& Name) const {
+    return !Pattern.empty() && IsCurrent(Name) ? Next - 1 - FirstEntry : SIZE_MAX;
+  }
+
+ private:
+  bool IsCurrent(const std::string& Name) const {
+    return Next >= 1 + FirstEntry && Next - 1 < Names.size() && &Names[Next - 1] == &Name;
+  }
 };
 
 bool HasWildcards(std::string_view S) noexcept {
   return S.find_first_of("*?") != std::string_view::npos;
 }
 
-// The pattern matches the name, or else the 8.3 alias the folder's index gives it.
+// No position in the index is known for the name.
+constexpr size_t kNoHint = SIZE_MAX;
+
+// The pattern matches the name, or else the 8.3 alias the folder's index gives it. Hint is
+// where Name probably lies among the index's names.
 template <typename IndexFn>
-bool MatchesEntry(std::string_view Pattern, const std::string& Name, IndexFn GetIndex) {
+bool MatchesEntry(std::string_view Pattern, const std::string& Name, IndexFn GetIndex,
+                  size_t Hint = kNoHint) {
   if (MatchesPattern(Pattern, Name)) return true;
   if (Name == "." || Name == ".." || IsShortName(Name)) return false;
   const FolderIndex* index = GetIndex();
-  return index != nullptr && MatchesPattern(Pattern, index->ShortName(Name));
+  return index != nullptr && MatchesPattern(Pattern, index->ShortName(Name, Hint));
 }
 
 // The alternate name reported for Name: its alias when it is no 8.3 name and the alias fits.
 template <typename IndexFn>
-std::string AlternateName(const std::string& Name, IndexFn GetIndex) {
+std::string AlternateName(const std::string& Name, IndexFn GetIndex, size_t Hint = kNoHint) {
   if (Name == "." || Name == ".." || IsShortName(Name)) return std::string();
   const FolderIndex* index = GetIndex();
   if (index == nullptr) return std::string();
-  std::string alias = index->ShortName(Name);
+  std::string alias = index->ShortName(Name, Hint);
   if (alias.size() >= sizeof(WIN32_FIND_DATAA::cAlternateFileName)) alias.clear();
   return alias;
 }
@@ -283,14 +297,14 @@ bool Describe(FindObject& F, const std::string& Name, WIN32_FIND_DATAA& Data) {
         cFirst ? UnixToFileTime(c.tv_sec, c.tv_nsec) : UnixToFileTime(m.tv_sec, m.tv_nsec);
   }
   std::memcpy(Data.cFileName, Name.data(), Name.size());
-  const std::string alias = AlternateName(Name, [&] { return F.ShortNames(); });
+  const std::string alias = AlternateName(Name, [&] { return F.ShortNames(); }, F.HintOf(Name));
   std::memcpy(Data.cAlternateFileName, alias.data(), alias.size());
   return true;
 }
 
 bool Matches(FindObject& F, const std::string& Name) {
   if (F.Pattern.empty()) return true;
-  return MatchesEntry(F.Pattern, Name, [&] { return F.ShortNames(); });
+  return MatchesEntry(F.Pattern, Name, [&] { return F.ShortNames(); }, F.HintOf(Name));
 }
 
 // The next matching entry at or after F.Next; false at the end.
@@ -468,11 +482,11 @@ const FolderIndex* FolderEntries::Index() {
 }
 
 std::string FolderEntries::ShortName(size_t I) {
-  return AlternateName(names_[I], [this] { return Index(); });
+  return AlternateName(names_[I], [this] { return Index(); }, I);
 }
 
 bool FolderEntries::Matches(size_t I, std::string_view Pattern) {
-  return MatchesEntry(Pattern, names_[I], [this] { return Index(); });
+  return MatchesEntry(Pattern, names_[I], [this] { return Index(); }, I);
 }
 
 FolderEntries::Kind FolderEntries::KindOf(size_t I) {

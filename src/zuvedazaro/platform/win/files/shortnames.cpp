@@ -288,6 +288,12 @@ std::optional<std::string> FolderIndex::Find(std::string_view Name) const {
   return std::nullopt;
 }
 
+std::string FolderIndex::ShortName(std::string_view Name, size_t Hint) const {
+  if (Hint >= names_.size() || names_[Hint] != Name) return ShortName(Name);
+  if (alias_[Hint].Size > 0) return std::string(alias_[Hint].View());
+  return std::string(Name);  // an entry without an alias is an 8.3 name
+}
+
 std::string FolderIndex::ShortName(std::string_view Name) const {
   if (IsShortName(Name)) return std::string(Name);
   const uint32_t i = FindExact(Name);

@@ -48,6 +48,9 @@ class FolderIndex {
   // The short name of entry Name (the name itself when it is already an 8.3 name; Name
   // upper-cased when it is not an entry of this folder).
   std::string ShortName(std::string_view Name) const;
+  // The same, looking first at position Hint of Names(), where a caller walking the names in
+  // the order the index was built from finds Name without a lookup.
+  std::string ShortName(std::string_view Name, size_t Hint) const;
 
  private:
   // An alias kept inline: 8.3 as a rule, at most "~" and ten digits and ".EXT".
