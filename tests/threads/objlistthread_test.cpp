@@ -162,6 +162,29 @@ TEST(ObjListOpThread, ManyObjectsFromTwoProducersArriveOnceInOrder) {
   EXPECT_EQ(next_y, kEach);
 }
 
+// The duplicate check over a large queue that the worker empties meanwhile: every object that
+// is still queued is refused a second time, and each is processed once.
+TEST(ObjListOpThread, ManyDuplicatesAreRefusedWhileQueued) {
+  Record r;
+  TRecorder t(r);
+  std::vector<TItem*> items;
+  t.HoldQueue();
+  for (int i = 0; i < 2000; ++i) {
+    std::string name = "d";
+    name += std::to_string(i);
+    items.push_back(new TItem(r, name));
+    t.AddObject(items.back());
+    if (i % 3 == 0) t.AddObject(items[static_cast<size_t>(i / 2)]);
+  }
+  for (int i = 0; i < 2000; i += 7) t.AddObject(items[static_cast<size_t>(i)]);
+  EXPECT_EQ(t.QueuedCount(), 2000);
+  t.ReleaseQueue();
+  EXPECT_TRUE(t.WaitForFinished(false));
+  int processed = 0;
+  for (const std::string& e : r.Get()) processed += e.rfind("process ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(processed, 2000);
+}
+
 TEST(ObjListOpThread, AnErrorStopsTheWorkAndQueuedObjectsAreFreedAtDestruction) {
   zuv::test::TraceCapture trace;
   Record r;

@@ -33,6 +33,61 @@ constexpr size_t kWakeBatch = 64;
 
 }  // namespace
 
+size_t TObjListOpThread::ObjectSet::Home(rtl::TObject* Obj) const noexcept {
+  const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(Obj)) *
+                     0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 17) & (slots_.size() - 1);
+}
+
+void TObjListOpThread::ObjectSet::Grow() {
+  std::vector<rtl::TObject*> old;
+  old.swap(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, nullptr);
+  for (rtl::TObject* obj : old) {
+    if (obj == nullptr) continue;
+    size_t i = Home(obj);
+    while (slots_[i] != nullptr) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = obj;
+  }
+}
+
+bool TObjListOpThread::ObjectSet::Insert(rtl::TObject* Obj) {
+  if ((count_ + 1) * 2 > slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  size_t i = Home(Obj);
+  for (; slots_[i] != nullptr; i = (i + 1) & mask) {
+    if (slots_[i] == Obj) return false;
+  }
+  slots_[i] = Obj;
+  ++count_;
+  return true;
+}
+
+void TObjListOpThread::ObjectSet::Erase(rtl::TObject* Obj) {
+  if (slots_.empty()) return;
+  const size_t mask = slots_.size() - 1;
+  size_t i = Home(Obj);
+  for (; slots_[i] != Obj; i = (i + 1) & mask) {
+    if (slots_[i] == nullptr) return;
+  }
+  // Shift back the entries after the hole whose probe would otherwise pass over it.
+  for (size_t j = (i + 1) & mask; slots_[j] != nullptr; j = (j + 1) & mask) {
+    const size_t home = Home(slots_[j]);
+    const bool reaches = i <= j ? (home <= i || home > j) : (home <= i && home > j);
+    if (reaches) {
+      slots_[i] = slots_[j];
+      i = j;
+    }
+  }
+  slots_[i] = nullptr;
+  --count_;
+}
+
+void TObjListOpThread::ObjectSet::Clear() noexcept {
+  std::fill(slots_.begin(), slots_.end(), nullptr);
+  count_ = 0;
+}
+
 TObjListOpThread::TObjListOpThread() : TSafeThread(true), queue_(new rtl::TThreadList()) {}
 
 TObjListOpThread::~TObjListOpThread() { Shutdown(); }
@@ -41,7 +96,7 @@ void TObjListOpThread::AddObject(rtl::TObject* Obj) {
   size_t queued = 0;
   {
     QueueLock list(queue_);
-    if (queued_.insert(Obj).second) items_.push_back(Obj);
+    if (queued_.Insert(Obj)) items_.push_back(Obj);
     queued = items_.size();
   }
   // The worker is woken once a batch has gathered; fewer objects wait at most one poll
@@ -92,7 +147,7 @@ rtl::TObject* TObjListOpThread::TakeFirst(int32_t& LeftCount) {
   if (items_.empty()) return nullptr;
   rtl::TObject* obj = items_.front();
   items_.pop_front();
-  queued_.erase(obj);
+  queued_.Erase(obj);
   LeftCount = static_cast<int32_t>(items_.size());
   return obj;
 }
@@ -144,7 +199,7 @@ void TObjListOpThread::SafeDestroy() {
     QueueLock list(queue_);
     for (rtl::TObject* obj : items_) delete obj;
     items_.clear();
-    queued_.clear();
+    queued_.Clear();
   }
   delete queue_;
   queue_ = nullptr;

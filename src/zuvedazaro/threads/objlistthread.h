@@ -22,7 +22,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "zuvedazaro/platform/rtl/classes.h"
 #include "zuvedazaro/platform/rtl/streams.h"
@@ -98,7 +98,22 @@ class TObjListOpThread : public TSafeThread {
   TProcessObjEvent on_before_process_;
   rtl::TThreadList* queue_;
   std::deque<rtl::TObject*> items_;            // under queue_'s lock, in arrival order
-  std::unordered_set<rtl::TObject*> queued_;   // the same objects, for the duplicate check
+  // The same objects, for the duplicate check: a set of pointers in one open-addressing
+  // table (linear probing, deletion by shifting back), so adding and taking allocate nothing
+  // once it has grown.
+  class ObjectSet {
+   public:
+    bool Insert(rtl::TObject* Obj);  // false when Obj is there already
+    void Erase(rtl::TObject* Obj);
+    void Clear() noexcept;
+
+   private:
+    size_t Home(rtl::TObject* Obj) const noexcept;
+    void Grow();
+    std::vector<rtl::TObject*> slots_;  // null: empty
+    size_t count_ = 0;
+  };
+  ObjectSet queued_;
   std::atomic<bool> finish_when_empty_{false};
   int32_t poll_interval_ = 50;
   std::mutex signal_lock_;
