@@ -37,9 +37,8 @@ BOOL ReleaseMutex(HANDLE hMutex);
 // limit), blocking in the kernel rather than polling (a waiter for an owner of its own process
 // first looks again for a few microseconds, the usual time an owner holds it): WAIT_OBJECT_0,
 // WAIT_ABANDONED (owned, but the previous owner ended without releasing it), WAIT_TIMEOUT, or
-// WAIT_FAILED with
-// ERROR_INVALID_HANDLE for a handle that is not a mutex. WaitForSingleObject takes mutex
-// handles as well (it takes ownership the same way, reports an abandoned mutex as
+// WAIT_FAILED with ERROR_INVALID_HANDLE for a handle that is not a mutex. WaitForSingleObject
+// takes mutex handles as well (it takes ownership the same way, reports an abandoned mutex as
 // WAIT_OBJECT_0 and looks again every few milliseconds while another owner holds it).
 DWORD WaitForMutex(HANDLE hMutex, DWORD dwMilliseconds);
 
