@@ -17,6 +17,8 @@ packages+=(uuid-runtime xdg-user-dirs freetds-bin)
 packages+=(crudini sqlite3)
 # The independent shell-link reader (lnkinfo) the link tests compare against.
 packages+=(liblnk-utils)
+# The JPEG library, the baseline of the image-header benchmark.
+packages+=(libjpeg62-turbo-dev)
 # clang with libFuzzer, for the fuzz targets (the test script builds and smoke-runs them).
 packages+=(clang libclang-rt-14-dev)
 # Locale sources and localedef, for the C library locale with "," as decimal separator that

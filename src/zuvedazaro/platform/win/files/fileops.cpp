@@ -96,14 +96,20 @@ DWORD CopyContent(int In, int Out) {
 
 // Copies the regular file Src to Dst through a temporary file; NoReplace keeps an existing
 // Dst. Returns a Win32 code.
+// Only a regular file (or a link to one) is copied: a fifo, socket or device node is refused
+// with ERROR_ACCESS_DENIED before it is opened, and the open itself cannot block, so a special
+// file swapped in meanwhile is refused the same way.
 DWORD CopyHostFile(const std::string& Src, const std::string& Dst, bool NoReplace) {
-  const int in = ::open(Src.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return ErrorFromErrno(errno);
   struct stat st;
+  if (::stat(Src.c_str(), &st) != 0) return ErrorFromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+  const int in = ::open(Src.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (in < 0) return ErrorFromErrno(errno);
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(in);
     return ERROR_ACCESS_DENIED;
   }
+  if (const int fl = ::fcntl(in, F_GETFL); fl >= 0) ::fcntl(in, F_SETFL, fl & ~O_NONBLOCK);
   const std::string temp = TempBeside(Dst);
   const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) {
@@ -326,11 +332,13 @@ DWORD MoveToTrash(const std::string& Path) {
   return ERROR_FILE_EXISTS;
 }
 
-// Resolves a Windows name to an existing host entry; a Win32 code on failure.
+// Resolves a Windows name to an existing host entry; a Win32 code on failure. A symbolic link
+// whose target is missing is an entry all the same (it can be deleted, moved or copied as the
+// link it is).
 DWORD ResolveExisting(const std::string& Name, HostPath& Out) {
   if (!ResolvePath(Name, Out)) return GetLastError();
   if (Out.Parsed.Root == PathRoot::Device) return ERROR_ACCESS_DENIED;
-  if (!Out.Exists) return ERROR_FILE_NOT_FOUND;
+  if (!Out.Exists && !Out.DanglingLink) return ERROR_FILE_NOT_FOUND;
   return 0;
 }
 
