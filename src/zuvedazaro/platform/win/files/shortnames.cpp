@@ -156,7 +156,7 @@ bool SameFolded(std::string_view A, std::string_view B) noexcept {
 }
 
 // The alias parts of Name into fixed buffers: up to six characters of base (at least "_") and
-// up to three of extension, as AliasParts makes them.
+// up to three of extension: spaces and dots dropped, other non-8.3 characters as "_".
 struct AliasKey {
   char Base[6];
   uint8_t BaseSize = 0;
