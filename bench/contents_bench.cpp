@@ -18,35 +18,13 @@
 #include "zuvedazaro/files/appendix.h"
 #include "zuvedazaro/files/contents.h"
 #include "zuvedazaro/platform/win/files/drives.h"
+#include "support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr size_t kText = size_t{16} << 20;
 
-// A temporary folder mapped as drive B: for the life of the program.
-class BenchDrive {
- public:
-  BenchDrive() {
-    std::string tmpl = (fs::temp_directory_path() / "zuv-contents-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    folder_ = tmpl;
-    if (!zuv::win::SetDriveMap("B=" + folder_.string())) std::abort();
-  }
-  ~BenchDrive() {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  fs::path Host(const std::string& Name) const { return folder_ / Name; }
-
- private:
-  fs::path folder_;
-};
-
-const BenchDrive& Drive() {
-  static const BenchDrive drive;
-  return drive;
-}
 
 void Put(const fs::path& P, const std::string& Data) {
   std::ofstream(P, std::ios::binary).write(Data.data(), static_cast<std::streamsize>(Data.size()));
@@ -105,7 +83,7 @@ std::string SplitAndJoin(const std::string& Bytes) {
 }
 
 void BM_GetFileText(benchmark::State& State) {
-  const fs::path file = Drive().Host("text.txt");
+  const fs::path file = (zuv::bench::ScratchDrive('B') / "text.txt");
   Put(file, Lines());
   zuv::bench::Compare(
       State, [] { return zuv::kelfunction::GetFileText("B:\\text.txt"); },
@@ -131,13 +109,13 @@ void PlainExtract(const fs::path& Host, const fs::path& Out) {
 
 void BM_ExtractEndFile(benchmark::State& State) {
   const size_t carried = kText;
-  Put(Drive().Host("host.bin"), std::string(2 * kText, 'H'));
-  Put(Drive().Host("carried.bin"), std::string(carried, 'c'));
+  Put((zuv::bench::ScratchDrive('B') / "host.bin"), std::string(2 * kText, 'H'));
+  Put((zuv::bench::ScratchDrive('B') / "carried.bin"), std::string(carried, 'c'));
   if (!zuv::kelfunction::AddEndFile("B:\\host.bin", "B:\\carried.bin")) std::abort();
-  const fs::path out = Drive().Host("plain.out");
+  const fs::path out = (zuv::bench::ScratchDrive('B') / "plain.out");
   zuv::bench::Compare(
       State, [] { return zuv::kelfunction::ExtractEndFile("B:\\host.bin", "B:\\lib.out"); },
-      [&] { PlainExtract(Drive().Host("host.bin"), out); });
+      [&] { PlainExtract((zuv::bench::ScratchDrive('B') / "host.bin"), out); });
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * carried));
 }
 BENCHMARK(BM_ExtractEndFile)->UseManualTime()->Unit(benchmark::kMillisecond);

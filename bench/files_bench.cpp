@@ -27,6 +27,7 @@
 #include "zuvedazaro/platform/rtl/classes.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/files/find.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -44,18 +45,7 @@ void Touch(const fs::path& Path) {
 // A private folder mapped as drive T: for the process's lifetime.
 class Scratch {
  public:
-  Scratch() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl =
-        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/zuv-files-bench-XXXXXX";
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    root_ = tmpl;
-    if (!zuv::win::SetDriveMap("T=" + root_.string())) std::abort();
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  Scratch() : root_(zuv::bench::ScratchDrive('T')) {}
   const fs::path& Root() const { return root_; }
 
   // Count files in the folder Name.

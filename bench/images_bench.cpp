@@ -12,6 +12,7 @@
 
 #include "support/paired.h"
 #include "zuvedazaro/files/images.h"
+#include "support/scratch.h"
 
 #ifdef ZUV_HAVE_LIBJPEG
 #include <jpeglib.h>
@@ -23,18 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr int kReads = 1000;
 
-const fs::path& WorkDir() {
-  static const fs::path dir = [] {
-    std::string tmpl = (fs::temp_directory_path() / "zuvbench-images-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(WorkDir(), ec);
-    });
-    return fs::path(tmpl);
-  }();
-  return dir;
-}
+const fs::path& WorkDir() { return zuv::bench::ScratchFolder(); }
 
 void Segment(std::string& Out, unsigned char Code, const std::string& Data) {
   const size_t len = Data.size() + 2;

@@ -18,6 +18,7 @@
 
 #include "support/paired.h"
 #include "zuvedazaro/threads/log.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -29,16 +30,11 @@ const std::u16string kText = u"order 1041 packed and loaded on the truck for the
 // A private runtime folder and log folder, so that the benchmark touches no real user folder.
 const fs::path& WorkDir() {
   static const fs::path dir = [] {
-    std::string tmpl = (fs::temp_directory_path() / "zuvbench-log-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    fs::create_directories(fs::path(tmpl) / "run");
-    fs::permissions(fs::path(tmpl) / "run", fs::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", (fs::path(tmpl) / "run").c_str(), 1);
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(WorkDir(), ec);
-    });
-    return fs::path(tmpl);
+    const fs::path run = zuv::bench::ScratchFolder() / "run";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    return zuv::bench::ScratchFolder();
   }();
   return dir;
 }

@@ -20,42 +20,20 @@
 #include "zuvedazaro/platform/rtl/streams.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/resources/lebytes.h"
+#include "support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary folder mapped as drive B: for the life of the program.
-class BenchDrive {
- public:
-  BenchDrive() {
-    std::string tmpl = (fs::temp_directory_path() / "zuv-media-bench-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
-    folder_ = tmpl;
-    if (!zuv::win::SetDriveMap("B=" + folder_.string())) std::abort();
-  }
-  ~BenchDrive() {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  fs::path Host(const std::string& Name) const { return folder_ / Name; }
-
- private:
-  fs::path folder_;
-};
-
-const BenchDrive& Drive() {
-  static const BenchDrive drive;
-  return drive;
-}
 
 // A WAV file of Size bytes: a header, then zeros (sparse on the host).
 void MakeWav(const std::string& Name, uintmax_t Size) {
   zuv::rtl::TStringStream pcm;
   zuv::rtl::TStringStream wav;
   zuv::WavUtils::Pcm2Wav(&pcm, &wav);
-  std::ofstream(Drive().Host(Name), std::ios::binary) << wav.DataString();
-  fs::resize_file(Drive().Host(Name), Size);
+  std::ofstream((zuv::bench::ScratchDrive('B') / Name), std::ios::binary) << wav.DataString();
+  fs::resize_file((zuv::bench::ScratchDrive('B') / Name), Size);
 }
 
 void BM_ReadWaveTimeSparseGiB(benchmark::State& State) {
@@ -106,15 +84,15 @@ void CopyHost(const fs::path& From, const fs::path& To) {
 void BM_ReplaceExeIcon50MiB(benchmark::State& State) {
   std::string exe = ReadFixture(std::string(ZUV_FIXTURES_DIR) + "/pe/app64.exe");
   exe.append(size_t{50} << 20, '\x5A');
-  std::ofstream(Drive().Host("big.exe"), std::ios::binary) << exe;
-  std::ofstream(Drive().Host("three.ico"), std::ios::binary)
+  std::ofstream((zuv::bench::ScratchDrive('B') / "big.exe"), std::ios::binary) << exe;
+  std::ofstream((zuv::bench::ScratchDrive('B') / "three.ico"), std::ios::binary)
       << ReadFixture(std::string(ZUV_FIXTURES_DIR) + "/icons/three.ico");
   zuv::bench::Compare(
       State,
       [] {
         if (!zuv::IconUtils::ReplaceExeIconFromIco("B:\\big.exe", "B:\\three.ico")) std::abort();
       },
-      [] { CopyHost(Drive().Host("big.exe"), Drive().Host("copy.exe")); });
+      [] { CopyHost((zuv::bench::ScratchDrive('B') / "big.exe"), (zuv::bench::ScratchDrive('B') / "copy.exe")); });
 }
 BENCHMARK(BM_ReplaceExeIcon50MiB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 

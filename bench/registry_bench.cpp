@@ -23,43 +23,20 @@
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/registry/registry.h"
 #include "zuvedazaro/system/settings.h"
+#include "support/scratch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace kf = zuv::kelfunction;
 
-class Scratch {
- public:
-  Scratch() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl =
-        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/zuv-registry-bench-XXXXXX";
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    root_ = tmpl;
-    if (!zuv::win::SetDriveMap("T=" + root_.string())) std::abort();
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  const fs::path& Root() const { return root_; }
-
- private:
-  fs::path root_;
-};
-
-Scratch& TheScratch() {
-  static Scratch scratch;
-  return scratch;
-}
 
 std::string Key(int I) { return "Key" + std::to_string(I); }
 
 // An INI file of Keys keys in ten sections; its Windows name.
 std::string MakeIni(int Keys) {
   const std::string name = "keys" + std::to_string(Keys) + ".ini";
-  std::ofstream out(TheScratch().Root() / name, std::ios::binary);
+  std::ofstream out(zuv::bench::ScratchDrive('T') / name, std::ios::binary);
   for (int i = 0; i < Keys; ++i) {
     if (i % (Keys / 10) == 0) out << "[Section" << i / (Keys / 10) << "]\r\n";
     out << Key(i) << " = value of " << i << "\r\n";
@@ -102,7 +79,7 @@ double ReadAll(const std::string& File, int Keys) {
 void BM_ReadINIStringEveryKey(benchmark::State& State) {
   const int keys = static_cast<int>(State.range(0));
   const std::string file = MakeIni(keys);
-  const fs::path host = TheScratch().Root() / file.substr(3);
+  const fs::path host = zuv::bench::ScratchDrive('T') / file.substr(3);
   const std::string small = MakeIni(100);
   zuv::bench::PairedTimes times;
   double perCallSmall = 0, perCallLarge = 0;
@@ -218,7 +195,7 @@ void BM_WriteRegThenReadRegString(benchmark::State& State) {
   int round = 0;
   zuv::bench::PairedTimes times;
   for (auto _ : State) {
-    const fs::path dir = TheScratch().Root() / ("reg" + std::to_string(++round));
+    const fs::path dir = zuv::bench::ScratchDrive('T') / ("reg" + std::to_string(++round));
     fs::create_directories(dir);
     zuv::win::SetRegistrySettings({dir.string(), {}, {}});
     Direct direct((dir / "direct.db").string());

@@ -14,6 +14,7 @@
 #include "support/paired.h"
 #include "zuvedazaro/platform/rtl/streams.h"
 #include "zuvedazaro/threads/objlistthread.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -21,18 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxStreams = 40000;
 
-const fs::path& WorkDir() {
-  static const fs::path dir = [] {
-    std::string tmpl = (fs::temp_directory_path() / "zuvbench-streams-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      fs::remove_all(WorkDir(), ec);
-    });
-    return fs::path(tmpl);
-  }();
-  return dir;
-}
+const fs::path& WorkDir() { return zuv::bench::ScratchFolder(); }
 
 // Small records of 40 to 167 bytes; the first Count are queued.
 const std::vector<std::string>& AllRecords() {

@@ -12,15 +12,14 @@
 namespace zuv::test {
 
 struct HostRun {
-  int code;         // exit code; -1 when the program did not exit normally
+  int code;         // exit code; -1 when the program did not exit normally or could not start
   std::string out;  // standard output (standard error joins it when asked)
 };
 
-// Runs Command with /bin/sh; standard error is dropped unless MergeErrors.
-inline HostRun RunHost(const std::string& Command, bool MergeErrors = false) {
-  const std::string cmd = Command + (MergeErrors ? " 2>&1" : " 2>/dev/null");
+// Runs Command with /bin/sh as it stands (its standard error is the test's).
+inline HostRun RunHostCommand(const std::string& Command) {
   HostRun r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
+  FILE* p = popen(Command.c_str(), "r");
   if (p == nullptr) return r;
   std::array<char, 4096> buf{};
   std::size_t n;
@@ -28,6 +27,11 @@ inline HostRun RunHost(const std::string& Command, bool MergeErrors = false) {
   const int status = pclose(p);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// Runs Command with /bin/sh; standard error is dropped unless MergeErrors.
+inline HostRun RunHost(const std::string& Command, bool MergeErrors = false) {
+  return RunHostCommand(Command + (MergeErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
 // Whether Program is on PATH.

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "support/hostcommand.h"
+#include "support/hostprogram.h"
 #include "support/sandbox.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
@@ -168,7 +168,7 @@ TEST_F(UserFolders, PicturesAreNeverARelativeFolder) {
 }
 
 TEST(Guids, UuidparseReadsThemAsRandomVersion4) {
-  if (!zuv::test::HostHasProgram("uuidparse")) GTEST_SKIP() << "uuid-runtime is missing";
+  if (!zuv::test::HostHas("uuidparse")) GTEST_SKIP() << "uuid-runtime is missing";
   std::string args;
   for (int i = 0; i < 20; ++i) {
     const AnsiString guid = CreateNewGUID();

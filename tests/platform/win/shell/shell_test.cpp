@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/hostcommand.h"
+#include "support/hostprogram.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
 #include "support/tempdrive.h"
@@ -82,7 +82,7 @@ TEST_F(ShellFolders, ReadUserDirsAndTheVariables) {
 }
 
 TEST_F(ShellFolders, AgreeWithXdgUserDir) {
-  if (!zuv::test::HostHasProgram("xdg-user-dir")) GTEST_SKIP() << "xdg-user-dirs is missing";
+  if (!zuv::test::HostHas("xdg-user-dir")) GTEST_SKIP() << "xdg-user-dirs is missing";
   struct Pair {
     const char* Name;
     int Csidl;

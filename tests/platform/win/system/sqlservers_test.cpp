@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "support/hostcommand.h"
+#include "support/hostprogram.h"
 #include "support/udpresponder.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/registry/registry.h"
@@ -166,7 +166,7 @@ TEST_F(Servers, TheProviderListsThroughAutomation) {
 // tsql (freetds-bin) asks UDP 1434 of a host: a responder there must be listed by it and by
 // the provider alike. tsql prints the list on its standard error.
 TEST_F(Servers, TsqlListsTheSameInstances) {
-  if (!zuv::test::HostHasProgram("tsql")) GTEST_SKIP() << "freetds-bin is missing";
+  if (!zuv::test::HostHas("tsql")) GTEST_SKIP() << "freetds-bin is missing";
   std::mt19937 rng(static_cast<unsigned>(::getpid()) ^
                    static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::string address;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "support/hostcommand.h"
+#include "support/hostprogram.h"
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/system/metrics.h"
 #include "zuvedazaro/platform/win/system/parameters.h"
@@ -114,7 +114,7 @@ TEST(ComputerName, IsTheNetBiosFormOfTheHostName) {
   ASSERT_TRUE(GetComputerNameA(buf, &size));
   EXPECT_EQ(size, std::strlen(buf));
   EXPECT_LE(size, 15u);
-  if (zuv::test::HostHasProgram("hostname")) {
+  if (zuv::test::HostHas("hostname")) {
     std::string host = zuv::test::RunHostCommand("hostname -s").out;
     while (!host.empty() && (host.back() == '\n' || host.back() == '\r')) host.pop_back();
     EXPECT_EQ(std::string(buf, size), rtl::UpperCase(host.substr(0, 15)));
