@@ -3,12 +3,15 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_package(ZLIB REQUIRED)
 
 # Libraries a user of the installed package links through us.
 set(ZUV_PUBLIC_LIBS Threads::Threads)
 # Libraries only the implementation uses.
-set(ZUV_PRIVATE_LIBS PkgConfig::ICU PkgConfig::SQLITE3 ${CMAKE_DL_LIBS} ZLIB::ZLIB)
+set(ZUV_PRIVATE_LIBS PkgConfig::ICU PkgConfig::SQLITE3 ${CMAKE_DL_LIBS} ZLIB::ZLIB
+  PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 
 if(ZUV_TESTS)
   find_package(GTest REQUIRED)

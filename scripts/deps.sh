@@ -8,6 +8,10 @@ packages=(
   libicu-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# Text of the in-memory GDI, and the fonts its tests draw with.
+packages+=(libfreetype-dev libfontconfig-dev fonts-dejavu-core)
+# Independent BMP readers and writers for the bitmap interop tests.
+packages+=(python3-pil imagemagick)
 # clang with libFuzzer, for the fuzz targets (the test script builds and smoke-runs them).
 packages+=(clang libclang-rt-14-dev)
 
