@@ -38,8 +38,8 @@ std::vector<RGBQUAD> MakeFixed256() {
   return p;
 }
 
-int32_t Channel5(uint32_t V) { return static_cast<int32_t>((V * 255 + 15) / 31); }
-int32_t Channel6(uint32_t V) { return static_cast<int32_t>((V * 255 + 31) / 63); }
+int32_t Channel5(uint32_t V) { return static_cast<int32_t>(V * 255 / 31); }
+int32_t Channel6(uint32_t V) { return static_cast<int32_t>(V * 255 / 63); }
 
 }  // namespace
 

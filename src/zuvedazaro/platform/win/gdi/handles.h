@@ -58,6 +58,10 @@ THandleKind HandleKindOf(intptr_t Handle) noexcept;
 // Whether Handle is an open stock object.
 bool IsStockHandle(intptr_t Handle);
 
+// Deletes a bitmap, region, pen, brush or font (contexts go with DeleteDC or ReleaseDC). Stock
+// objects stay and report success; FALSE with ERROR_INVALID_HANDLE for anything else.
+BOOL DeleteObject(HGDIOBJ Object);
+
 // How many handles of Kind are alive now (stock objects not counted).
 int64_t LiveHandleCount(THandleKind Kind);
 

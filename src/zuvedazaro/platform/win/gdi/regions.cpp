@@ -181,21 +181,4 @@ std::vector<TRect> RegionRects(HRGN Rgn) {
   return r ? r->Rects : std::vector<TRect>{};
 }
 
-BOOL DeleteObject(HGDIOBJ Object) {
-  const THandleKind kind = HandleKindOf(Object);
-  switch (kind) {
-    case hkBitmap:
-    case hkRegion:
-    case hkPen:
-    case hkBrush:
-    case hkFont:
-      if (IsStockHandle(Object)) return TRUE;
-      if (RemoveObjectHandle(kind, Object)) return TRUE;
-      break;
-    default: break;
-  }
-  SetLastError(ERROR_INVALID_HANDLE);
-  return FALSE;
-}
-
 }  // namespace zuv::win

@@ -68,8 +68,5 @@ int32_t OffsetRgn(HRGN Rgn, int32_t DX, int32_t DY);
 uint32_t GetRegionData(HRGN Rgn, uint32_t Count, void* Data);
 // The region's rectangles (empty for a bad handle).
 std::vector<rtl::TRect> RegionRects(HRGN Rgn);
-// DeleteObject for every GDI kind (bitmaps, DCs are refused: use DeleteDC, regions, pens,
-// brushes, fonts). Stock objects stay and report success.
-BOOL DeleteObject(HGDIOBJ Object);
 
 }  // namespace zuv::win
