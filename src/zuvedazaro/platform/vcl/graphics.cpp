@@ -357,16 +357,21 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
   if (AWidth == Width() && AHeight == Height()) return;
   auto fresh = std::make_shared<win::Dib>(AWidth, AHeight, dib_->Bpp(), dib_->Palette(),
                                           dib_->Rgb565());
-  const uint32_t white = fresh->ValueOf(clWhite);
-  for (int32_t y = 0; y < AHeight; ++y) {
-    for (int32_t x = 0; x < AWidth; ++x) {
-      fresh->SetValue(x, y, x < Width() && y < Height() ? dib_->Value(x, y) : white);
-    }
+  // One white row, copied to every row; then the kept part of the old rows over it.
+  if (AWidth > 0 && AHeight > 0) {
+    const uint32_t white = fresh->ValueOf(clWhite);
+    for (int32_t x = 0; x < AWidth; ++x) fresh->SetValue(x, 0, white);
+    for (int32_t y = 1; y < AHeight; ++y)
+      std::memcpy(fresh->Row(y), fresh->Row(0), static_cast<size_t>(fresh->Stride()));
   }
-  if (dib_->Bpp() == 32) {  // alpha travels with the kept pixels
-    for (int32_t y = 0; y < std::min(AHeight, Height()); ++y)
-      for (int32_t x = 0; x < std::min(AWidth, Width()); ++x)
-        fresh->Row(y)[4 * x + 3] = dib_->Row(y)[4 * x + 3];
+  const int32_t keep_w = std::min(AWidth, Width()), keep_h = std::min(AHeight, Height());
+  const uint16_t bpp = dib_->Bpp();
+  for (int32_t y = 0; y < keep_h; ++y) {
+    if (bpp >= 8) {
+      std::memcpy(fresh->Row(y), dib_->Row(y), static_cast<size_t>(keep_w) * (bpp / 8));
+    } else {
+      for (int32_t x = 0; x < keep_w; ++x) fresh->SetValue(x, y, dib_->Value(x, y));
+    }
   }
   Replace(std::move(fresh), format_);
 }

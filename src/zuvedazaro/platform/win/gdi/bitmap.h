@@ -21,6 +21,15 @@ struct RGBQUAD {
   friend bool operator==(const RGBQUAD&, const RGBQUAD&) = default;
 };
 
+// A 24-bit pixel as stored: blue, green, red.
+struct tagRGBTRIPLE {
+  uint8_t rgbtBlue = 0;
+  uint8_t rgbtGreen = 0;
+  uint8_t rgbtRed = 0;
+};
+using RGBTRIPLE = tagRGBTRIPLE;
+static_assert(sizeof(tagRGBTRIPLE) == 3);
+
 // The pixel limit of every image decoder and bitmap allocation (ZUV_MAX_PIXELS, default 2^28).
 uint64_t MaxImagePixels();
 // Sets the limit for the process (0: back to the environment's or the default value).
