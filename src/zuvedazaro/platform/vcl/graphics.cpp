@@ -213,13 +213,13 @@ win::HGDIOBJ TBrush::CreateHandleObject() {
 
 // TCanvas
 
-win::HDC TCanvas::Handle() {
+win::HDC TCanvas::PlainHandle() {
   if (!handle_) CreateHandle();
   return handle_;
 }
 
 win::HDC TCanvas::RequiredState() {
-  const win::HDC dc = Handle();
+  const win::HDC dc = PlainHandle();
   if (!dc) return 0;
   win::SelectObject(dc, pen_.Handle());
   win::SelectObject(dc, brush_.Handle());
@@ -232,13 +232,13 @@ win::HDC TCanvas::RequiredState() {
 
 TPoint TCanvas::PenPos() {
   TPoint p;
-  const win::HDC dc = Handle();
+  const win::HDC dc = PlainHandle();
   win::MoveToEx(dc, 0, 0, &p);
   win::MoveToEx(dc, p.X, p.Y, nullptr);
   return p;
 }
 
-void TCanvas::MoveTo(int32_t X, int32_t Y) { win::MoveToEx(Handle(), X, Y, nullptr); }
+void TCanvas::MoveTo(int32_t X, int32_t Y) { win::MoveToEx(PlainHandle(), X, Y, nullptr); }
 void TCanvas::LineTo(int32_t X, int32_t Y) { win::LineTo(RequiredState(), X, Y); }
 void TCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
   win::Rectangle(RequiredState(), X1, Y1, X2, Y2);
@@ -282,11 +282,11 @@ rtl::TSize TCanvas::TextExtent(const AnsiString& Text) {
 }
 
 TColor TCanvas::Pixels(int32_t X, int32_t Y) {
-  return static_cast<TColor>(win::GetPixel(Handle(), X, Y));
+  return static_cast<TColor>(win::GetPixel(PlainHandle(), X, Y));
 }
 
 void TCanvas::SetPixels(int32_t X, int32_t Y, TColor Color) {
-  win::SetPixel(Handle(), X, Y, static_cast<win::COLORREF>(ColorToRGB(Color)));
+  win::SetPixel(PlainHandle(), X, Y, static_cast<win::COLORREF>(ColorToRGB(Color)));
 }
 
 // TGraphic

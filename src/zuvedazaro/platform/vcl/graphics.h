@@ -186,7 +186,8 @@ class TCanvas : public rtl::TPersistent {
   TCanvas() = default;
   ~TCanvas() override = default;
 
-  win::HDC Handle();
+  // The context with pen, brush, font and colours selected, ready for GDI calls.
+  win::HDC Handle() { return RequiredState(); }
   void SetHandle(win::HDC Value) { handle_ = Value; }
   TFont* Font() noexcept { return &font_; }
   TPen* Pen() noexcept { return &pen_; }
@@ -221,6 +222,8 @@ class TCanvas : public rtl::TPersistent {
   virtual void CreateHandle() {}
   // The handle with pen, brush, font and colours selected.
   win::HDC RequiredState();
+  // The handle as it is (made first when there is none).
+  win::HDC PlainHandle();
   win::HDC handle_ = 0;
 
  private:

@@ -53,6 +53,17 @@ TEST(Dc, LineToLeavesTheEndPointUnpainted) {
   DeleteObject(red);
 }
 
+TEST(Dc, LinesFarLongerThanTheSurfaceCostTheSurface) {
+  Surface s(8, 8);
+  MoveToEx(s.dc, 2, INT32_MIN, nullptr);
+  LineTo(s.dc, 2, INT32_MAX);  // 2^32 steps if walked whole
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(GetPixel(s.dc, 2, y), 0u);
+  MoveToEx(s.dc, INT32_MIN, INT32_MIN, nullptr);
+  LineTo(s.dc, INT32_MAX, INT32_MAX);  // the diagonal through the surface
+  EXPECT_EQ(GetPixel(s.dc, 5, 5), 0u);
+  EXPECT_EQ(GetPixel(s.dc, 5, 6), 0xFFFFFFu);
+}
+
 TEST(Dc, RectangleOutlinesLeftToRightMinusOneAndFillsInside) {
   Surface s(12, 12);
   const HPEN pen = CreatePen(PS_SOLID, 1, 0x0000FF);

@@ -363,21 +363,38 @@ BOOL LineTo(HDC Dc, int32_t X, int32_t Y) {
   const LOGPEN pen = PenOf(*dc);
   if (pen.lopnStyle != PS_NULL) {
     const uint32_t v = s->ValueOf(static_cast<rtl::TColor>(pen.lopnColor & 0xFFFFFF));
-    // Bresenham in 64 bits from the current position; the end point is left out.
-    int64_t x0 = dc->pos.X, y0 = dc->pos.Y;
-    const int64_t x1 = X, y1 = Y;
-    const int64_t dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y0 - y1 : y1 - y0;
-    const int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int64_t err = dx + dy;
-    // Only the part that can reach the surface is walked, so a far-off line costs little.
-    const int64_t limit = dx - dy;
-    for (int64_t step = 0; step < limit; ++step) {
-      if (x0 == x1 && y0 == y1) break;
-      PaintPenPoint(*dc, *s, static_cast<int32_t>(x0), static_cast<int32_t>(y0), v,
-                    pen.lopnWidth.X);
-      const int64_t e2 = 2 * err;
-      if (e2 >= dy) err += dy, x0 += sx;
-      if (e2 <= dx) err += dx, y0 += sy;
+    // Steps t = 0 .. L - 1 along the major axis (L the longer extent, so the end point is left
+    // out); the minor coordinate is m0 + dm * t / L rounded half up. Only the steps whose major
+    // coordinate can lie on the surface (widened by the pen) are walked, so a line far longer
+    // than the surface costs the surface.
+    const int64_t x0 = dc->pos.X, y0 = dc->pos.Y;
+    const int64_t dx = int64_t{X} - x0, dy = int64_t{Y} - y0;
+    const bool x_major = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    const int64_t len = x_major ? (dx < 0 ? -dx : dx) : (dy < 0 ? -dy : dy);
+    const int64_t major0 = x_major ? x0 : y0, minor0 = x_major ? y0 : x0;
+    const int64_t dmajor = x_major ? (dx < 0 ? -1 : 1) : (dy < 0 ? -1 : 1);
+    const int64_t dminor = x_major ? dy : dx;
+    const int64_t extent = x_major ? s->Width() : s->Height();
+    const int64_t margin = pen.lopnWidth.X > 1 ? pen.lopnWidth.X : 1;
+    // Steps whose major coordinate lies in [-margin, extent + margin).
+    int64_t t_from = 0, t_to = len;
+    if (dmajor > 0) {
+      t_from = std::max<int64_t>(t_from, -margin - major0);
+      t_to = std::min<int64_t>(t_to, extent + margin - major0);
+    } else {
+      t_from = std::max<int64_t>(t_from, major0 - (extent + margin) + 1);
+      t_to = std::min<int64_t>(t_to, major0 + margin + 1);
+    }
+    for (int64_t t = t_from; t < t_to; ++t) {
+      const __int128 num = static_cast<__int128>(2) * t * dminor + len;
+      const __int128 den = static_cast<__int128>(2) * len;
+      __int128 q = num / den;
+      if ((num % den != 0) && ((num < 0) != (den < 0))) --q;  // floor
+      const int64_t major = major0 + dmajor * t;
+      const int64_t minor = minor0 + static_cast<int64_t>(q);
+      const int64_t px = x_major ? major : minor, py = x_major ? minor : major;
+      if (px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX) continue;
+      PaintPenPoint(*dc, *s, static_cast<int32_t>(px), static_cast<int32_t>(py), v, pen.lopnWidth.X);
     }
   }
   dc->pos = rtl::TPoint{X, Y};
