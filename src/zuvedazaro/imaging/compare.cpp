@@ -38,8 +38,21 @@ uint32_t PixelValue(const uint8_t* Row, int64_t X, uint32_t Bpp) {
 }
 
 bool Same(const uint8_t* A, const uint8_t* B, int64_t X, uint32_t Bpp) {
-  if (Bpp >= 8) return std::memcmp(A + X * (Bpp / 8), B + X * (Bpp / 8), Bpp / 8) == 0;
-  return PixelValue(A, X, Bpp) == PixelValue(B, X, Bpp);
+  switch (Bpp) {
+    case 8: return A[X] == B[X];
+    case 16: return A[2 * X] == B[2 * X] && A[2 * X + 1] == B[2 * X + 1];
+    case 24: {
+      const uint8_t *a = A + 3 * X, *b = B + 3 * X;
+      return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+    }
+    case 32: {
+      uint32_t a, b;
+      std::memcpy(&a, A + 4 * X, 4);
+      std::memcpy(&b, B + 4 * X, 4);
+      return a == b;
+    }
+    default: return PixelValue(A, X, Bpp) == PixelValue(B, X, Bpp);
+  }
 }
 
 // First differing pixel in [L, R) scanning up, or R; last one scanning down, or L - 1.
@@ -48,15 +61,10 @@ int64_t FirstDiffUp(const uint8_t* A, const uint8_t* B, int64_t L, int64_t R, ui
     const size_t px = Bpp / 8;
     const uint8_t *a = A + L * px, *b = B + L * px;
     const size_t n = static_cast<size_t>(R - L) * px;
+    // A clean row costs one memcmp; a dirty one is narrowed in blocks, then bytes.
+    if (std::memcmp(a, b, n) == 0) return R;
     size_t i = 0;
-    // Eight bytes at a time, then the byte; the pixel follows from the byte.
-    while (i + 8 <= n) {
-      uint64_t x, y;
-      std::memcpy(&x, a + i, 8);
-      std::memcpy(&y, b + i, 8);
-      if (x != y) break;
-      i += 8;
-    }
+    while (i + 64 <= n && std::memcmp(a + i, b + i, 64) == 0) i += 64;
     while (i < n && a[i] == b[i]) ++i;
     return i < n ? L + static_cast<int64_t>(i / px) : R;
   }
@@ -70,13 +78,7 @@ int64_t LastDiffDown(const uint8_t* A, const uint8_t* B, int64_t L, int64_t R, u
     const size_t px = Bpp / 8;
     const uint8_t *a = A + L * px, *b = B + L * px;
     size_t i = static_cast<size_t>(R - L) * px;
-    while (i >= 8) {
-      uint64_t x, y;
-      std::memcpy(&x, a + i - 8, 8);
-      std::memcpy(&y, b + i - 8, 8);
-      if (x != y) break;
-      i -= 8;
-    }
+    while (i >= 64 && std::memcmp(a + i - 64, b + i - 64, 64) == 0) i -= 64;
     while (i > 0 && a[i - 1] == b[i - 1]) --i;
     return i > 0 ? L + static_cast<int64_t>((i - 1) / px) : L - 1;
   }
@@ -152,6 +154,28 @@ class DiffCounts {
   std::vector<uint32_t> rows_, cols_;
 };
 
+// The bounding rectangle of the differences in Area, row by row from both ends.
+TRect BoundsOf(TBitmap* Bitmap1, TBitmap* Bitmap2, const TRect& Area, uint32_t Bpp) {
+  int64_t left = Area.Right, top = Area.Bottom, right = Area.Left, bottom = Area.Top;
+  bool any = false;
+  for (int32_t y = Area.Top; y < Area.Bottom; ++y) {
+    if (Area.Left >= Area.Right) break;
+    const uint8_t* a = Bitmap1->ScanLine(y);
+    const uint8_t* b = Bitmap2->ScanLine(y);
+    const int64_t xa = FirstDiffUp(a, b, Area.Left, Area.Right, Bpp);
+    if (xa >= Area.Right) continue;
+    left = std::min(left, xa);
+    const int64_t xb = LastDiffDown(a, b, xa, Area.Right, Bpp);
+    right = std::max(right, xb + 1);
+    if (!any) top = y;
+    bottom = y + 1;
+    any = true;
+  }
+  if (!any) return TRect{};
+  return TRect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+               static_cast<int32_t>(bottom)};
+}
+
 }  // namespace
 
 bool SameColor(std::span<const uint8_t> Row1, std::span<const uint8_t> Row2, int32_t X1, int32_t X2,
@@ -181,24 +205,7 @@ int32_t FirstDiffColor(std::span<const uint8_t> Row1, std::span<const uint8_t> R
 
 TRect CompareBmp(TBitmap* Bitmap1, TBitmap* Bitmap2, const TRect& Area, TPixelFormat PixelFormat) {
   const uint32_t bpp = Prepare(Bitmap1, Bitmap2, Area, PixelFormat);
-  int64_t left = Area.Right, top = Area.Bottom, right = Area.Left, bottom = Area.Top;
-  bool any = false;
-  for (int32_t y = Area.Top; y < Area.Bottom; ++y) {
-    if (Area.Left >= Area.Right) break;
-    const uint8_t* a = Bitmap1->ScanLine(y);
-    const uint8_t* b = Bitmap2->ScanLine(y);
-    const int64_t xa = FirstDiffUp(a, b, Area.Left, Area.Right, bpp);
-    if (xa >= Area.Right) continue;
-    left = std::min(left, xa);
-    const int64_t xb = LastDiffDown(a, b, xa, Area.Right, bpp);
-    right = std::max(right, xb + 1);
-    if (!any) top = y;
-    bottom = y + 1;
-    any = true;
-  }
-  if (!any) return TRect{};
-  return TRect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
-               static_cast<int32_t>(bottom)};
+  return BoundsOf(Bitmap1, Bitmap2, Area, bpp);
 }
 
 TRectList CompareBmpMul(TBitmap* Bitmap1, TBitmap* Bitmap2, const TRect& Area,
@@ -206,9 +213,23 @@ TRectList CompareBmpMul(TBitmap* Bitmap1, TBitmap* Bitmap2, const TRect& Area,
   const uint32_t bpp = Prepare(Bitmap1, Bitmap2, Area, PixelFormat);
   TRectList out;
   if (Area.Left >= Area.Right || Area.Top >= Area.Bottom) return out;
-  const DiffCounts counts(Bitmap1, Bitmap2, Area, bpp);
-  const TRect first = counts.Bounds(Area);
+  // The counts are needed only inside the first bounding rectangle.
+  const TRect first = BoundsOf(Bitmap1, Bitmap2, Area, bpp);
   if (first == TRect{}) return out;
+  // When no inner row or column of it is clean, it is the answer: a scan that stops at the
+  // first difference of each row and column tells that without counting everything.
+  bool can_cut = false;
+  for (int32_t y = first.Top + 1; y <= first.Bottom - 2 && !can_cut; ++y) {
+    can_cut = FirstDiffUp(Bitmap1->ScanLine(y), Bitmap2->ScanLine(y), first.Left, first.Right, bpp) >=
+              first.Right;
+  }
+  for (int32_t x = first.Left + 1; x <= first.Right - 2 && !can_cut; ++x) {
+    int32_t y = first.Top;
+    while (y < first.Bottom && Same(Bitmap1->ScanLine(y), Bitmap2->ScanLine(y), x, bpp)) ++y;
+    can_cut = y == first.Bottom;
+  }
+  if (!can_cut) return TRectList{first};
+  const DiffCounts counts(Bitmap1, Bitmap2, first, bpp);
   // Depth-first with an explicit stack: the lower (right) half waits under the upper (left).
   std::vector<TRect> stack{first};
   while (!stack.empty()) {
