@@ -187,7 +187,7 @@ std::unique_ptr<TBitmap> ScanLineCopyBmpBit24(TBitmap* Src) {
   Need(Src, vcl::pf24bit, "ScanLineCopyBmpBit24");
   auto out = RawBitmap(Src->Width(), Src->Height(), 24);
   const size_t bytes = static_cast<size_t>(Src->Width()) * 3;
-  for (int32_t y = 0; y < Src->Height(); ++y) std::memcpy(out->ScanLine(y), Src->ScanLine(y), bytes);
+  for (int32_t y = 0; y < Src->Height() && bytes > 0; ++y) std::memcpy(out->ScanLine(y), Src->ScanLine(y), bytes);
   return out;
 }
 
@@ -195,7 +195,7 @@ std::unique_ptr<TBitmap> ScanLineCopyBmpBit1(TBitmap* Src) {
   Need(Src, vcl::pf1bit, "ScanLineCopyBmpBit1");
   auto out = RawBitmap(Src->Width(), Src->Height(), 1);
   const size_t bytes = (static_cast<size_t>(Src->Width()) + 7) / 8;
-  for (int32_t y = 0; y < Src->Height(); ++y) std::memcpy(out->ScanLine(y), Src->ScanLine(y), bytes);
+  for (int32_t y = 0; y < Src->Height() && bytes > 0; ++y) std::memcpy(out->ScanLine(y), Src->ScanLine(y), bytes);
   return out;
 }
 
@@ -259,7 +259,7 @@ void FillBmpBit1(TBitmap* Bitmap, const TDynamicByteArray2& Plane) {
 void ScanLineFillBmpBit1(TBitmap* Bitmap, bool Value) {
   Need(Bitmap, vcl::pf1bit, "ScanLineFillBmpBit1");
   const size_t bytes = (static_cast<size_t>(Bitmap->Width()) + 7) / 8;
-  for (int32_t y = 0; y < Bitmap->Height(); ++y) std::memset(Bitmap->ScanLine(y), Value ? 0xFF : 0, bytes);
+  for (int32_t y = 0; y < Bitmap->Height() && bytes > 0; ++y) std::memset(Bitmap->ScanLine(y), Value ? 0xFF : 0, bytes);
 }
 
 void ScanLineFillBmpBit1(TBitmap* Bitmap, const TRect& Rect, bool Value) {

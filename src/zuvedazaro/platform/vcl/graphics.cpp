@@ -366,7 +366,7 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
   }
   const int32_t keep_w = std::min(AWidth, Width()), keep_h = std::min(AHeight, Height());
   const uint16_t bpp = dib_->Bpp();
-  for (int32_t y = 0; y < keep_h; ++y) {
+  for (int32_t y = 0; y < keep_h && keep_w > 0; ++y) {
     if (bpp >= 8) {
       std::memcpy(fresh->Row(y), dib_->Row(y), static_cast<size_t>(keep_w) * (bpp / 8));
     } else {

@@ -234,7 +234,7 @@ HBITMAP CreateBitmap(int32_t Width, int32_t Height, uint32_t Planes, uint32_t Bi
     return 0;
   }
   const HBITMAP h = CreateDibBitmap(Width, Height, static_cast<uint16_t>(BitCount));
-  if (!h || !Bits) return h;
+  if (!h || !Bits || Width == 0) return h;
   const auto dib = LookupBitmap(h);
   const int64_t src_stride = ((int64_t{Width} * BitCount + 15) / 16) * 2;
   const int64_t used = (int64_t{Width} * BitCount + 7) / 8;

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -52,7 +53,7 @@ class Engine {
     const auto it = files_.find(key);
     if (it != files_.end()) return it->second;
     std::string file;
-    if (FcInit()) {
+    if (fc_ready_) {
       FcPattern* pat = FcPatternCreate();
       FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
       FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -76,6 +77,9 @@ class Engine {
  private:
   Engine() {
     if (FT_Init_FreeType(&lib_) != 0) lib_ = nullptr;
+    // Fontconfig's configuration is let go at exit; some of it is otherwise lost.
+    fc_ready_ = FcInit() == FcTrue;
+    if (fc_ready_) std::atexit(FcFini);
   }
 
   static int32_t PixelSize(FT_Face Face, const LOGFONTA& F) {
@@ -88,6 +92,7 @@ class Engine {
   }
 
   FT_Library lib_ = nullptr;
+  bool fc_ready_ = false;
   std::map<std::string, FT_Face> faces_;
   std::map<std::tuple<std::string, bool, bool>, std::string> files_;
 };
