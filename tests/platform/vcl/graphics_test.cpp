@@ -170,6 +170,52 @@ TEST(Canvas, TextIsMeasuredAndDrawnWithTheFont) {
   EXPECT_TRUE(ink);
 }
 
+TEST(Canvas, BrushCopyReplacesOneColourByTheBrush) {
+  TBitmap src;
+  src.SetPixelFormat(pf24bit);
+  src.SetSize(2, 2);
+  src.Canvas()->SetPixels(0, 0, clRed);
+  src.Canvas()->SetPixels(1, 1, clRed);
+  TBitmap dst;
+  dst.SetPixelFormat(pf24bit);
+  dst.SetSize(4, 4);
+  dst.Canvas()->Brush()->SetColor(clBlue);
+  dst.Canvas()->BrushCopy(TRect{0, 0, 4, 4}, &src, TRect{0, 0, 2, 2}, clRed);  // scaled x2
+  EXPECT_EQ(dst.Canvas()->Pixels(0, 0), clBlue);
+  EXPECT_EQ(dst.Canvas()->Pixels(1, 1), clBlue);
+  EXPECT_EQ(dst.Canvas()->Pixels(2, 0), clWhite);
+  EXPECT_EQ(dst.Canvas()->Pixels(3, 3), clBlue);
+  dst.Canvas()->Brush()->SetColor(clLime);
+  dst.Canvas()->FillRect(TRect{0, 0, 4, 4});
+  dst.Canvas()->Brush()->SetStyle(bsClear);
+  dst.Canvas()->BrushCopy(TRect{0, 0, 2, 2}, &src, TRect{0, 0, 2, 2}, clRed);
+  EXPECT_EQ(dst.Canvas()->Pixels(0, 0), clLime);  // left out
+  EXPECT_EQ(dst.Canvas()->Pixels(1, 0), clWhite);
+}
+
+TEST(Canvas, EveryHandleGoesWithTheBitmap) {
+  const win::THandleKind kinds[] = {win::hkBitmap, win::hkDC, win::hkPen, win::hkBrush, win::hkFont};
+  int64_t before[5];
+  for (int i = 0; i < 5; ++i) before[i] = win::LiveHandleCount(kinds[i]);
+  {
+    TBitmap b;
+    b.SetSize(20, 20);
+    TCanvas* c = b.Canvas();
+    c->Pen()->SetColor(clRed);
+    c->Brush()->SetColor(clBlue);
+    c->Font()->SetSize(12);
+    c->Rectangle(0, 0, 10, 10);
+    c->TextOut(1, 1, "x");
+    c->Pen()->SetColor(clLime);  // a changed pen drops its old handle
+    c->LineTo(5, 5);
+    b.SetPixelFormat(pf8bit);
+    c->LineTo(9, 0);
+    EXPECT_EQ(win::LiveHandleCount(win::hkDC), before[1] + 1);
+    EXPECT_EQ(win::LiveHandleCount(win::hkPen), before[2] + 1);
+  }
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(win::LiveHandleCount(kinds[i]), before[i]) << i;
+}
+
 TEST(Bitmap, SavedAndLoadedThroughAStream) {
   TBitmap b;
   b.SetPixelFormat(pf8bit);

@@ -2,6 +2,7 @@
 // line, a rounded rectangle and centred text on a bitmap, saves it as BMP in a folder of its own
 // in the temporary folder and loads it back, then compares it with a copy that has two marks
 // more, as one rectangle and as several.
+#include <cstdio>
 #include <string>
 
 #include "tour/tour.h"
@@ -20,8 +21,9 @@ namespace rtl = zuv::rtl;
 namespace vcl = zuv::vcl;
 
 std::string RectText(const rtl::TRect& R) {
-  return "(" + std::to_string(R.Left) + ", " + std::to_string(R.Top) + ", " +
-         std::to_string(R.Right) + ", " + std::to_string(R.Bottom) + ")";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%d, %d, %d, %d)", R.Left, R.Top, R.Right, R.Bottom);
+  return buf;
 }
 
 bool Draw(zuv::cli::TourContext& Ctx, const std::string& Work) {

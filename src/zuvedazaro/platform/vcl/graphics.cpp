@@ -269,6 +269,34 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRe
                   copy_mode_);
 }
 
+void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source, TColor Color) {
+  if (!Bitmap) return;
+  const win::HDC dc = RequiredState();
+  const auto bits = Bitmap->Bits();
+  const int64_t dw = int64_t{Dest.Right} - Dest.Left, dh = int64_t{Dest.Bottom} - Dest.Top;
+  const int64_t sw = int64_t{Source.Right} - Source.Left, sh = int64_t{Source.Bottom} - Source.Top;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  const auto surface = win::DcSurface(dc);
+  if (!surface) return;
+  const TColor key = ColorToRGB(Color) & 0xFFFFFF;
+  const TColor brush = ColorToRGB(brush_.Color()) & 0xFFFFFF;
+  // Only the destination pixels on the surface are visited.
+  const int64_t y_from = std::max<int64_t>(0, Dest.Top), y_to = std::min<int64_t>(surface->Height(), Dest.Bottom);
+  const int64_t x_from = std::max<int64_t>(0, Dest.Left), x_to = std::min<int64_t>(surface->Width(), Dest.Right);
+  for (int64_t y = y_from; y < y_to; ++y) {
+    const int64_t sy = Source.Top + (y - Dest.Top) * sh / dh;
+    for (int64_t x = x_from; x < x_to; ++x) {
+      const int64_t sx = Source.Left + (x - Dest.Left) * sw / dw;
+      const TColor c = bits->Contains(static_cast<int32_t>(sx), static_cast<int32_t>(sy))
+                           ? bits->Pixel(static_cast<int32_t>(sx), static_cast<int32_t>(sy))
+                           : clBlack;
+      if (c == key && brush_.Style() == bsClear) continue;
+      win::SetPixel(dc, static_cast<int32_t>(x), static_cast<int32_t>(y),
+                    static_cast<win::COLORREF>(c == key ? brush : c));
+    }
+  }
+}
+
 void TCanvas::TextOut(int32_t X, int32_t Y, const AnsiString& Text) {
   const win::HDC dc = RequiredState();
   win::TextOutA(dc, X, Y, Text.data(), static_cast<int32_t>(Text.size()));

@@ -174,6 +174,7 @@ class TBrush : public TGraphicsObject {
 };
 
 class TGraphic;
+class TBitmap;
 
 // Draws on a device context with its pen, brush and font. Before each operation the three are
 // selected, the text colour is the font's and the background the brush's colour, opaque for a
@@ -209,6 +210,9 @@ class TCanvas : public rtl::TPersistent {
   void StretchDraw(const TRect& R, TGraphic* Graphic);
   // Copies Source's SourceRect into Dest (scaled to Dest's size) with CopyMode.
   void CopyRect(const TRect& Dest, TCanvas* Source, const TRect& SourceRect);
+  // Copies Bitmap's Source into Dest (nearest pixel when the sizes differ), with the pixels of
+  // Color replaced by the brush colour (left out with a bsClear brush).
+  void BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source, TColor Color);
   void TextOut(int32_t X, int32_t Y, const AnsiString& Text);
   rtl::TSize TextExtent(const AnsiString& Text);
   int32_t TextWidth(const AnsiString& Text) { return TextExtent(Text).cx; }
