@@ -19,3 +19,12 @@ endif()
 if(ZUV_BENCH)
   find_package(benchmark QUIET)
 endif()
+
+# The real keyboard through the X test extension (libxtst-dev): off by default, and even when
+# built in it needs ZUV_REAL_KEYBOARD=1 at run time. Tests and CI never turn it on.
+option(ZUV_XTEST "Send injected keys to the X display through the X test extension" OFF)
+if(ZUV_XTEST)
+  pkg_check_modules(XTST REQUIRED IMPORTED_TARGET x11 xtst)
+  list(APPEND ZUV_PRIVATE_LIBS PkgConfig::XTST)
+  add_compile_definitions(ZUV_WITH_XTEST)
+endif()

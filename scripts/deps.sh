@@ -12,8 +12,17 @@ packages=(
 packages+=(libfreetype-dev libfontconfig-dev fonts-dejavu-core)
 # Independent BMP readers and writers for the bitmap interop tests.
 packages+=(python3-pil imagemagick)
+# Independent tools the tests check against: uuidparse (GUIDs), xdg-user-dir (special
+# folders), tsql (the SQL server list).
+packages+=(uuid-runtime xdg-user-dirs freetds-bin)
+# Independent readers and writers the interop tests check the INI files and registry databases
+# against.
+packages+=(crudini sqlite3)
 # clang with libFuzzer, for the fuzz targets (the test script builds and smoke-runs them).
 packages+=(clang libclang-rt-14-dev)
+# Locale sources and localedef, for the C library locale with "," as decimal separator that
+# the number-text tests run under.
+packages+=(locales)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,4 +35,11 @@ if ((${#missing[@]})); then
   "${as_root[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends \
     "${missing[@]}"
+fi
+# The comma-decimal C library locale of the number-text tests, generated when missing.
+if ! grep -qix 'de_DE.utf-\?8' <<<"$(locale -a 2>/dev/null)"; then
+  as_root=()
+  [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+  echo "Generating the de_DE.UTF-8 locale"
+  "${as_root[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi

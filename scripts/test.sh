@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a short run of every fuzz target, the optimised build, then the
-# same tests under the address and undefined-behaviour sanitizers.
+# Builds and runs every test: a short run of every fuzz target, the optimised build (Release,
+# as users build it), then the same tests under the address and undefined-behaviour
+# sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -13,10 +14,13 @@ for target in build/fuzz/fuzz/*_fuzz; do
   echo "-- $(basename "$target")"
   "$target" -runs=20000 -max_len=4096 -seed=1 2>&1 | tail -n 1
 done
+# The optimised pass builds as a user's plain Release build does (-O3, no debug information),
+# with warnings as errors, so that warnings only that build shows are caught here.
 for preset in release asan; do
   echo "== $preset build =="
-  cmake --preset "$preset" -DZUV_TESTS=ON >/dev/null
+  extra=(-DZUV_TESTS=ON -DZUV_WERROR=ON)
+  [[ $preset == release ]] && extra+=(-DCMAKE_BUILD_TYPE=Release)
+  cmake --preset "$preset" "${extra[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
-

@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <vector>
 
+#include "threads/spawn.h"
+#include "zuvedazaro/data/valuelist.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
 
 namespace zuv::kelfunction {
 namespace {
 
+using rtl::AnsiString;
 using rtl::TList;
 using rtl::TObject;
 using rtl::TStringList;
@@ -91,6 +97,73 @@ TEST_F(ListHelpersTest, FreeListFreesNestedListsOnce) {
   outer->Add(nullptr);
   EXPECT_EQ(TTracked::alive, 3);
   FreeList(outer, false);  // sanitizers catch a double free or leak of the lists
+  EXPECT_EQ(TTracked::alive, 0);
+}
+
+// The child's part: frees lists in which one object sits at several indexes (ARG names the
+// layout) and passes when every object was freed exactly once. A double free crashes it or
+// leaves the count below zero.
+TEST(FreeListChild, DISABLED_SharedObjects) {
+  std::string arg;
+  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  TTracked::alive = 0;
+  if (arg == "list") {
+    auto* shared = new TTracked();
+    TList list;
+    list.Add(shared);
+    list.Add(new TTracked());
+    list.Add(shared);
+    FreeList(&list, true);
+    EXPECT_EQ(list.Count(), 0);
+  } else if (arg == "nested") {
+    // One object in the outer and the inner list, one inner list at two indexes, and a
+    // list that holds itself.
+    auto* shared = new TTracked();
+    auto* inner = new TList();
+    inner->Add(shared);
+    inner->Add(new TTracked());
+    inner->Add(inner);
+    auto* outer = new TList();
+    outer->Add(shared);
+    outer->Add(inner);
+    outer->Add(inner);
+    outer->Add(shared);
+    FreeList(outer, false);
+  } else if (arg == "strings") {
+    auto* shared = new TTracked();
+    TStringList list;
+    list.AddObject("a", shared);
+    list.AddObject("b", new TTracked());
+    list.AddObject("c", shared);
+    list.AddObject("d", shared);
+    FreeList(&list, true);
+    EXPECT_EQ(list.Count(), 0);
+  } else {
+    FAIL() << arg;
+  }
+  EXPECT_EQ(TTracked::alive, 0);
+}
+
+TEST_F(ListHelpersTest, FreeListFreesAnObjectHeldTwiceOnce) {
+  for (const char* layout : {"list", "nested", "strings"}) {
+    zuv::test::ChildProcess child;
+    ASSERT_TRUE(child.Start("FreeListChild.DISABLED_SharedObjects", layout));
+    EXPECT_EQ(child.Finish(20000), 0) << layout;
+  }
+}
+
+TEST_F(ListHelpersTest, FreeListErrorTakesOutEveryReferenceToAFreedObject) {
+  TList list;
+  auto* a = new TTracked();
+  auto* b = new TTracked();
+  list.Add(a);
+  list.Add(b);
+  list.Add(a);
+  b->refuse = true;
+  EXPECT_THROW(FreeList(&list, true), rtl::Exception);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Get(0), b);
+  FreeList(&list, true);
   EXPECT_EQ(TTracked::alive, 0);
 }
 
@@ -301,6 +374,99 @@ TEST_F(ListHelpersTest, MembershipAndDuplicates) {
   one.Add("x");
   dupIgnore(&one);
   EXPECT_EQ(one.Count(), 1);
+}
+
+// dupIgnore against the Deletes it stands for (from the last duplicate to the first): the
+// same items, objects, values and change events, for both list kinds and inside an update.
+template <class List>
+void ExpectDupIgnoreAsDeletes(bool InUpdate) {
+  const std::vector<std::string> strings = {"a", "b", "a", "A", "b", "b", "c", "a"};
+  std::vector<TObject> objects(strings.size());
+  auto fill = [&](List& L, std::string& Events) {
+    for (std::size_t i = 0; i < strings.size(); ++i) L.AddObject(strings[i], &objects[i]);
+    if constexpr (std::is_same_v<List, kelClasses::TValueStringList>) {
+      for (int32_t i = 0; i < L.Count(); ++i) L.SetValue(i, std::to_string(i));
+    }
+    L.SetOnChanging([&](TObject*) { Events += "<"; });
+    L.SetOnChange([&](TObject*) { Events += ">"; });
+    if (InUpdate) L.BeginUpdate();
+  };
+  auto state = [](List& L) {
+    std::string out;
+    for (int32_t i = 0; i < L.Count(); ++i) {
+      out += L.Get(i);
+      out += '@';
+      out += std::to_string(reinterpret_cast<uintptr_t>(L.GetObject(i)));
+      if constexpr (std::is_same_v<List, kelClasses::TValueStringList>) {
+        out += '=';
+        out += L.GetValue(i);
+      }
+      out += ';';
+    }
+    return out;
+  };
+  List mine, reference;
+  std::string mine_events, reference_events;
+  fill(mine, mine_events);
+  fill(reference, reference_events);
+  dupIgnore(&mine);
+  for (int32_t i : {7, 5, 4, 2}) reference.Delete(i);
+  if (InUpdate) {
+    mine.EndUpdate();
+    reference.EndUpdate();
+  }
+  EXPECT_EQ(state(mine), state(reference));
+  EXPECT_EQ(mine.Text(), "a\r\nb\r\nA\r\nc\r\n");
+  EXPECT_EQ(mine_events, reference_events);
+  EXPECT_EQ(mine_events, InUpdate ? "<>" : "<><><><>");
+}
+
+TEST_F(ListHelpersTest, DupIgnoreGivesTheResultAndEventsOfTheDeletes) {
+  for (bool in_update : {false, true}) {
+    SCOPED_TRACE(in_update);
+    ExpectDupIgnoreAsDeletes<TStringList>(in_update);
+    ExpectDupIgnoreAsDeletes<kelClasses::TValueStringList>(in_update);
+  }
+  // No duplicates: no event at all.
+  TStringList unique;
+  unique.Add("x");
+  unique.Add("X");
+  int events = 0;
+  unique.SetOnChange([&](TObject*) { ++events; });
+  dupIgnore(&unique);
+  EXPECT_EQ(unique.Count(), 2);
+  EXPECT_EQ(events, 0);
+}
+
+// A string list that only has the five operations every TStrings supplies, so that dupIgnore
+// goes through the base DeleteMarked.
+class TMinimalStrings : public rtl::TStrings {
+  ZUV_CLASS(TMinimalStrings, rtl::TStrings)
+
+ public:
+  AnsiString Get(int32_t Index) const override { return items_.at(Index); }
+  int32_t GetCount() const override { return static_cast<int32_t>(items_.size()); }
+  void Clear() override { items_.clear(); }
+  void Delete(int32_t Index) override {
+    items_.erase(items_.begin() + Index);
+    ++deletes;
+  }
+  void Insert(int32_t Index, const AnsiString& S) override {
+    items_.insert(items_.begin() + Index, S);
+  }
+  int deletes = 0;
+
+ private:
+  std::vector<AnsiString> items_;
+};
+
+TEST_F(ListHelpersTest, DupIgnoreOfAnyStringListDeletesTheDuplicates) {
+  TMinimalStrings list;
+  for (const char* s : {"a", "b", "a", "A", "b"}) list.Add(s);
+  dupIgnore(&list);
+  EXPECT_EQ(list.Text(), "a\r\nb\r\nA\r\n");
+  EXPECT_EQ(list.deletes, 2);
+  EXPECT_THROW(list.DeleteMarked({true}), rtl::EStringListError);
 }
 
 TEST_F(ListHelpersTest, ClassTests) {

@@ -210,6 +210,36 @@ TEST(ValueStringListTest, StreamFormat) {
   EXPECT_EQ(Pairs(other), "keep=me;ab=;=xyz;");
 }
 
+// A descendant that shows its strings in upper case and its values with a prefix.
+class TShoutingList : public TValueStringList {
+  ZUV_CLASS(TShoutingList, TValueStringList)
+
+ public:
+  AnsiString Get(int32_t Index) const override {
+    AnsiString s = TValueStringList::Get(Index);
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    return s;
+  }
+  AnsiString GetValue(int32_t Index) const override {
+    AnsiString v = "v:";
+    v += TValueStringList::GetValue(Index);
+    return v;
+  }
+};
+
+TEST(ValueStringListTest, SaveToStreamWritesWhatGetAndGetValueGive) {
+  TShoutingList list;
+  list.AddValue("ab", "1");
+  list.AddValue("c", "");
+  rtl::TMemoryStream s;
+  static_cast<TValueStringList&>(list).SaveToStream(&s);
+  auto record = [](const std::string& Text) {
+    return std::string{static_cast<char>(Text.size()), '\0'} + Text;
+  };
+  EXPECT_EQ(Bytes(s), record("AB") + record("v:1") + record("C") + record("v:"));
+}
+
 TEST(ValueStringListTest, OverlongStringsAreRefusedBeforeWriting) {
   TValueStringList list;
   list.AddValue("ok", std::string(65535, 'v'));

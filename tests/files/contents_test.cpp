@@ -48,8 +48,15 @@ TEST_F(ContentsTest, GetFileTextGivesTheLinesWithCrLfBreaksAndNothingLost) {
       {"lf final break", "one\ntwo\n", "one\r\ntwo\r\n"},
       {"cr breaks", "x\ry\r", "x\r\ny\r\n"},
       // Reading ends at a NUL byte, as the string list reads text.
-      {"nul ends the text", std::string("ab\ncd\0ef", 8), "ab\r\ncd"},
+      // Nothing is cut when the list's text is no longer than the file.
+      {"crlf, nul", std::string("a\r\nb\0xyz", 8), "a\r\nb\r\n"},
+      {"lf, nul", std::string("ab\ncd\0ef", 8), "ab\r\ncd\r\n"},
       {"nul after a break", std::string("ab\n\0cd", 6), "ab\r\n"},
+      // Longer than the file: a CR LF file is cut to its size, one with bare breaks only loses
+      // the CR LF added after its last line.
+      {"crlf, nul at the end", std::string("a\r\nb\0", 5), "a\r\nb\r"},
+      {"no break, nul at the end", std::string("abc\0", 4), "abc\r"},
+      {"lf, nul at the end", std::string("a\nb\nc\0", 6), "a\r\nb\r\nc"},
   };
   for (const TextCase& c : cases) {
     drive_.Put("t.txt", c.File);

@@ -498,9 +498,15 @@ TEST_F(DirsTest, DosDelDirRemovesTheFolderInTheBackground) {
   // Shell syntax in the name is part of the name, never run.
   Put("odd $(mkdir C_ran); name/x.txt");
   DosDelDir("C:\\odd $(mkdir C_ran); name");
-  for (int i = 0; i < 200 && (Exists("dos dir") || Exists("odd $(mkdir C_ran); name")); ++i) {
+  // The interpreter takes & < > | between the quotes as part of the name.
+  Put("R&D/sub/x.txt");
+  DosDelDir("C:\\R&D");
+  for (int i = 0; i < 200 && (Exists("dos dir") || Exists("odd $(mkdir C_ran); name") ||
+                              Exists("R&D"));
+       ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  EXPECT_FALSE(Exists("R&D"));
   EXPECT_FALSE(Exists("dos dir"));
   EXPECT_FALSE(Exists("odd $(mkdir C_ran); name"));
   EXPECT_FALSE(Exists("C_ran"));

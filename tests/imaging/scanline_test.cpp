@@ -304,30 +304,33 @@ TEST(GetBmpDefTransparentColor, IsTheBottomLeftPixelFromEverySource) {
 }
 
 TEST(Screen, CaptureAndPixelReads) {
-  ASSERT_TRUE(win::SetScreenSize(40, 30));
+  const int32_t w = win::GetSystemMetrics(win::SM_CXSCREEN), h = win::GetSystemMetrics(win::SM_CYSCREEN);
   {
     const win::HDC s = win::GetDC(0);
     win::SetPixel(s, 5, 6, clRed);
-    win::SetPixel(s, 39, 29, clBlue);
+    win::SetPixel(s, w - 1, h - 1, clBlue);
     win::ReleaseDC(0, s);
   }
   const int64_t dcs = win::LiveHandleCount(win::hkDC);
   auto whole = Make(1, 1, pf24bit);
   SaveScreenToBitmap(whole.get());
-  EXPECT_EQ(whole->Width(), 40);
-  EXPECT_EQ(whole->Height(), 30);
+  EXPECT_EQ(whole->Width(), w);
+  EXPECT_EQ(whole->Height(), h);
   EXPECT_EQ(whole->PixelFormat(), pf24bit);
   EXPECT_EQ(Px(whole.get(), 5, 6), clRed);
+  EXPECT_EQ(Px(whole.get(), w - 1, h - 1), clBlue);
   auto part = Make(1, 1, pf24bit);
-  SaveScreenToBitmap(part.get(), TRect{38, 28, 42, 31});
+  SaveScreenToBitmap(part.get(), TRect{w - 2, h - 2, w + 2, h + 1});
   EXPECT_EQ(part->Width(), 4);
+  EXPECT_EQ(part->Height(), 3);
   EXPECT_EQ(Px(part.get(), 1, 1), clBlue);
   EXPECT_EQ(Px(part.get(), 2, 1), clBlack);  // outside the screen
   SaveScreenToBitmap(part.get(), TRect{10, 10, 5, 5});
   EXPECT_EQ(part->Width(), 0);
   EXPECT_EQ(GetPixelScreen(5, 6), clRed);
-  EXPECT_EQ(static_cast<uint32_t>(GetPixelScreen(40, 0)), 0xFFFFFFFFu);
-  win::SetCursorPos(39, 29);
+  EXPECT_EQ(static_cast<uint32_t>(GetPixelScreen(w, 0)), 0xFFFFFFFFu);
+  EXPECT_EQ(static_cast<uint32_t>(GetPixelScreen(0, -1)), 0xFFFFFFFFu);
+  win::SetCursorPos(w - 1, h - 1);
   EXPECT_EQ(GetCurColor(), clBlue);
   EXPECT_EQ(win::LiveHandleCount(win::hkDC), dcs + 2);  // the two bitmaps' canvases only
 }

@@ -20,8 +20,13 @@ TempDrive::TempDrive(char Letter, std::string_view Extra) {
   }
   folder_ = tmpl;
   saved_cwd_ = win::GetCurrentDir();
-  std::string spec = std::string(1, Letter) + "=" + folder_.string();
-  if (!Extra.empty()) spec += ";" + std::string(Extra);
+  std::string spec(1, Letter);
+  spec += '=';
+  spec += folder_.string();
+  if (!Extra.empty()) {
+    spec += ';';
+    spec += Extra;
+  }
   if (!win::SetDriveMap(spec)) {
     std::fprintf(stderr, "TempDrive: bad drive map %s\n", spec.c_str());
     std::abort();

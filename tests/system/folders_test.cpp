@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
 
+#include "support/hostcommand.h"
 #include "support/sandbox.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/files/files_system.h"
+#include "zuvedazaro/platform/win/registry/registry.h"
+#include "zuvedazaro/platform/win/shell/shell.h"
 
 namespace zuv::kelfunction {
 namespace {
@@ -90,6 +94,99 @@ TEST(Folders, ModuleFileNameIsCutToTheBuffer) {
   EXPECT_EQ(std::string(small), std::string(full, 3));
   EXPECT_EQ(win::GetModuleFileNameA(1, full, sizeof full), 0u);
   EXPECT_EQ(win::GetLastError(), win::ERROR_MOD_NOT_FOUND);
+}
+
+}  // namespace
+}  // namespace zuv::kelfunction
+
+namespace zuv::kelfunction {
+namespace {
+
+class UserFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = zuv::test::Sandbox::Root() / "home";
+    fs::create_directories(home_ / ".config");
+    setenv("HOME", home_.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
+    unsetenv("XDG_DOCUMENTS_DIR");
+    unsetenv("XDG_PICTURES_DIR");
+    unsetenv("XDG_DESKTOP_DIR");
+  }
+  static void SetShellFolder(const char* Name, const char* Value) {
+    win::HKEY key = 0;
+    ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0,
+                                   win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              0);
+    if (Value == nullptr) {
+      win::RegDeleteValueA(key, Name);
+    } else {
+      win::RegSetValueExA(key, Name, 0, win::REG_SZ, reinterpret_cast<const uint8_t*>(Value),
+                          static_cast<win::DWORD>(std::strlen(Value) + 1));
+    }
+    win::RegCloseKey(key);
+  }
+  static constexpr const char* kShellFolders =
+      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  fs::path home_;
+};
+
+TEST_F(UserFolders, SpecialFoldersEndWithABackslashOrAreEmpty) {
+  zuv::test::TempDrive drive;
+  fs::create_directories(home_ / ".config");
+  EXPECT_EQ(GetSpecialFolderDir(5), win::HostToWinPath(home_.string()) + "\\");
+  EXPECT_EQ(GetSpecialFolderDir(0), win::HostToWinPath((home_ / "Desktop").string()) + "\\");
+  EXPECT_EQ(GetSpecialFolderDir(36), "C:\\windows\\");
+  EXPECT_EQ(GetSpecialFolderDir(17), "") << "a virtual folder";
+  EXPECT_EQ(GetSpecialFolderDir(1234), "") << "an unknown CSIDL";
+  EXPECT_EQ(win::LiveItemIdLists(), 0) << "the item lists are freed";
+}
+
+TEST_F(UserFolders, DocumentsAndPicturesComeFromTheShellFoldersKey) {
+  // The fresh hive was seeded from the special folders.
+  EXPECT_EQ(GetMyDocumentPath(), GetSpecialFolderDir(5));
+  EXPECT_EQ(MyPicturePath(), GetSpecialFolderDir(39));
+
+  SetShellFolder("Personal", "D:\\Docs");
+  SetShellFolder("My Pictures", "E:\\Pics\\");
+  EXPECT_EQ(GetMyDocumentPath(), "D:\\Docs\\");
+  EXPECT_EQ(MyPicturePath(), "E:\\Pics\\");
+  SetShellFolder("My Pictures", nullptr);
+  EXPECT_EQ(MyPicturePath(), "D:\\Docs\\My Pictures\\");
+  SetShellFolder("My Pictures", "");
+  EXPECT_EQ(MyPicturePath(), "D:\\Docs\\My Pictures\\");
+}
+
+TEST_F(UserFolders, PicturesAreNeverARelativeFolder) {
+  SetShellFolder("Personal", nullptr);
+  SetShellFolder("My Pictures", nullptr);
+  EXPECT_EQ(GetMyDocumentPath(), "");
+  EXPECT_EQ(MyPicturePath(), "") << "not the relative \"My Pictures\\\"";
+  win::RegDeleteTreeA(win::HKEY_CURRENT_USER, kShellFolders);
+  EXPECT_EQ(GetMyDocumentPath(), "");
+  EXPECT_EQ(MyPicturePath(), "");
+}
+
+TEST(Guids, UuidparseReadsThemAsRandomVersion4) {
+  if (!zuv::test::HostHasProgram("uuidparse")) GTEST_SKIP() << "uuid-runtime is missing";
+  std::string args;
+  for (int i = 0; i < 20; ++i) {
+    const AnsiString guid = CreateNewGUID();
+    args += ' ';
+    args.append(guid, 1, 36);
+  }
+  const auto run = zuv::test::RunHostCommand("uuidparse -n -o VARIANT,TYPE" + args);
+  ASSERT_EQ(run.code, 0);
+  size_t lines = 0, pos = 0;
+  while (pos < run.out.size()) {
+    const size_t end = run.out.find('\n', pos);
+    const std::string line = run.out.substr(pos, end - pos);
+    EXPECT_NE(line.find("DCE"), std::string::npos) << line;
+    EXPECT_NE(line.find("random"), std::string::npos) << line;
+    ++lines;
+    pos = end == std::string::npos ? run.out.size() : end + 1;
+  }
+  EXPECT_EQ(lines, 20u);
 }
 
 }  // namespace

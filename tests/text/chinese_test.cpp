@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
@@ -286,6 +287,10 @@ TEST(CompressStr, CutsToMaxLenWithTheSuffix) {
       {u"0123456789", 4, u"", u"0123"},
       {u"\u4E2D\u6587\u5B57\u7B26", 3, u"\u2026", u"\u4E2D\u6587\u2026"},
       {u"", 0, u"...", u""},
+      // MaxLen minus the suffix's length goes below the 32-bit range: nothing of S is kept.
+      {u"abc", INT32_MIN, u"..", u".."},
+      {u"abc", INT32_MIN + 1, u"..", u".."},
+      {u"abc", -1, u"", u""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompressStr(c.s, c.max_len, c.suffix), c.want)

@@ -184,7 +184,7 @@ TEST(SepStr, WrapsWithoutSplittingDoubleByteCharacters) {
       {"abcdef", 3, "abc\rdef"},
       {"", 3, ""},
       {kWide5, 3, "\xD6\xD0\r\xCE\xC4\r\xD6\xD0\r\xCE\xC4\r\xB1\xED"},
-      {"a" + kWide5.substr(0, 4), 2, "a\r\xD6\xD0\r\xCE\xC4"},
+      {AnsiString("a").append(kWide5, 0, 4), 2, "a\r\xD6\xD0\r\xCE\xC4"},
       {"ab\xD6\xD0"
        "c",
        3,

@@ -115,4 +115,35 @@ TEST(Trace, WithoutAViewerMsgOutReturnsAtOnce) {
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// The child's part: a "TTraceForm" window whose thread never handles a message.
+TEST(TraceChild, DISABLED_StalledViewer) {
+  std::string arg;
+  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  win::WNDCLASSA wc;
+  wc.lpfnWndProc = &win::DefWindowProcA;
+  wc.lpszClassName = "TTraceForm";
+  ASSERT_NE(win::RegisterClassA(&wc), 0);
+  ASSERT_NE(win::CreateWindowExA(0, "TTraceForm", "stalled", 0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0);
+  zuv::rtl::Sleep(120000);
+}
+
+// The child's part: traces to whatever viewer runs, and ends.
+TEST(TraceChild, DISABLED_Sender) {
+  std::string arg;
+  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  zuv::kelLog::MsgOut(u"first");
+  zuv::kelLog::TLog("Z:\\tmp\\unused.log", "trace-test-unused").TraceMsg(u"second");
+}
+
+TEST(Trace, AStalledViewerHoldsTheSenderOnlyForABoundedTime) {
+  zuv::test::ChildProcess viewer;
+  ASSERT_TRUE(viewer.Start("TraceChild.DISABLED_StalledViewer", ""));
+  ASSERT_TRUE(WaitUntil([] { return win::FindWindowA("TTraceForm", nullptr) != 0; }));
+  // Each text gives up after the sender's time limit; without one the sender hangs and the
+  // parent's limit ends it.
+  zuv::test::ChildProcess sender;
+  ASSERT_TRUE(sender.Start("TraceChild.DISABLED_Sender", ""));
+  EXPECT_EQ(sender.Finish(30000), 0);
+}
+
 }  // namespace

@@ -173,4 +173,18 @@ TEST(TraceViewCli, TheViewerProgramEndsOnWmClose) {
   EXPECT_EQ(viewer.Finish(), 0) << viewer.Errors();
 }
 
+TEST(TraceViewCli, SaysNothingCanReachItAndEndsWhenItsSocketFolderIsRefused) {
+  // The runtime folder's own folder is a link: no window of the viewer can be published.
+  const fs::path runtime = zuv::test::Sandbox::Root() / "refused-runtime";
+  fs::create_directories(runtime / "elsewhere");
+  fs::permissions(runtime, fs::perms::owner_all);
+  fs::create_directory_symlink(runtime / "elsewhere", runtime / "zuvedazaro");
+  // A viewer that waited anyway would run until the time limit ends it with 124.
+  const zuv::test::CliRun r = zuv::test::RunCli("traceview", {},
+                                  "XDG_RUNTIME_DIR='" + runtime.string() + "' timeout 20");
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("nothing can reach this trace window"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("waiting"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
@@ -59,23 +60,32 @@ void CopyStrings(List* Source, List* Dest) {
 
 }  // namespace
 
-void FreeList(TList* List, bool KeepList) {
-  if (List == nullptr) return;
+namespace {
+
+// Frees the items of List once each, whatever number of indexes (in this list or in nested
+// ones) hold them; Freed collects what is gone, the lists included.
+void FreeListOnce(TList* List, bool KeepList, std::unordered_set<const void*>& Freed) {
+  Freed.insert(List);  // a list that holds itself is not freed from inside
   {
     OwnershipPause pause(List);
     const int32_t n = List->Count();
     for (int32_t i = 0; i < n; ++i) {
       auto* item = static_cast<TObject*>(List->Get(i));
-      if (item == nullptr) continue;
+      if (item == nullptr || !Freed.insert(item).second) continue;
       try {
         if (auto* sub = dynamic_cast<TList*>(item)) {
-          FreeList(sub, false);
+          FreeListOnce(sub, false, Freed);
         } else {
           item->Free();
         }
       } catch (...) {
-        // Take the freed items out so the list holds only live objects.
-        for (int32_t k = i - 1; k >= 0; --k) List->Delete(k);
+        // The item that raised is still there (a nested list keeps its own remainder); take
+        // out every reference to what was freed so the list holds only live objects.
+        Freed.erase(item);
+        for (int32_t k = n - 1; k >= 0; --k) {
+          const void* p = List->Get(k);
+          if (k != i && p != List && Freed.count(p) != 0) List->Delete(k);
+        }
         throw;
       }
     }
@@ -84,14 +94,28 @@ void FreeList(TList* List, bool KeepList) {
   if (!KeepList) List->Free();
 }
 
+}  // namespace
+
+void FreeList(TList* List, bool KeepList) {
+  if (List == nullptr) return;
+  std::unordered_set<const void*> freed;
+  FreeListOnce(List, KeepList, freed);
+}
+
 void FreeList(TStrings* List, bool KeepList) {
   if (List == nullptr) return;
+  // One object may be associated with several items: it is freed at the first, and every
+  // item that holds it lets go of it at once, so none is left pointing at freed memory.
+  std::unordered_map<const TObject*, std::vector<int32_t>> holders;
   const int32_t n = List->Count();
+  for (int32_t i = 0; i < n; ++i) {
+    if (TObject* obj = List->GetObject(i)) holders[obj].push_back(i);
+  }
   for (int32_t i = 0; i < n; ++i) {
     TObject* obj = List->GetObject(i);
     if (obj == nullptr) continue;
     obj->Free();
-    List->PutObject(i, nullptr);
+    for (const int32_t k : holders[obj]) List->PutObject(k, nullptr);
   }
   List->Clear();
   if (!KeepList) List->Free();
@@ -183,17 +207,18 @@ void dupIgnore(TStrings* List) {
   const int32_t n = List->Count();
   if (n < 2) return;
   // An item goes exactly when an earlier item has the same bytes, whatever is deleted
-  // first, so one forward pass finds them all.
+  // first, so one forward pass finds them all; the list then drops them in one pass.
   std::vector<rtl::AnsiString> strings;
   strings.reserve(static_cast<std::size_t>(n));
   for (int32_t i = 0; i < n; ++i) strings.push_back(List->Get(i));
   std::unordered_set<std::string_view> seen;
   seen.reserve(static_cast<std::size_t>(n));
-  std::vector<int32_t> doomed;
-  for (int32_t i = 0; i < n; ++i) {
-    if (!seen.insert(strings[static_cast<std::size_t>(i)]).second) doomed.push_back(i);
+  std::vector<bool> doomed(static_cast<std::size_t>(n), false);
+  bool any = false;
+  for (std::size_t i = 0; i < strings.size(); ++i) {
+    if (!seen.insert(strings[i]).second) any = doomed[i] = true;
   }
-  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) List->Delete(*it);
+  if (any) List->DeleteMarked(doomed);
 }
 
 bool IsInheritsFrom(rtl::TClass Class, rtl::TClass Ancestor) {

@@ -16,13 +16,16 @@
 namespace zuv::kelfunction {
 
 // Frees every item of List (index 0 up) as an object, a nested TList through FreeList(item,
-// false); null items are skipped. Then clears List and, unless KeepList, frees it. A null
-// List does nothing. An owning TObjectList does not free the items a second time. When
-// freeing an item raises, the error passes through and the list keeps the items not yet
-// freed (the freed ones are taken out).
+// false); null items are skipped. Each object and list is freed once, however many indexes
+// of List and of its nested lists hold it (a list holding itself is not freed from inside).
+// Then clears List and, unless KeepList, frees it. A null List does nothing. An owning
+// TObjectList does not free the items a second time. When freeing an item raises, the error
+// passes through and the list keeps the items not yet freed (every reference to a freed one
+// is taken out).
 void FreeList(rtl::TList* List, bool KeepList);
-// Frees the object of every item (index 0 up, nulls skipped), clears List and, unless
-// KeepList, frees it. When freeing raises, the freed objects are already detached.
+// Frees the object of every item (index 0 up, nulls skipped), an object that several items
+// hold once; clears List and, unless KeepList, frees it. When freeing raises, the freed
+// objects are already detached from every item that held them.
 void FreeList(rtl::TStrings* List, bool KeepList);
 // A TList or TStringList through FreeList(Obj, false); any other object is freed.
 void FreeAll(rtl::TObject* Obj);
@@ -38,8 +41,10 @@ void ZeroObject(rtl::TObject* Obj);
 void CopyListData(rtl::TList* Source, rtl::TList* Dest);
 // A new object of Class: components through their virtual constructor with no owner, any
 // TStrings class as a TStringList, a class named "TMemoryStream" or "TList" (any ASCII case)
-// as those, any other class through its parameterless constructor. A class without one raises
-// Exception "Cannot create an instance of CLASSNAME".
+// as those, any other class through its parameterless constructor. That constructor runs
+// (with the field initialisers): C++ cannot make an object without running one of its
+// constructors, so an instance initialised by the root constructor alone does not exist here.
+// A class without one raises Exception "Cannot create an instance of CLASSNAME".
 std::unique_ptr<rtl::TObject> CreateObj(rtl::TClass Class);
 
 // Deletes the last item while Count > N, then adds empty strings while Count < N. A list that
@@ -59,7 +64,8 @@ void AddStr(rtl::TStrings* List, const rtl::AnsiString& S);
 // Deletes the first item found by IndexOf(S), if any.
 void DeleteStr(rtl::TStrings* List, const rtl::AnsiString& S);
 // Deletes every item whose string equals (byte for byte) that of an earlier item; the rest
-// keep their order and objects.
+// keep their order and objects. Through List's DeleteMarked: linear for TStringList and
+// TValueStringList, with the change events of one Delete per removed item.
 void dupIgnore(rtl::TStrings* List);
 
 // True when Class or one of its parents has Ancestor's class name (ignoring ASCII case), so

@@ -172,6 +172,30 @@ void TValueStringList::Delete(int32_t Index) {
   Changed();
 }
 
+void TValueStringList::DeleteMarked(const std::vector<bool>& Marked) {
+  if (Marked.size() != static_cast<std::size_t>(count_)) {
+    Error(rtl::SListIndexError, static_cast<int32_t>(Marked.size()));
+  }
+  const auto doomed = std::count(Marked.begin(), Marked.end(), true);
+  if (doomed == 0) return;
+  Changing();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < Marked.size(); ++i) {
+    if (!Marked[i]) {
+      if (kept != i) items_[kept] = std::move(items_[i]);
+      ++kept;
+    }
+  }
+  // The released entries stay in the buffer as empty items, as Delete leaves them.
+  for (std::size_t i = kept; i < Marked.size(); ++i) items_[i] = TValueStringItem();
+  count_ = static_cast<int32_t>(kept);
+  Changed();
+  for (auto k = doomed; k > 1; --k) {
+    Changing();
+    Changed();
+  }
+}
+
 void TValueStringList::Exchange(int32_t Index1, int32_t Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
@@ -294,24 +318,22 @@ void TValueStringList::SetUpdateState(bool Updating) {
 }
 
 void TValueStringList::SaveToStream(rtl::TStream* Stream) const {
-  std::size_t total = 0;
-  for (int32_t i = 0; i < count_; ++i) {
-    const TValueStringItem& item = items_[static_cast<std::size_t>(i)];
-    for (const AnsiString* s : {&item.String, &item.Value}) {
+  // Through Get and GetValue, so a descendant that overrides them stores what it shows.
+  std::string buffer;
+  const int32_t n = GetCount();
+  for (int32_t i = 0; i < n; ++i) {
+    const AnsiString string = Get(i);
+    const AnsiString value = GetValue(i);
+    for (const AnsiString* s : {&string, &value}) {
       if (s->size() > static_cast<std::size_t>(MaxStoredLength)) {
         throw rtl::EWriteError("Cannot store item " + rtl::IntToStr(i) + ": its " +
-                               (s == &item.String ? "string" : "value") + " is " +
+                               (s == &string ? "string" : "value") + " is " +
                                rtl::IntToStr(static_cast<int64_t>(s->size())) +
                                " bytes long, more than 65535");
       }
     }
-    total += 4 + item.String.size() + item.Value.size();
-  }
-  std::string buffer;
-  buffer.reserve(total);
-  for (int32_t i = 0; i < count_; ++i) {
-    AppendRecord(buffer, items_[static_cast<std::size_t>(i)].String);
-    AppendRecord(buffer, items_[static_cast<std::size_t>(i)].Value);
+    AppendRecord(buffer, string);
+    AppendRecord(buffer, value);
   }
   constexpr std::size_t kChunk = std::size_t{1} << 30;
   for (std::size_t at = 0; at < buffer.size(); at += kChunk) {

@@ -41,7 +41,8 @@ class TValueStringList : public rtl::TStrings {
   ~TValueStringList() override;
 
   rtl::AnsiString Get(int32_t Index) const override;
-  rtl::AnsiString GetValue(int32_t Index) const;
+  // Virtual, as Get is: SaveToStream stores what these two give.
+  virtual rtl::AnsiString GetValue(int32_t Index) const;
   rtl::TObject* GetObject(int32_t Index) const override;
   int32_t GetCount() const override { return count_; }
   int32_t GetCapacity() const override { return static_cast<int32_t>(items_.size()); }
@@ -70,6 +71,9 @@ class TValueStringList : public rtl::TStrings {
   // Empties the list and frees the item buffer (Capacity 0). Objects are not freed.
   void Clear() override;
   void Delete(int32_t Index) override;
+  // In one pass, with one Changing/Changed pair per deleted item as the Deletes give; the
+  // items are gone after the first Changing.
+  void DeleteMarked(const std::vector<bool>& Marked) override;
   void Exchange(int32_t Index1, int32_t Index2) override;
   // Sorted: the index from Find or -1; else the first index comparing equal, or -1.
   int32_t IndexOf(const rtl::AnsiString& S) const override;
@@ -88,8 +92,9 @@ class TValueStringList : public rtl::TStrings {
   // be a consistent order that gives 0 for an item against itself.
   virtual void CustomSort(TValueStringListSortCompare Compare);
 
-  // Writes every pair in index order. A String or Value longer than MaxStoredLength raises
-  // EWriteError naming the item before anything is written; a short write raises EWriteError.
+  // Writes Get(I) and GetValue(I) for I = 0 to Count - 1. A String or Value longer than
+  // MaxStoredLength raises EWriteError naming the item before anything is written; a short
+  // write raises EWriteError.
   void SaveToStream(rtl::TStream* Stream) const override;
   // Adds (through AddValue, between BeginUpdate and EndUpdate) every pair that the stream
   // holds whole from its current position; reading stops quietly at the first incomplete

@@ -23,10 +23,13 @@ constexpr uint32_t kUntypedFileMode = rtl::fmOpenReadWrite;
 // Write access, shared with everybody.
 constexpr uint32_t kCreateDateMode = rtl::fmOpenWrite | rtl::fmShareDenyNone;
 
-// Whether the text a string list reads from Bytes (up to the first NUL) ends with a break.
-bool EndsWithLineBreak(std::string_view Bytes) {
-  const std::string_view text = Bytes.substr(0, Bytes.find('\0'));
-  return !text.empty() && (text.back() == '\r' || text.back() == '\n');
+// Whether Text breaks a line with a bare LF or a bare CR (not the two together).
+bool HasBareLineBreak(std::string_view Text) {
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == '\n' && (i == 0 || Text[i - 1] != '\r')) return true;
+    if (Text[i] == '\r' && (i + 1 == Text.size() || Text[i + 1] != '\n')) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -39,11 +42,20 @@ AnsiString GetFileText(const AnsiString& FileName) {
   AnsiString text = list.Text();
   // Opening for reading and writing is part of the contract: a file that cannot be opened
   // that way is refused here as well.
-  GetFileSize(FileName);
+  const int64_t size = GetFileSize(FileName);
+  if (static_cast<int64_t>(text.size()) <= size) return text;
+  // The list's text (every line followed by CR LF) is longer than the file. The excess is cut
+  // from the end, unless the file breaks its lines with bare LF or CR: those breaks grew by a
+  // byte each, and cutting would lose the end of the text, so only the CR LF that the list
+  // put after a last line without a break is dropped.
   const std::string_view raw(static_cast<const char*>(bytes.Memory()),
                              static_cast<size_t>(bytes.Size()));
-  // The list ends every line with CR LF; the last one is the file's own only when it had one.
-  if (!EndsWithLineBreak(raw) && text.size() >= 2) text.resize(text.size() - 2);
+  const std::string_view read = raw.substr(0, raw.find('\0'));
+  if (!HasBareLineBreak(read)) {
+    text.resize(static_cast<std::size_t>(size));
+  } else if (!read.empty() && read.back() != '\r' && read.back() != '\n') {
+    text.resize(text.size() - 2);
+  }
   return text;
 }
 

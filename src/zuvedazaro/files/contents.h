@@ -15,9 +15,12 @@ using rtl::AnsiString;
 using rtl::TDateTime;
 
 // The file's text, read as a string list reads a text file: lines broken at CR, LF and CR LF,
-// reading ended by a NUL byte, each line followed by CR LF; the final CR LF is dropped when
-// the text read did not end with a line break. So a CR LF file comes back unchanged and a file
-// with bare LF or CR breaks comes back whole with CR LF breaks. Raises rtl::EFOpenError for a
+// reading ended by a NUL byte, each line followed by CR LF. When that text is longer than the
+// file, the excess is cut from the end; for a file with bare LF or CR breaks only the CR LF
+// after a last line without a break is dropped instead, so nothing of its text is lost. So a
+// CR LF file comes back unchanged up to a NUL ("a\r\nb\0xyz" gives "a\r\nb\r\n", as nothing
+// is longer than the file), and a file with bare breaks comes back whole with CR LF breaks.
+// Raises rtl::EFOpenError for a
 // file that cannot be opened for reading and, as GetFileSize does, rtl::EInOutError for one
 // that cannot be opened for reading and writing (a read-only file).
 AnsiString GetFileText(const AnsiString& FileName);

@@ -253,7 +253,9 @@ void SearchFile3(const AnsiString& Dir, const AnsiString& Exts, rtl::TStrings* L
   Walk(AddDirChar(Dir), "*.*", Recursive, false,
        [&](const AnsiString& Folder, FolderListing& Listing) {
          for (const Entry& e : Listing.Files) {
-           if (wanted.IndexOf("*" + rtl::ExtractFileExt(e.Name)) >= 0) List->Add(Folder + e.Name);
+           AnsiString mask = "*";
+           mask += rtl::ExtractFileExt(e.Name);
+           if (wanted.IndexOf(mask) >= 0) List->Add(Folder + e.Name);
          }
        });
 }

@@ -33,7 +33,9 @@ void msg(const rtl::TRect& Rect) {
 }
 
 void msg(const void* P) {
-  vcl::ShowMessage("$" + rtl::IntToHex(static_cast<int64_t>(reinterpret_cast<uintptr_t>(P)), 1));
+  AnsiString text = "$";
+  text += rtl::IntToHex(static_cast<int64_t>(reinterpret_cast<uintptr_t>(P)), 1);
+  vcl::ShowMessage(text);
 }
 
 void msg(const rtl::Variant& V) {

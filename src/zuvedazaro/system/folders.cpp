@@ -5,6 +5,8 @@
 
 #include "zuvedazaro/files/paths.h"
 #include "zuvedazaro/platform/win/files/files_system.h"
+#include "zuvedazaro/platform/win/registry/registry.h"
+#include "zuvedazaro/platform/win/shell/shell.h"
 
 namespace zuv::kelfunction {
 
@@ -23,6 +25,22 @@ AnsiString AskTwice(const std::function<uint32_t(char* Buffer, uint32_t Size)>& 
   return buffer;
 }
 
+constexpr const char* kShellFolders =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+// A string value of the user's Shell Folders key; empty when the key or value is missing.
+AnsiString ShellFolderValue(const char* Name) {
+  win::HKEY key = 0;
+  if (win::RegOpenKeyExA(win::HKEY_CURRENT_USER, kShellFolders, 0, win::KEY_READ, &key) !=
+      win::ERROR_SUCCESS) {
+    return AnsiString();
+  }
+  std::string value;
+  if (win::RegQueryStringValue(key, Name, value) != win::ERROR_SUCCESS) value.clear();
+  win::RegCloseKey(key);
+  return value;
+}
+
 }  // namespace
 
 AnsiString GetWindowsPath() {
@@ -38,6 +56,27 @@ AnsiString GetWindowsTempPath() {
 }
 
 AnsiString TempFile(const AnsiString& Ext) { return GetWindowsTempPath() + CreateNewGUID() + Ext; }
+
+AnsiString GetSpecialFolderDir(int32_t CSIDL) {
+  win::PIDLIST_ABSOLUTE list = nullptr;
+  if (win::SHGetSpecialFolderLocation(0, CSIDL, &list) != win::S_OK) return AnsiString();
+  char path[win::MAX_PATH] = {};
+  const bool found = win::SHGetPathFromIDListA(list, path);
+  win::CoTaskMemFree(list);
+  return found ? AddDirChar(path) : AnsiString();
+}
+
+AnsiString GetMyDocumentPath() { return AddDirChar(ShellFolderValue("Personal")); }
+
+AnsiString MyPicturePath() {
+  AnsiString path = ShellFolderValue("My Pictures");
+  if (path.empty()) {
+    const AnsiString documents = GetMyDocumentPath();
+    if (documents.empty()) return AnsiString();
+    path = documents + "My Pictures";
+  }
+  return AddDirChar(path);
+}
 
 AnsiString CreateNewGUID() {
   win::GUID guid;

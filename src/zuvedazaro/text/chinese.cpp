@@ -205,8 +205,13 @@ double SameCharRate(std::u16string_view S1, std::u16string_view S2) {
 }
 
 rtl::WideString CompressStr(std::u16string_view S, int32_t MaxLen, std::u16string_view Suffix) {
-  if (rtl::Length(S) > MaxLen) {
-    return rtl::Copy(S, 1, MaxLen - rtl::Length(Suffix)) + rtl::WideString(Suffix);
+  if (static_cast<int64_t>(S.size()) > MaxLen) {
+    // In 64 bits: MaxLen may be as low as INT32_MIN and Suffix as long as a string can be.
+    const int64_t keep =
+        std::max<int64_t>(int64_t{MaxLen} - static_cast<int64_t>(Suffix.size()), 0);
+    rtl::WideString out(S.substr(0, static_cast<std::size_t>(keep)));
+    out += Suffix;
+    return out;
   }
   return rtl::WideString(S);
 }

@@ -83,7 +83,8 @@ AnsiString ColorToHex(TColor Color) {
 
 TColor Hex2Color(std::string_view S) noexcept {
   try {
-    const AnsiString text = "$" + rtl::Copy(S, 5, 2) + rtl::Copy(S, 3, 2) + rtl::Copy(S, 1, 2);
+    AnsiString text = "$";
+    for (const int32_t from : {5, 3, 1}) text += rtl::Copy(S, from, 2);
     return rtl::StrToIntDef(text, 0);
   } catch (const std::exception&) {
     return 0;

@@ -158,8 +158,9 @@ AnsiString Space(int32_t N) { return rtl::StringOfChar(' ', N); }
 
 AnsiString GetCenterText(int32_t Width, std::string_view S) {
   AnsiString text = rtl::Trim(S);
-  const int32_t pad = (Width / 6 - rtl::Length(text)) / 2;
-  return Space(pad) + text;
+  // In 64 bits, so a very negative Width cannot overflow with a long text.
+  const int64_t pad = (int64_t{Width} / 6 - static_cast<int64_t>(text.size())) / 2;
+  return Space(static_cast<int32_t>(std::max<int64_t>(pad, 0))) + text;
 }
 
 AnsiString intto26(int32_t N) {

@@ -37,7 +37,11 @@ void SendTrace(const WideString& Msg) {
   data.dwData = 0;
   data.cbData = static_cast<win::DWORD>(Msg.size() * sizeof(char16_t));
   data.lpData = const_cast<char16_t*>(Msg.data());
-  win::SendMessageA(viewer, win::WM_COPYDATA, 0, reinterpret_cast<win::LPARAM>(&data));
+  // A viewer that stalls (or a window that only claims to be one) holds the caller at most
+  // this long; a working viewer answers in microseconds.
+  constexpr win::UINT kTraceTimeoutMs = 2000;
+  win::SendMessageTimeoutA(viewer, win::WM_COPYDATA, 0, reinterpret_cast<win::LPARAM>(&data),
+                           win::SMTO_NORMAL | win::SMTO_ABORTIFHUNG, kTraceTimeoutMs, nullptr);
 }
 
 }  // namespace

@@ -17,13 +17,21 @@ namespace zuv::kelLog {
 
 namespace {
 
-// Control characters as escapes, so that a text stays on its line and cannot drive the
-// terminal.
+// The characters that change the direction of the text after them (marks, embeddings,
+// overrides and isolates, with their terminators): printed as they are, they make the rest of
+// the line read differently from what it holds.
+bool ChangesDirection(char16_t C) {
+  return C == 0x061C || C == 0x200E || C == 0x200F || (C >= 0x202A && C <= 0x202E) ||
+         (C >= 0x2066 && C <= 0x2069);
+}
+
+// Control characters as escapes, so that a text stays on its line, cannot drive the terminal
+// and cannot turn the rest of the line around.
 std::u16string Printable(const std::u16string& Text) {
   std::u16string out;
   out.reserve(Text.size());
   for (char16_t c : Text) {
-    if (c >= 0x20 && c != 0x7F && (c < 0x80 || c > 0x9F)) {
+    if (c >= 0x20 && c != 0x7F && (c < 0x80 || c > 0x9F) && !ChangesDirection(c)) {
       out += c;
       continue;
     }
@@ -164,6 +172,13 @@ int RunTraceViewer(std::ostream& Out, std::ostream& Err) {
   if (!viewer.Open()) {
     Err << "traceview: cannot open the trace window: " << win::SysErrorMessage(win::GetLastError())
         << "\n";
+    return 1;
+  }
+  if (!win::IsWindowPublished(viewer.Window())) {
+    Err << "traceview: nothing can reach this trace window: the folder for window sockets was "
+           "refused ("
+        << win::SysErrorMessage(win::GetLastError())
+        << "); it must be a folder of this user alone, not a link\n";
     return 1;
   }
   Err << "traceview: waiting for trace texts in process " << win::GetCurrentProcessId()

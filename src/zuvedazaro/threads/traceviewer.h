@@ -5,8 +5,10 @@
 //
 // with the local time of arrival, the sender's process id and the text in the terminal's
 // encoding (the code page of the locale variables). Control characters of a text are shown
-// as \r, \n, \t and \xNN (C1 controls as \u00NN), so a text can neither break its line nor
-// drive the terminal. Both the trace viewer program and `zuvedazaro traceview` run it.
+// as \r, \n, \t and \xNN (C1 controls as \u00NN), and the characters that change the text's
+// direction (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) as \uNNNN, so a
+// text can neither break its line, drive the terminal nor make the line read otherwise. Both
+// the trace viewer program and `zuvedazaro traceview` run it.
 #pragma once
 
 #include <atomic>
@@ -51,8 +53,9 @@ class TTraceViewer {
 };
 
 // The whole viewer program: opens the window, says so on Err, prints texts on Out until Ctrl+C,
-// a termination signal or WM_CLOSE. Returns the exit code (0, or 1 when the window cannot be
-// made).
+// a termination signal or WM_CLOSE. Returns the exit code: 0, or 1 when the window cannot be
+// made or no other process could reach it (its socket folder refused: another owner, rights
+// for others, a link), which Err says.
 int RunTraceViewer(std::ostream& Out, std::ostream& Err);
 
 }  // namespace zuv::kelLog

@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
+
+extern char** environ;
 
 namespace zuv::rtl {
 namespace {
@@ -96,7 +106,7 @@ TEST(FloatToStrF, EveryNegativeCurrencyLayout) {
                         "1.0-X",  "1.0X-",  "-1.0 X",  "-X 1.0", "1.0 X-", "X 1.0-",
                         "X -1.0", "1.0- X", "(X 1.0)", "(1.0 X)"};
   TFormatSettings fs;
-  fs.CurrencyString = "X";
+  fs.CurrencyString.assign(1, 'X');  // GCC 12 at -O3 warns falsely when a 1-byte literal is assigned
   for (uint8_t i = 0; i < 16; ++i) {
     fs.NegCurrFormat = i;
     EXPECT_EQ(FloatToStrF(-1.0L, ffCurrency, 15, 1, fs), want[i]) << int(i);
@@ -165,13 +175,45 @@ TEST(TryStrToFloat, CommaDecimalSeparator) {
   EXPECT_EQ(StrToFloatDef("2.5", 0), 2.5L);
 }
 
+// Switches LC_NUMERIC to de_DE.UTF-8, whose decimal separator is ",". scripts/deps.sh
+// generates it; where it is missing but the locale sources are there, it is compiled into the
+// test's temporary folder and found through LOCPATH.
+bool UseCommaDecimalLocale() {
+  if (setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/locales";
+    const std::string target = folder + "/de_DE.UTF-8";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> args = {"localedef", "-i", "de_DE", "-c", "-f", "UTF-8", target};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int status = -1;
+    if (posix_spawnp(&pid, "localedef", &quiet, nullptr, argv.data(), environ) == 0) {
+      waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+    setenv("LOCPATH", folder.c_str(), 1);
+    if (setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) return false;
+  }
+  return std::strcmp(localeconv()->decimal_point, ",") == 0;
+}
+
 TEST(TryStrToFloat, IgnoresTheProcessLocale) {
   // A C locale with "," as its separator must not change what is read or written.
-  if (!setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE locale";
+  ASSERT_TRUE(UseCommaDecimalLocale())
+      << "needs the de_DE.UTF-8 locale or the locale sources (scripts/deps.sh installs them)";
   double d = 0;
   EXPECT_TRUE(TryStrToFloat("1.5", d));
   EXPECT_EQ(d, 1.5);
+  EXPECT_FALSE(TryStrToFloat("1,5", d));
   EXPECT_EQ(FloatToStr(1.5L), "1.5");
+  EXPECT_EQ(FloatToStrF(-1234.5L, ffFixed, 15, 2), "-1234.50");
   setlocale(LC_NUMERIC, "C");
 }
 

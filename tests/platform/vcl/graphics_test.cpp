@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/gdi/dc.h"
 #include "zuvedazaro/platform/win/gdi/handles.h"
 
@@ -214,6 +216,24 @@ TEST(Canvas, EveryHandleGoesWithTheBitmap) {
     EXPECT_EQ(win::LiveHandleCount(win::hkPen), before[2] + 1);
   }
   for (int i = 0; i < 5; ++i) EXPECT_EQ(win::LiveHandleCount(kinds[i]), before[i]) << i;
+}
+
+TEST(Bitmap, SaveToFileReplacesTheFileWholeOrNotAtAll) {
+  test::TempDrive drive;
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(3, 2);
+  b.Canvas()->SetPixels(0, 1, clRed);
+  b.SaveToFile("C:\\pic.bmp");
+  TBitmap c;
+  c.LoadFromFile("C:\\pic.bmp");
+  EXPECT_EQ(c.Canvas()->Pixels(0, 1), clRed);
+  drive.Put("locked.bmp", "old");
+  ASSERT_TRUE(win::SetFileAttributesA("C:\\locked.bmp", win::FILE_ATTRIBUTE_READONLY));
+  EXPECT_THROW(b.SaveToFile("C:\\locked.bmp"), rtl::EFCreateError);
+  EXPECT_EQ(drive.Get("locked.bmp"), "old");
+  EXPECT_THROW(b.SaveToFile("C:\\no such folder\\pic.bmp"), rtl::EFCreateError);
+  EXPECT_THROW(c.LoadFromFile("C:\\missing.bmp"), rtl::EFOpenError);
 }
 
 TEST(Bitmap, SavedAndLoadedThroughAStream) {

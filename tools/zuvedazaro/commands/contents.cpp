@@ -34,7 +34,10 @@ int ImageTypeCmd(const std::vector<std::string_view>& Args) {
       uint16_t width = 0;
       uint16_t height = 0;
       if (type == kf::ftJpg && kf::GetJPEGSize(name, width, height)) {
-        line += "\t" + std::to_string(width) + "x" + std::to_string(height);
+        line += '\t';
+        line += std::to_string(width);
+        line += 'x';
+        line += std::to_string(height);
       }
       std::cout << line << "\n";
     } catch (const std::exception& e) {

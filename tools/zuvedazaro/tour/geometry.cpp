@@ -18,7 +18,14 @@ std::string Num(double V) {
   return buf;
 }
 
-std::string Pt(const geo::TGEPointF& P) { return "(" + Num(P.X) + ", " + Num(P.Y) + ")"; }
+std::string Pt(const geo::TGEPointF& P) {
+  std::string text = "(";
+  text += Num(P.X);
+  text += ", ";
+  text += Num(P.Y);
+  text += ')';
+  return text;
+}
 
 std::string Size(const zuv::rtl::TSize& S) {
   return std::to_string(S.cx) + "x" + std::to_string(S.cy);

@@ -37,8 +37,9 @@ uint32_t LcidFromPosixName(std::string_view Name) {
   }
   if (std::isdigit(static_cast<unsigned char>(Name[0]))) {
     int64_t n = 0;
-    rtl::AnsiString text(Name);
-    if (Name.starts_with("0x") || Name.starts_with("0X")) text = "$" + text.substr(2);
+    const bool hex = Name.starts_with("0x") || Name.starts_with("0X");
+    rtl::AnsiString text(hex ? "$" : "");
+    text += hex ? Name.substr(2) : Name;
     if (!rtl::TryStrToInt64(text, n) || n <= 0 || n > 0xFFFFF) return 0;
     return KnownLcid(static_cast<uint32_t>(n)) ? static_cast<uint32_t>(n) : 0;
   }

@@ -1,9 +1,11 @@
 #include "zuvedazaro/platform/rtl/classes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "zuvedazaro/platform/rtl/ansistrings.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
@@ -332,6 +334,15 @@ void TStrings::InsertObject(int32_t Index, const AnsiString& S, TObject* Obj) {
   PutObject(Index, Obj);
 }
 
+void TStrings::DeleteMarked(const std::vector<bool>& Marked) {
+  if (Marked.size() != static_cast<std::size_t>(GetCount())) {
+    Error(SListIndexError, static_cast<int32_t>(Marked.size()));
+  }
+  for (int32_t i = GetCount() - 1; i >= 0; --i) {
+    if (Marked[static_cast<std::size_t>(i)]) Delete(i);
+  }
+}
+
 void TStrings::Move(int32_t CurIndex, int32_t NewIndex) {
   if (CurIndex == NewIndex) return;
   BeginUpdate();
@@ -631,6 +642,26 @@ void TStringList::Delete(int32_t Index) {
   Changing();
   items_.erase(items_.begin() + Index);
   Changed();
+}
+
+void TStringList::DeleteMarked(const std::vector<bool>& Marked) {
+  if (Marked.size() != items_.size()) Error(SListIndexError, static_cast<int32_t>(Marked.size()));
+  const auto doomed = std::count(Marked.begin(), Marked.end(), true);
+  if (doomed == 0) return;
+  Changing();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (!Marked[i]) {
+      if (kept != i) items_[kept] = std::move(items_[i]);
+      ++kept;
+    }
+  }
+  items_.resize(kept);
+  Changed();
+  for (auto k = doomed; k > 1; --k) {
+    Changing();
+    Changed();
+  }
 }
 
 void TStringList::ExchangeItems(int32_t Index1, int32_t Index2) noexcept {

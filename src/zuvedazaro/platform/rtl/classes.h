@@ -163,6 +163,10 @@ class TStrings : public TPersistent {
   virtual void Insert(int32_t Index, const AnsiString& S) = 0;
   virtual void InsertObject(int32_t Index, const AnsiString& S, TObject* Obj);
   virtual void Move(int32_t CurIndex, int32_t NewIndex);
+  // Deletes every item whose entry of Marked (one per item, else the index error) is true,
+  // with the result and change events of that many Deletes from the last marked item to the
+  // first. This base does exactly that; TStringList does it in one pass.
+  virtual void DeleteMarked(const std::vector<bool>& Marked);
   bool Equals(TStrings* Strings) const;
   void Assign(TPersistent* Source) override;
 
@@ -230,6 +234,9 @@ class TStringList : public TStrings {
   int32_t AddObject(const AnsiString& S, TObject* Obj) override;
   void Clear() override;
   void Delete(int32_t Index) override;
+  // In one pass: one OnChanging/OnChange pair per deleted item, as the Deletes give, with
+  // the items gone after the first OnChanging.
+  void DeleteMarked(const std::vector<bool>& Marked) override;
   void Exchange(int32_t Index1, int32_t Index2) override;
   int32_t IndexOf(const AnsiString& S) const override;
   void Insert(int32_t Index, const AnsiString& S) override;

@@ -8,6 +8,7 @@
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/vcl/bmpcodec.h"
+#include "zuvedazaro/platform/win/files/atomicfile.h"
 #include "zuvedazaro/platform/win/gdi/regions.h"
 #include "zuvedazaro/platform/win/gdi/text.h"
 #include "zuvedazaro/platform/win/system/syscolors.h"
@@ -325,8 +326,12 @@ void TGraphic::LoadFromFile(const AnsiString& FileName) {
 }
 
 void TGraphic::SaveToFile(const AnsiString& FileName) {
-  rtl::TFileStream s(FileName, rtl::fmCreate);
-  SaveToStream(&s);
+  rtl::TMemoryStream data;
+  SaveToStream(&data);
+  if (!win::WriteWholeFileA(FileName.c_str(), data.Memory(), static_cast<size_t>(data.Size()))) {
+    const win::DWORD code = win::GetLastError();
+    throw rtl::EFCreateError("Cannot create file \"" + FileName + "\". " + win::SysErrorMessage(code));
+  }
 }
 
 // TBitmap

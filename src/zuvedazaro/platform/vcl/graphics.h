@@ -252,8 +252,8 @@ class TGraphic : public rtl::TPersistent {
   virtual void Draw(TCanvas* Canvas, const TRect& R) = 0;
   virtual void LoadFromStream(rtl::TStream* Stream) = 0;
   virtual void SaveToStream(rtl::TStream* Stream) = 0;
-  // Through a file stream: a missing file raises EFOpenError, one that cannot be made
-  // EFCreateError.
+  // LoadFromFile reads through a file stream (a missing file raises EFOpenError); SaveToFile
+  // replaces the file whole, atomically (EFCreateError when it cannot; the old file stays).
   void LoadFromFile(const AnsiString& FileName);
   void SaveToFile(const AnsiString& FileName);
 

@@ -203,28 +203,24 @@ TEST(Dc, HandlesAreCountedPerKindAndStockObjectsStay) {
 }
 
 TEST(Screen, ScreenContextReadsAndWritesTheFramebuffer) {
-  ASSERT_TRUE(SetScreenSize(64, 48));
-  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 64);
-  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 48);
+  const int32_t w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_GT(w, 20);
+  EXPECT_EQ(ScreenSurface()->Width(), w);
+  EXPECT_EQ(ScreenSurface()->Height(), h);
   const int64_t dcs = LiveHandleCount(hkDC);
   const HDC screen = GetDC(0);
+  EXPECT_EQ(GetDeviceCaps(screen, HORZRES), w);
   EXPECT_EQ(GetPixel(screen, 0, 0), 0xFFFFFFu);
   SetPixel(screen, 10, 20, 0x0000FF);
   EXPECT_EQ(ScreenSurface()->Pixel(10, 20), 0x0000FF);
-  EXPECT_EQ(GetPixel(screen, 64, 0), CLR_INVALID);
+  EXPECT_EQ(GetPixel(screen, w, 0), CLR_INVALID);
   EXPECT_FALSE(DeleteDC(screen));
   EXPECT_EQ(ReleaseDC(0, screen), 1);
   EXPECT_EQ(LiveHandleCount(hkDC), dcs);
-  SetCursorPos(500, -3);
+  SetCursorPos(w + 500, -3);
   rtl::TPoint p;
   ASSERT_TRUE(GetCursorPos(&p));
-  EXPECT_EQ(p, (rtl::TPoint{63, 0}));
-  rtl::TSize size;
-  EXPECT_TRUE(ParseScreenSize("800x600", size));
-  EXPECT_EQ(size, (rtl::TSize{800, 600}));
-  EXPECT_FALSE(ParseScreenSize("800", size));
-  EXPECT_FALSE(ParseScreenSize("0x10", size));
-  EXPECT_FALSE(ParseScreenSize("10x10junk", size));
+  EXPECT_EQ(p, (rtl::TPoint{w - 1, 0}));
 }
 
 TEST(Text, ExtentsAreSumsOfIntegerAdvances) {

@@ -136,6 +136,9 @@ TEST_F(ProcessTest, RmdirIsCarriedOutWithoutAShell) {
   for (const char* marker : {"pwned", "pwned2", "pwned3"}) {
     EXPECT_FALSE(fs::exists(drive_.Host(marker))) << marker;
   }
+  drive_.Put("R&D/sub/f.txt", "x");
+  EXPECT_EQ(Capture("cmd /c rmdir/s/q \"C:\\R&D\"").ExitCode, 0u);
+  EXPECT_FALSE(fs::exists(drive_.Host("R&D")));
 
   struct Case {
     std::string Line;
@@ -147,6 +150,11 @@ TEST_F(ProcessTest, RmdirIsCarriedOutWithoutAShell) {
       {"cmd /c rmdir /s /q \"C:\\keep\"\"", 1, true},
       {"cmd /c rd /q C:\\keep", 145, true},
       {"cmd /c rmdir/s/q \"C:\\nothing\"", 2, true},
+      {"cmd /c rd /q C:\\keep&touch", 1, true},
+      {"cmd /c rd /q C:\\keep>out", 1, true},
+      {"cmd /c rmdir/s/q \"C:\\keep\"&touch pwned", 1, true},
+      // Between quotes & < > | are part of the name.
+      {"cmd /c rmdir/s/q \"C:\\k&e<e>p|\"", 2, true},
       {"cmd /c RD /S /Q C:\\KEEP", 0, false},
   };
   for (const Case& c : cases) {

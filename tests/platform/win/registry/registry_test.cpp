@@ -148,13 +148,14 @@ TEST_F(Registry, KeysAreCreatedLevelByLevelAndOpenedByAnySpelling) {
   // The spelling of the first creation is kept.
   Key soft;
   ASSERT_EQ(Open(HKEY_CURRENT_USER, "software", soft), ERROR_SUCCESS);
-  EXPECT_EQ(SubkeyNames(soft), Names{"Zuv"});
+  // "Microsoft" holds the shell folders every fresh user hive starts with.
+  EXPECT_EQ(SubkeyNames(soft), (Names{"Microsoft", "Zuv"}));
 
   // A handle opens relative keys too, and an empty path reopens the key itself.
   Key self;
   ASSERT_EQ(Open(soft, "", self), ERROR_SUCCESS);
   EXPECT_NE(static_cast<HKEY>(self), static_cast<HKEY>(soft));
-  EXPECT_EQ(SubkeyNames(self), Names{"Zuv"});
+  EXPECT_EQ(SubkeyNames(self), (Names{"Microsoft", "Zuv"}));
   Key rel;
   EXPECT_EQ(Open(soft, "Zuv\\Deep", rel), ERROR_SUCCESS);
   // A predefined key opened with an empty path is that key itself.
@@ -520,7 +521,7 @@ TEST_F(Registry, DeleteTreeTakesTheWholeSubtreeAndNothingElse) {
   EXPECT_FALSE(Exists(HKEY_CURRENT_USER, "Tree"));
   EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Tree"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(SetText(top, "top", "t"), ERROR_KEY_DELETED);
-  EXPECT_EQ(SubkeyNames(HKEY_CURRENT_USER), (Names{"Tree2", "TreeL0"}));
+  EXPECT_EQ(SubkeyNames(HKEY_CURRENT_USER), (Names{"Control Panel", "Software", "Tree2", "TreeL0"}));
   Key stays;
   ASSERT_EQ(Open(HKEY_CURRENT_USER, "Tree2\\L0", stays), ERROR_SUCCESS);
   EXPECT_EQ(Get(stays, "v"), std::string("Tree2\\L0", 9));

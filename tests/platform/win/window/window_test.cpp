@@ -1,13 +1,17 @@
 #include "zuvedazaro/platform/win/window/window.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -325,6 +329,222 @@ TEST_F(OtherProcess, AWindowWhoseProcessDiedIsDropped) {
               std::string::npos)
         << e.path();
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// The socket as a hostile peer sees it: requests written to it byte by byte.
+
+std::string SocketOf(HWND H) {
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(H));
+  return UserRuntimeFolder("windows") + "/" + hex + ".sock";
+}
+
+// A connected socket to H's window (-1 when it cannot connect); non-blocking when asked.
+int ConnectTo(HWND H, bool NonBlocking = false) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | (NonBlocking ? SOCK_NONBLOCK : 0), 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", SocketOf(H).c_str());
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno != EAGAIN) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The request layout of the window socket.
+struct RawRequest {
+  uint32_t Magic = 0x314D575A;
+  uint32_t Flags = 0;  // 1: posted
+  uint32_t Msg = 0;
+  uint32_t CbData = 0;
+  uint64_t WParam = 0;
+  int64_t LParam = 0;
+  uint64_t DwData = 0;
+};
+static_assert(sizeof(RawRequest) == 40);
+
+struct RawAnswer {
+  bool Answered = false;
+  uint32_t Error = 0;
+  int64_t Result = 0;
+};
+
+// Writes Req and Data to H's socket and reads the answer (at most 10 s).
+RawAnswer SendRaw(HWND H, const RawRequest& Req, const std::string& Data = {}) {
+  RawAnswer answer;
+  const int fd = ConnectTo(H);
+  if (fd < 0) return answer;
+  std::string bytes(reinterpret_cast<const char*>(&Req), sizeof Req);
+  bytes += Data;
+  if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+    char reply[16];
+    std::size_t got = 0;
+    pollfd pfd{fd, POLLIN, 0};
+    while (got < sizeof reply && ::poll(&pfd, 1, 10000) == 1) {
+      const ssize_t n = ::recv(fd, reply + got, sizeof reply - got, 0);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (got == sizeof reply) {
+      answer.Answered = true;
+      std::memcpy(&answer.Error, reply, 4);
+      std::memcpy(&answer.Result, reply + 8, 8);
+    }
+  }
+  ::close(fd);
+  return answer;
+}
+
+TEST_F(OtherProcess, EveryMessageKindCarriesOnlyWhatTheReceiverBuilt) {
+  Start();
+  constexpr int64_t kHostile = 0x414141414140;  // a pointer into nowhere
+  constexpr uint32_t kPostedFlag = 1;
+  const uint32_t pid = GetCurrentProcessId();
+  struct Case {
+    const char* Label;
+    RawRequest Req;
+    std::string Data;
+    bool Answered;
+    uint32_t Error;
+    const char* Logged;  // the line the child's procedure writes, or null
+  };
+  const Case cases[] = {
+      // A copy-data record is rebuilt by the receiver from the bytes it read, so it is only
+      // taken when sent; the peer's long parameter never reaches the procedure.
+      {"posted copy-data", {.Flags = kPostedFlag, .Msg = WM_COPYDATA, .LParam = kHostile}, "",
+       true, ERROR_INVALID_PARAMETER, nullptr},
+      {"posted copy-data with data",
+       {.Flags = kPostedFlag, .Msg = WM_COPYDATA, .CbData = 3, .LParam = kHostile}, "abc", true,
+       ERROR_INVALID_PARAMETER, nullptr},
+      {"sent copy-data", {.Msg = WM_COPYDATA, .CbData = 3, .LParam = kHostile, .DwData = 9},
+       "abc", true, 0, "data 9 abc"},
+      {"sent empty copy-data", {.Msg = WM_COPYDATA, .LParam = kHostile}, "", true, 0, "data 0 "},
+      {"oversized copy-data", {.Msg = WM_COPYDATA, .CbData = (16u << 20) + 1}, "", true,
+       ERROR_INVALID_PARAMETER, nullptr},
+      // System messages whose parameters are pointers, or not known to be numbers.
+      {"sent set-text", {.Msg = WM_SETTEXT, .LParam = kHostile}, "", true,
+       ERROR_INVALID_PARAMETER, nullptr},
+      {"posted set-text", {.Flags = kPostedFlag, .Msg = WM_SETTEXT, .LParam = kHostile}, "",
+       true, ERROR_INVALID_PARAMETER, nullptr},
+      {"sent create", {.Msg = WM_CREATE, .LParam = kHostile}, "", true, ERROR_INVALID_PARAMETER,
+       nullptr},
+      {"sent unknown system message", {.Msg = 0x0024, .LParam = kHostile}, "", true,
+       ERROR_INVALID_PARAMETER, nullptr},
+      {"data on another message", {.Msg = WM_USER, .CbData = 3}, "abc", true,
+       ERROR_INVALID_PARAMETER, nullptr},
+      // Application messages travel as numbers.
+      {"posted user message", {.Flags = kPostedFlag, .Msg = WM_USER, .WParam = 3, .LParam = kHostile},
+       "", true, 0, "user 3 71748523475264"},
+      {"sent user message", {.Msg = WM_USER, .WParam = 4, .LParam = -5}, "", true, 0,
+       "user 4 -5"},
+      {"not a request", {.Magic = 0x12345678, .Msg = WM_USER}, "", false, 0, nullptr},
+  };
+  std::string expected_log;
+  for (const Case& c : cases) {
+    const RawAnswer answer = SendRaw(hwnd_, c.Req, c.Data);
+    EXPECT_EQ(answer.Answered, c.Answered) << c.Label;
+    EXPECT_EQ(answer.Error, c.Error) << c.Label;
+    if (c.Logged != nullptr) {
+      expected_log += std::string(c.Logged) + "\n";
+      // A posted message is taken in its turn: wait for it before the next request.
+      EXPECT_TRUE(WaitUntil([&] { return ReadHostFile(log_) == expected_log; })) << c.Label;
+    }
+    if (c.Answered && c.Error == 0 && c.Req.Msg == WM_COPYDATA) {
+      EXPECT_EQ(answer.Result, static_cast<int64_t>(pid)) << c.Label;  // the sender, seen
+    }
+  }
+  // The senders' side refuses the same before it connects.
+  EXPECT_FALSE(PostMessageA(hwnd_, WM_SETTEXT, 0, kHostile));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(SendMessageA(hwnd_, WM_CREATE, 0, kHostile), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  // The window's process lived through all of it.
+  EXPECT_NE(SendMessageTimeoutA(hwnd_, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, nullptr), 0);
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(ReadHostFile(log_), expected_log);
+}
+
+TEST_F(OtherProcess, StalledPeersHoldUpNoOtherSender) {
+  Start();
+  // More silent connections than are served at once, and one that stops half-way through
+  // its request: none of them may keep the window from others.
+  std::vector<int> idle;
+  for (int i = 0; i < 40; ++i) {
+    const int fd = ConnectTo(hwnd_, true);
+    if (fd >= 0) idle.push_back(fd);
+  }
+  const int half = ConnectTo(hwnd_);
+  ASSERT_GE(half, 0);
+  const RawRequest req{.Msg = WM_USER};
+  ASSERT_EQ(::send(half, &req, 10, MSG_NOSIGNAL), 10);
+
+  DWORD_PTR result = 0;
+  EXPECT_NE(SendMessageTimeoutA(hwnd_, WM_USER, 8, 0, SMTO_NORMAL, 3000, &result), 0)
+      << GetLastError();
+  EXPECT_EQ(result, 0u);
+  const std::string text = "still served";
+  COPYDATASTRUCT cds;
+  cds.cbData = static_cast<DWORD>(text.size());
+  cds.lpData = const_cast<char*>(text.data());
+  EXPECT_NE(SendMessageTimeoutA(hwnd_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds),
+                                SMTO_NORMAL, 3000, &result),
+            0)
+      << GetLastError();
+  for (int fd : idle) ::close(fd);
+  ::close(half);
+  EXPECT_NE(SendMessageTimeoutA(hwnd_, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, nullptr), 0);
+  EXPECT_EQ(Finish(), 0);
+  EXPECT_EQ(ReadHostFile(log_), "user 8 0\ndata 0 still served\n");
+}
+
+// The child's part: a window entry of another live process (the parent's id) whose socket
+// listens but never answers, never accepts, never reads. Passes when every send gives up at
+// its time limit; a sender that waits without one hangs here until the parent's limit.
+TEST(WindowChild, DISABLED_SilentSocket) {
+  std::string arg;
+  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  const HWND h = static_cast<HWND>((static_cast<uint64_t>(::getppid()) << 32) | 0x7FFF0001u);
+  const std::string folder = UserRuntimeFolder("windows");
+  ASSERT_FALSE(folder.empty());
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  std::ofstream(folder + "/" + hex + ".info") << "zuvwin1\n" << ::getppid() << "\n1\n"
+                                              << "73696c656e74\n\n";  // class "silent"
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", SocketOf(h).c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(FindWindowA("silent", nullptr), h);
+
+  // A record larger than the socket's buffers: the send itself must give up.
+  const std::string big(4 << 20, 'b');
+  COPYDATASTRUCT cds;
+  cds.cbData = static_cast<DWORD>(big.size());
+  cds.lpData = const_cast<char*>(big.data());
+  DWORD_PTR result = 0;
+  EXPECT_EQ(SendMessageTimeoutA(h, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL,
+                                300, &result),
+            0);
+  EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+  // Small requests wait for an answer, then for room in the full listening queue.
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(SendMessageTimeoutA(h, WM_USER, 0, 0, SMTO_NORMAL, 200, &result), 0) << i;
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT) << i;
+  }
+  ::close(listener);
+  ::unlink(SocketOf(h).c_str());
+  ::unlink((folder + "/" + hex + ".info").c_str());
+}
+
+TEST(WindowSender, GivesUpOnASilentPeerAtItsTimeLimit) {
+  zuv::test::ChildProcess child;
+  ASSERT_TRUE(child.Start("WindowChild.DISABLED_SilentSocket", ""));
+  EXPECT_EQ(child.Finish(30000), 0);
 }
 
 // The other user's part: exit code 0 when none of this user's windows can be reached.

@@ -49,6 +49,8 @@ DWORD HostAttributes(const std::string& HostPath) {
   return HostAttributes(HostPath, LastName(HostPath), st);
 }
 
+DWORD StoredAttributes(const std::string& HostPath) { return StoredBits(HostPath); }
+
 bool StoreAttributes(const std::string& HostPath, DWORD Attributes) {
   const auto value = static_cast<unsigned char>(Attributes & kStoredAttributes);
   if (value == 0) {

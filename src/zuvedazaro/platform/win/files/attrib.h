@@ -30,6 +30,8 @@ DWORD HostAttributes(const std::string& HostPath, std::string_view Name, const s
 // As above, reading the status itself; INVALID_FILE_ATTRIBUTES when the entry is missing.
 DWORD HostAttributes(const std::string& HostPath);
 
+// The hidden, system and archive bits stored on HostPath (following a link); 0 when none are.
+DWORD StoredAttributes(const std::string& HostPath);
 // Stores the hidden, system and archive bits of Attributes on HostPath (an empty set removes
 // the extended attribute). False, with errno set, when the host refuses.
 bool StoreAttributes(const std::string& HostPath, DWORD Attributes);

@@ -69,7 +69,7 @@ DriveMap DefaultMap() {
   DriveMap map;
   const std::string data = DefaultDataHome();
   if (!data.empty()) map.Letters['C' - 'A'] = data + "/zuvedazaro/drive_c";
-  map.Letters['Z' - 'A'] = "/";
+  map.Letters['Z' - 'A'].assign(1, '/');
   return map;
 }
 
@@ -219,7 +219,7 @@ std::string HostToWinLocked(const DriveState& S, std::string_view HostPath) {
   for (char& c : rest) {
     if (c == '/') c = '\\';
   }
-  if (rest.empty() && prefix.size() == 2) rest = "\\";
+  if (rest.empty() && prefix.size() == 2) rest.assign(1, '\\');
   return prefix + rest;
 }
 

@@ -44,7 +44,7 @@ void AliasParts(std::string_view Name, std::string& Base, std::string& Ext) {
   };
   Base = clean(lastDot == std::string_view::npos ? Name : Name.substr(0, lastDot), 6);
   Ext = lastDot == std::string_view::npos ? std::string() : clean(Name.substr(lastDot + 1), 3);
-  if (Base.empty()) Base = "_";
+  if (Base.empty()) Base.assign(1, '_');
 }
 
 int64_t Ns(const timespec& T) { return int64_t{T.tv_sec} * 1000000000 + T.tv_nsec; }
@@ -178,7 +178,8 @@ FolderIndex::FolderIndex(std::vector<std::string> Names) : names_(std::move(Name
     const std::string key = base + '.' + ext;
     uint32_t& n = next.try_emplace(key, 1).first->second;
     for (;; ++n) {
-      const std::string number = "~" + std::to_string(n);
+      std::string number = "~";
+      number += std::to_string(n);
       const size_t keep = number.size() >= 8 ? 0 : std::min(base.size(), 8 - number.size());
       std::string alias = base.substr(0, keep) + number;
       if (!ext.empty()) alias += "." + ext;

@@ -122,8 +122,8 @@ HBITMAP CreateBitmap(int32_t Width, int32_t Height, uint32_t Planes, uint32_t Bi
 std::shared_ptr<Dib> LookupBitmap(HBITMAP Bitmap);
 // Adds an existing DIB to the table and returns its handle.
 HBITMAP AddBitmapHandle(std::shared_ptr<Dib> Bits);
-// GetObjectA for bitmaps (BITMAP) and for the other kinds the size of their record; 0 when the
-// handle is not open.
+// GetObjectA for bitmaps: fills a BITMAP (Buffer null: its size); 0 for a buffer too small,
+// another kind of handle or one that is not open.
 int32_t GetObjectA(HGDIOBJ Object, int32_t Size, void* Buffer);
 
 }  // namespace zuv::win

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include "zuvedazaro/platform/win/files/files.h"
 #include "zuvedazaro/platform/win/process/pipes.h"
 #include "zuvedazaro/platform/win/process/programs.h"
+#include "zuvedazaro/platform/win/process/programstarts.h"
 
 extern char** environ;
 
@@ -64,6 +66,9 @@ class ProcessState {
   ProcessState& operator=(const ProcessState&) = delete;
 
   pid_t Pid() const noexcept { return pid_; }
+  // The number of this start in the record of program starts (0: not recorded).
+  uint64_t StartNumber() const noexcept { return start_; }
+  void SetStartNumber(uint64_t Number) noexcept { start_ = Number; }
   int WaitFd() const noexcept { return ended_ ? -1 : pidfd_; }
 
   bool Ended() {
@@ -126,6 +131,7 @@ class ProcessState {
   bool ended_ = false;
   bool killedWith_ = false;
   DWORD code_ = 0;
+  std::atomic<uint64_t> start_{0};
 };
 
 // A process handle or the handle of its (only) thread; both wait for the process's end.
@@ -324,7 +330,7 @@ bool SpawnHost(const std::vector<std::string>& Argv, const std::string& Folder,
 
 // Carries out Plan with Streams in Folder and fills Info; false with the last error set.
 bool StartPlan(const LaunchPlan& Plan, const std::string& Folder, const StdStreams& Streams,
-               PROCESS_INFORMATION* Info) {
+               PROCESS_INFORMATION* Info, TProgramStart Start) {
   if (Plan.StartError != 0) {
     SetLastError(Plan.StartError);
     return false;
@@ -340,6 +346,8 @@ bool StartPlan(const LaunchPlan& Plan, const std::string& Folder, const StdStrea
     RememberChild(state);
   }
   const auto pid = static_cast<DWORD>(state->Pid());
+  Start.ProcessId = Plan.Done ? 0 : pid;
+  state->SetStartNumber(RecordProgramStart(std::move(Start)));
   if (Info != nullptr) {
     Info->hProcess = AddHandle(std::make_shared<ProcessObject>(state, PROCESS_ALL_ACCESS));
     Info->hThread = AddHandle(std::make_shared<ThreadObject>(state, PROCESS_ALL_ACCESS));
@@ -412,11 +420,13 @@ bool IsWebAddress(std::string_view Text) {
 
 }  // namespace
 
-BOOL CreateProcessA(const char* lpApplicationName, char* lpCommandLine,
-                    SECURITY_ATTRIBUTES* /*lpProcessAttributes*/,
-                    SECURITY_ATTRIBUTES* /*lpThreadAttributes*/, BOOL bInheritHandles,
-                    DWORD dwCreationFlags, void* lpEnvironment, const char* lpCurrentDirectory,
-                    STARTUPINFOA* lpStartupInfo, PROCESS_INFORMATION* lpProcessInformation) {
+namespace {
+
+// CreateProcessA, recorded as Start says.
+BOOL StartProcess(const char* lpApplicationName, char* lpCommandLine, BOOL bInheritHandles,
+                  DWORD dwCreationFlags, void* lpEnvironment, const char* lpCurrentDirectory,
+                  STARTUPINFOA* lpStartupInfo, PROCESS_INFORMATION* lpProcessInformation,
+                  TProgramStart Start) {
   if (lpProcessInformation != nullptr) *lpProcessInformation = PROCESS_INFORMATION{};
   if (lpStartupInfo == nullptr || lpProcessInformation == nullptr || lpEnvironment != nullptr ||
       ((lpCommandLine == nullptr || *lpCommandLine == '\0') &&
@@ -444,16 +454,40 @@ BOOL CreateProcessA(const char* lpApplicationName, char* lpCommandLine,
   }
   const std::string_view cmdLine = lpCommandLine != nullptr ? lpCommandLine : "";
   const LaunchPlan plan = PlanCommandLine(lpApplicationName, cmdLine, folder);
-  return StartPlan(plan, folder, streams, lpProcessInformation) ? TRUE : FALSE;
+  if (Start.CommandLine.empty()) {
+    Start.CommandLine = cmdLine.empty() ? std::string(lpApplicationName) : std::string(cmdLine);
+  }
+  return StartPlan(plan, folder, streams, lpProcessInformation, std::move(Start)) ? TRUE : FALSE;
 }
 
-UINT WinExec(const char* lpCmdLine, UINT /*uCmdShow*/) {
+}  // namespace
+
+BOOL CreateProcessA(const char* lpApplicationName, char* lpCommandLine,
+                    SECURITY_ATTRIBUTES* /*lpProcessAttributes*/,
+                    SECURITY_ATTRIBUTES* /*lpThreadAttributes*/, BOOL bInheritHandles,
+                    DWORD dwCreationFlags, void* lpEnvironment, const char* lpCurrentDirectory,
+                    STARTUPINFOA* lpStartupInfo, PROCESS_INFORMATION* lpProcessInformation) {
+  TProgramStart start;
+  start.Api = "CreateProcessA";
+  start.ShowCmd = lpStartupInfo != nullptr && (lpStartupInfo->dwFlags & STARTF_USESHOWWINDOW) != 0
+                      ? lpStartupInfo->wShowWindow
+                      : SW_SHOWNORMAL;
+  return StartProcess(lpApplicationName, lpCommandLine, bInheritHandles, dwCreationFlags,
+                      lpEnvironment, lpCurrentDirectory, lpStartupInfo, lpProcessInformation,
+                      std::move(start));
+}
+
+UINT WinExec(const char* lpCmdLine, UINT uCmdShow) {
   if (lpCmdLine == nullptr) return ERROR_FILE_NOT_FOUND;
   std::string line(lpCmdLine);
   STARTUPINFOA si;
   PROCESS_INFORMATION pi;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &pi)) {
+  TProgramStart start;
+  start.Api = "WinExec";
+  start.CommandLine = line;
+  start.ShowCmd = static_cast<int32_t>(uCmdShow);
+  if (!StartProcess(nullptr, line.data(), FALSE, 0, nullptr, nullptr, &si, &pi,
+                    std::move(start))) {
     switch (GetLastError()) {
       case ERROR_FILE_NOT_FOUND:
         return ERROR_FILE_NOT_FOUND;
@@ -471,7 +505,7 @@ UINT WinExec(const char* lpCmdLine, UINT /*uCmdShow*/) {
 }
 
 HINSTANCE ShellExecuteA(HWND /*hwnd*/, const char* lpOperation, const char* lpFile,
-                        const char* lpParameters, const char* lpDirectory, int32_t /*nShowCmd*/) {
+                        const char* lpParameters, const char* lpDirectory, int32_t nShowCmd) {
   const std::string verb = lpOperation != nullptr ? lpOperation : "";
   if (!verb.empty() && !rtl::SameText(verb, "open")) return SE_ERR_NOASSOC;
   std::string file = lpFile != nullptr ? lpFile : "";
@@ -507,8 +541,12 @@ HINSTANCE ShellExecuteA(HWND /*hwnd*/, const char* lpOperation, const char* lpFi
       plan = PlanCommandLine(nullptr, line, folder);
     }
   }
+  TProgramStart start;
+  start.Api = "ShellExecuteA";
+  start.CommandLine = std::string(lpFile) + (params.empty() ? "" : " " + params);
+  start.ShowCmd = nShowCmd;
   PROCESS_INFORMATION pi;
-  if (!StartPlan(plan, folder, streams, &pi)) {
+  if (!StartPlan(plan, folder, streams, &pi, std::move(start))) {
     return ShellError(plan.StartError != 0 ? plan.StartError : GetLastError());
   }
   CloseHandle(pi.hThread);
@@ -527,6 +565,9 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
   for (DWORD i = 0; i < nCount; ++i) {
     auto object = LookupHandleAs<WaitableObject>(lpHandles[i]);
     if (!object) return WAIT_FAILED;
+    if (auto* process = dynamic_cast<ProcessObject*>(object.get())) {
+      MarkProgramWaited(process->State().StartNumber());
+    }
     objects.push_back(std::move(object));
   }
   using Clock = std::chrono::steady_clock;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/process/cmdline.h"
@@ -134,12 +135,14 @@ bool RunRmdir(std::string_view Text, LaunchPlan& Plan) {
       while (end < Text.size() && !IsBlank(Text[end]) && Text[end] != '/') ++end;
       dir.assign(Text.substr(i, end - i));
       i = end;
+      // Outside quotes the interpreter reads these as redirection or command chaining, more
+      // than one folder removal: refused rather than handed to a shell. Between quotes they
+      // are part of the name.
+      if (dir.find_first_of("\"<>|&") != std::string::npos) return Plan = syntax, true;
     }
     haveDir = true;
   }
-  // Anything the interpreter would read as more than one folder removal (redirection,
-  // command chaining) is refused rather than handed to a shell.
-  if (!haveDir || dir.empty() || dir.find_first_of("\"<>|&") != std::string::npos) {
+  if (!haveDir || dir.empty()) {
     Plan = syntax;
     return true;
   }
@@ -183,39 +186,72 @@ LaunchPlan PlanCmd(std::string_view CmdLine) {
   return Finished(1, "The command interpreter here takes only /c or /k.\n");
 }
 
+// The regsvr32 stand-in's program: beside the module that holds this library (installed in
+// LIBEXECDIR/zuvedazaro), or in the build tree for a module inside it. Empty when none is.
+std::string RegSvr32Helper() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&RegSvr32Helper), &info) == 0 || info.dli_fname == nullptr) {
+    return {};
+  }
+  char* real = ::realpath(info.dli_fname, nullptr);
+  if (real == nullptr) return {};
+  std::string module(real);
+  ::free(real);
+  const std::string folder = module.substr(0, module.find_last_of('/'));
+  std::vector<std::string> candidates;
+#if defined(ZUV_HELPER_FROM_LIB) && defined(ZUV_HELPER_FROM_BIN) && defined(ZUV_BUILD_DIR)
+  const std::string build = ZUV_BUILD_DIR;
+  if (module.rfind(build + "/", 0) == 0) {
+    candidates.push_back(build + "/libexec/zuvedazaro");
+  } else {
+    candidates.push_back(folder + "/" ZUV_HELPER_FROM_LIB);
+    candidates.push_back(folder + "/" ZUV_HELPER_FROM_BIN);
+  }
+#endif
+  for (const std::string& dir : candidates) {
+    const std::string path = dir + "/zuvedazaro-regsvr32";
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0) {
+      return path;
+    }
+  }
+  return {};
+}
+
+std::mutex g_runs_lock;
+std::vector<TStandInRun>& Runs() {
+  static auto* runs = new std::vector<TStandInRun>();  // outlives static destructors of users
+  return *runs;
+}
+
+// "regsvr32 [/u] [/s] FILE": the helper program loads FILE in a child process.
 LaunchPlan PlanRegSvr32(const std::vector<std::string>& Argv) {
-  bool unregister = false;
+  bool unregister = false, silent = false;
   std::string file;
   for (std::size_t i = 1; i < Argv.size(); ++i) {
     const std::string& a = Argv[i];
-    if (a.size() == 2 && (a[0] == '/' || a[0] == '-')) {
-      if (a[1] == 'u' || a[1] == 'U') unregister = true;
-      continue;  // /s (silent), /n, /i: no dialog is ever shown here
+    if (a.size() >= 2 && (a[0] == '/' || a[0] == '-')) {
+      if (a.size() == 2 && (a[1] == 'u' || a[1] == 'U')) unregister = true;
+      if (a.size() == 2 && (a[1] == 's' || a[1] == 'S')) silent = true;
+      continue;  // /n and /i[:cmdline]: no dialog and no install entry here
     }
     file = a;
   }
   if (file.empty()) return Finished(1, "regsvr32: no module named.\n");
-  HostPath target;
-  if (!ResolvePath(file, target) || !target.Exists || target.Directory) {
-    return Finished(3, "regsvr32: the module \"" + file + "\" failed to load.\n");
-  }
-  void* module = ::dlopen(target.Path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    return Finished(3, "regsvr32: the module \"" + file + "\" failed to load.\n");
-  }
-  const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-  using EntryFn = int32_t (*)();
-  auto fn = reinterpret_cast<EntryFn>(::dlsym(module, entry));
+  const std::string helper = RegSvr32Helper();
+  if (helper.empty()) return Refused(ERROR_FILE_NOT_FOUND);
   LaunchPlan plan;
-  if (fn == nullptr) {
-    plan = Finished(4, std::string("regsvr32: the entry point ") + entry + " was not found.\n");
+  plan.HostArgv = {helper};
+  if (unregister) plan.HostArgv.push_back("/u");
+  if (silent) plan.HostArgv.push_back("/s");
+  HostPath target;
+  if (ResolvePath(file, target) && target.Exists && !target.Directory) {
+    plan.HostArgv.insert(plan.HostArgv.end(), {"--", target.Path});
   } else {
-    const int32_t hr = fn();
-    plan = hr >= 0 ? Finished(0)
-                   : Finished(5, std::string("regsvr32: ") + entry + " failed with code " +
-                                     std::to_string(static_cast<uint32_t>(hr)) + ".\n");
+    plan.HostArgv.insert(plan.HostArgv.end(), {"--missing", file});
   }
-  ::dlclose(module);
+  std::lock_guard<std::mutex> guard(g_runs_lock);
+  Runs().push_back(TStandInRun{"regsvr32", {Argv.begin() + 1, Argv.end()}, plan.HostArgv});
   return plan;
 }
 
@@ -316,6 +352,16 @@ LaunchPlan PlanRunDll32(const std::vector<std::string>& Argv) {
 }
 
 }  // namespace
+
+std::vector<TStandInRun> StandInRuns() {
+  std::lock_guard<std::mutex> guard(g_runs_lock);
+  return Runs();
+}
+
+void ClearStandInRuns() {
+  std::lock_guard<std::mutex> guard(g_runs_lock);
+  Runs().clear();
+}
 
 bool IsStandIn(std::string_view Program) { return Classify(Program) != StandIn::None; }
 

@@ -3,9 +3,11 @@
 //   cmd /c TEXT        TEXT runs with /bin/sh -c (the caller's command is the job); the
 //                      built-in "rmdir [/s] [/q] DIR" (also "rd") is carried out directly,
 //                      never through a shell, and a malformed one is refused
-//   regsvr32 [/u] [/s] FILE   loads the shared library FILE and calls DllRegisterServer
-//                      (DllUnregisterServer with /u); exit 0, or 3, 4, 5 as regsvr32 reports
-//                      a library that does not load, lacks the entry or fails in it
+//   regsvr32 [/u] [/s] FILE   the helper program zuvedazaro-regsvr32 (installed beside the
+//                      library) loads the shared library FILE in a child process and calls
+//                      DllRegisterServer (DllUnregisterServer with /u); exit 0, or 3, 4, 5 as
+//                      regsvr32 reports a library that does not load, lacks the entry or
+//                      fails in it. Without the helper the start fails (ERROR_FILE_NOT_FOUND)
 //   explorer [/e,][/select,]PATH   the folder opens with xdg-open; /select, goes through the
 //                      freedesktop file-manager interface (gdbus) when a session bus is there
 //   iexplore URL       the web browser: $BROWSER (its first entry) or xdg-open
@@ -34,6 +36,17 @@ struct LaunchPlan {
   // Non-zero: the start fails with this Win32 error.
   DWORD StartError = 0;
 };
+
+// A stand-in run that was planned to start: the program, its arguments as given, and the host
+// command that carries it out (empty when it ran in-process).
+struct TStandInRun {
+  std::string Program;  // "regsvr32"
+  std::vector<std::string> Arguments;
+  std::vector<std::string> HostArgv;
+};
+// The runs since the process began or the last ClearStandInRuns, in order.
+std::vector<TStandInRun> StandInRuns();
+void ClearStandInRuns();
 
 // True when Program (a first token as given) names a stand-in.
 bool IsStandIn(std::string_view Program);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/win/shell/shell.h"
 
 namespace zuv::win {
 
@@ -348,13 +349,17 @@ std::string MachinePath(const State& S) {
 // (by another process) is found.
 std::shared_ptr<Hive> GetHive(HiveKind Kind) {
   State& s = TheState();
-  std::lock_guard<std::mutex> guard(s.Lock);
+  std::unique_lock<std::mutex> guard(s.Lock);
   if (!s.Loaded) LoadFromEnvironment(s);
   std::shared_ptr<Hive>& slot = Kind == HiveKind::User ? s.User : s.Machine;
   if (slot) return slot;
   const bool mayWrite = Kind == HiveKind::User || s.Settings.Admin.value_or(true);
+  // A user hive that this call creates gets the shell's folders once it is in place.
+  const bool fresh = Kind == HiveKind::User && !std::filesystem::exists(UserPath(s));
   auto hive = OpenHive(Kind, Kind == HiveKind::User ? UserPath(s) : MachinePath(s), mayWrite);
   if (hive->Db) slot = hive;
+  guard.unlock();
+  if (fresh && hive->Db) SeedUserShellFolders();
   return hive;
 }
 

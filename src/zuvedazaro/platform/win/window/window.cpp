@@ -46,6 +46,10 @@ struct SentMessage {
   MSG Msg;
   DWORD SenderPid = 0;
   std::shared_ptr<ThreadQueue> Waiter;
+  // A copy-data record received from another process, and its bytes: Msg.lParam points at
+  // Cds while the message lives, so it never carries a value of the peer's.
+  COPYDATASTRUCT Cds;
+  std::vector<char> Data;
   // Guarded by the waiter's queue lock.
   bool Done = false;
   bool Failed = false;
@@ -62,6 +66,16 @@ struct ThreadQueue {
   bool Quit = false;
   int QuitCode = 0;
   bool Closed = false;
+  // An eventfd signalled as well when a message this queue waits for is done (the window
+  // socket's server polls it instead of waiting on Cond); -1 for a thread's own queue.
+  int WakeFd = -1;
+
+  ThreadQueue() = default;
+  ThreadQueue(const ThreadQueue&) = delete;
+  ThreadQueue& operator=(const ThreadQueue&) = delete;
+  ~ThreadQueue() {
+    if (WakeFd >= 0) ::close(WakeFd);
+  }
 };
 
 void Complete(const std::shared_ptr<SentMessage>& Item, LRESULT Result, bool Failed) {
@@ -70,6 +84,10 @@ void Complete(const std::shared_ptr<SentMessage>& Item, LRESULT Result, bool Fai
   Item->Failed = Failed;
   Item->Done = true;
   Item->Waiter->Cond.notify_all();
+  if (Item->Waiter->WakeFd >= 0) {
+    const uint64_t one = 1;
+    (void)!::write(Item->Waiter->WakeFd, &one, sizeof one);
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -87,6 +105,8 @@ struct Window {
   intptr_t UserData = 0;
   std::shared_ptr<ThreadQueue> Queue;
   std::shared_ptr<Publisher> Pub;
+  // Why a top-level window is not published (0 while it is, or for a child window).
+  DWORD PublishError = 0;
 };
 
 struct ClassRecord {
@@ -325,7 +345,35 @@ bool PostLocal(HWND H, UINT Msg, WPARAM W, LPARAM L) {
 
 constexpr uint32_t kMagic = 0x314D575A;  // "ZWM1"
 constexpr uint32_t kPosted = 1;
-constexpr uint32_t kMaxCopyData = 64u << 20;
+// The largest copy-data record one request may carry, and all requests being read or waiting
+// for the window together.
+constexpr uint32_t kMaxCopyData = 16u << 20;
+constexpr std::size_t kMaxBufferedData = std::size_t{64} << 20;
+// Connections served at once; a peer beyond them waits in the listening queue, or pushes out
+// the connection that has been reading its request longest.
+constexpr std::size_t kMaxConnections = 32;
+// The time a peer has to deliver its whole request, from its connection on.
+constexpr auto kRequestDeadline = std::chrono::milliseconds(5000);
+
+// Whether a message may come from another process. Their parameters arrive as numbers, so
+// only messages whose parameters are numbers are taken, and WM_COPYDATA, whose record the
+// receiver rebuilds from the bytes it reads. Messages of the system's range that carry
+// pointers (WM_CREATE, WM_SETTEXT, WM_GETTEXT, ...) and those not known here are refused.
+// WM_USER and above belong to the application and travel as numbers.
+bool AcceptedFromOtherProcesses(UINT Msg) {
+  if (Msg >= WM_USER) return true;
+  switch (Msg) {
+    case WM_NULL:
+    case WM_CLOSE:
+    case WM_QUIT:
+    case WM_COPYDATA:
+    case 0x0111:  // WM_COMMAND: an identifier and a window handle
+    case 0x0112:  // WM_SYSCOMMAND
+    case 0x0312:  // WM_HOTKEY
+      return true;
+  }
+  return Msg >= 0x0100 && Msg <= 0x0109;  // key messages: key codes and flags
+}
 
 struct WireRequest {
   uint32_t Magic;
@@ -379,11 +427,37 @@ std::optional<std::string> UnhexText(std::string_view S) {
   return out;
 }
 
-bool WriteAll(int Fd, const void* Data, std::size_t Size) {
+// Milliseconds left until Deadline for poll (0 once it passed), or -1 without one.
+int MsUntil(const std::optional<Clock::time_point>& Deadline) {
+  if (!Deadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*Deadline - Clock::now());
+  return static_cast<int>(std::clamp<int64_t>(left.count(), 0, INT32_MAX));
+}
+
+// Waits until Fd is ready for Events; false with TimedOut when Deadline passes first.
+bool WaitReady(int Fd, short Events, const std::optional<Clock::time_point>& Deadline,
+               bool& TimedOut) {
+  for (;;) {
+    pollfd pfd{Fd, Events, 0};
+    const int r = ::poll(&pfd, 1, MsUntil(Deadline));
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) TimedOut = true;
+    return r > 0;
+  }
+}
+
+// Writes Size bytes to the non-blocking socket Fd by Deadline (none: no limit).
+bool WriteAll(int Fd, const void* Data, std::size_t Size,
+              const std::optional<Clock::time_point>& Deadline, bool& TimedOut) {
   const char* p = static_cast<const char*>(Data);
+  TimedOut = false;
   while (Size > 0) {
     const ssize_t n = ::send(Fd, p, Size, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitReady(Fd, POLLOUT, Deadline, TimedOut)) return false;
+      continue;
+    }
     if (n <= 0) return false;
     p += n;
     Size -= static_cast<std::size_t>(n);
@@ -391,21 +465,18 @@ bool WriteAll(int Fd, const void* Data, std::size_t Size) {
   return true;
 }
 
-// Reads Size bytes, waiting at most TimeoutMs for each piece (-1: no limit).
-bool ReadAll(int Fd, void* Data, std::size_t Size, int TimeoutMs, bool& TimedOut) {
+// Reads Size bytes from the non-blocking socket Fd by Deadline (none: no limit).
+bool ReadAll(int Fd, void* Data, std::size_t Size,
+             const std::optional<Clock::time_point>& Deadline, bool& TimedOut) {
   char* p = static_cast<char*>(Data);
   TimedOut = false;
   while (Size > 0) {
-    pollfd pfd{Fd, POLLIN, 0};
-    const int r = ::poll(&pfd, 1, TimeoutMs);
-    if (r < 0 && errno == EINTR) continue;
-    if (r == 0) {
-      TimedOut = true;
-      return false;
-    }
-    if (r < 0) return false;
     const ssize_t n = ::recv(Fd, p, Size, 0);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitReady(Fd, POLLIN, Deadline, TimedOut)) return false;
+      continue;
+    }
     if (n <= 0) return false;
     p += n;
     Size -= static_cast<std::size_t>(n);
@@ -471,78 +542,260 @@ void RemoveEntry(const std::string& Folder, HWND H) {
   ::unlink((base + ".sock").c_str());
 }
 
-// The listening socket of one published window. Its thread answers one connection at a time:
-// a request becomes a message sent to the window, and the reply carries the result.
+// The listening socket of one published window and the thread that serves it. Connections are
+// served side by side: the thread polls them all, reads what each has sent so far, and hands a
+// complete request to the window's thread as a message, answering once it is handled. A peer
+// that stalls, trickles or stays silent holds only its own connection, and only until its
+// request's deadline.
 struct Publisher : std::enable_shared_from_this<Publisher> {
   HWND Handle = 0;
   std::string Folder;
   int ListenFd = -1;
   int StopFd = -1;
+  // The queue that the messages of this server wait on; its WakeFd wakes the poll.
+  std::shared_ptr<ThreadQueue> Waiter;
+
+  struct Connection {
+    int Fd = -1;
+    DWORD Pid = 0;
+    Clock::time_point Deadline;
+    WireRequest Req{};
+    std::size_t HeaderRead = 0;
+    std::vector<char> Data;
+    std::size_t DataRead = 0;
+    std::size_t Budget = 0;  // bytes of kMaxBufferedData it holds
+    std::shared_ptr<SentMessage> Pending;  // handed to the window, not answered yet
+  };
+  std::vector<std::unique_ptr<Connection>> Connections;
+  std::size_t Buffered = 0;
 
   ~Publisher() {
+    for (auto& c : Connections) ::close(c->Fd);
     if (ListenFd >= 0) ::close(ListenFd);
     if (StopFd >= 0) ::close(StopFd);
   }
 
   void Serve() {
+    std::vector<pollfd> fds;
+    std::vector<Connection*> polled;  // the connection of fds[3 + i]
+    bool stopping = false;
     for (;;) {
-      pollfd fds[2] = {{ListenFd, POLLIN, 0}, {StopFd, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
+      fds.clear();
+      fds.push_back({stopping ? -1 : StopFd, POLLIN, 0});
+      fds.push_back({Waiter->WakeFd, POLLIN, 0});
+      const bool accepting =
+          !stopping && (Connections.size() < kMaxConnections || OldestReading() != nullptr);
+      fds.push_back({accepting ? ListenFd : -1, POLLIN, 0});
+      std::optional<Clock::time_point> next;
+      polled.clear();
+      for (auto& c : Connections) {
+        if (c->Pending) continue;  // waits for the window, not for its peer
+        fds.push_back({c->Fd, POLLIN, 0});
+        polled.push_back(c.get());
+        if (!next || c->Deadline < *next) next = c->Deadline;
+      }
+      if (::poll(fds.data(), fds.size(), MsUntil(next)) < 0) {
         if (errno == EINTR) continue;
         return;
       }
-      if (fds[1].revents != 0) return;
-      if ((fds[0].revents & POLLIN) == 0) continue;
-      const int fd = ::accept4(ListenFd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      Answer(fd);
-      ::close(fd);
+      // Reading connections first, while polled still matches fds.
+      const auto now = Clock::now();
+      std::vector<Connection*> finished;
+      for (std::size_t i = 0; i < polled.size(); ++i) {
+        if (fds[3 + i].revents != 0) {
+          if (!Read(*polled[i])) finished.push_back(polled[i]);
+        } else if (now >= polled[i]->Deadline) {
+          finished.push_back(polled[i]);
+        }
+      }
+      for (Connection* c : finished) Close(c);
+      if (fds[1].revents != 0) AnswerHandled();
+      if (fds[0].revents != 0) {
+        // The window is gone: drop the requests still arriving, but answer those it has
+        // taken (the one that closed it is finishing now; the rest fail at once).
+        stopping = true;
+        std::vector<Connection*> reading;
+        for (auto& c : Connections) {
+          if (!c->Pending) reading.push_back(c.get());
+        }
+        for (Connection* c : reading) Close(c);
+      }
+      if (stopping) {
+        if (Connections.empty()) return;
+        continue;
+      }
+      if ((fds[2].revents & POLLIN) != 0) AcceptNew();
     }
   }
 
-  void Answer(int Fd) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(Fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
-      return;
+  // The connection that has been reading its request longest, or null.
+  Connection* OldestReading() {
+    Connection* oldest = nullptr;
+    for (auto& c : Connections) {
+      if (!c->Pending && (oldest == nullptr || c->Deadline < oldest->Deadline)) oldest = c.get();
     }
-    WireRequest req{};
-    bool timed_out = false;
-    // A client that stalls half-way is dropped, so it cannot hold the window's door shut.
-    if (!ReadAll(Fd, &req, sizeof req, 5000, timed_out) || req.Magic != kMagic) return;
+    return oldest;
+  }
+
+  void AcceptNew() {
+    for (;;) {
+      if (Connections.size() >= kMaxConnections) {
+        Connection* oldest = OldestReading();
+        if (oldest == nullptr) return;  // the rest wait in the listening queue
+        Close(oldest);
+      }
+      const int fd = ::accept4(ListenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd < 0) return;
+      ucred cred{};
+      socklen_t len = sizeof cred;
+      if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
+          cred.uid != ::geteuid()) {
+        ::close(fd);
+        continue;
+      }
+      auto c = std::make_unique<Connection>();
+      c->Fd = fd;
+      c->Pid = static_cast<DWORD>(cred.pid);
+      c->Deadline = Clock::now() + kRequestDeadline;
+      Connections.push_back(std::move(c));
+    }
+  }
+
+  void Close(Connection* C) {
+    auto it = std::find_if(Connections.begin(), Connections.end(),
+                           [&](const auto& p) { return p.get() == C; });
+    if (it == Connections.end()) return;
+    ::close(C->Fd);
+    Buffered -= C->Budget;
+    Connections.erase(it);
+  }
+
+  // Sends the reply without waiting: sixteen bytes fit in any socket buffer, and a peer that
+  // went away gets nothing.
+  static void Reply(const Connection& C, DWORD Error, LRESULT Result = 0) {
     WireReply reply{};
-    std::vector<char> data;
-    if (req.CbData > kMaxCopyData || (req.CbData != 0 && req.Msg != WM_COPYDATA)) {
-      reply.Error = ERROR_INVALID_PARAMETER;
-      WriteAll(Fd, &reply, sizeof reply);
-      return;
+    reply.Error = Error;
+    reply.Result = Result;
+    (void)!::send(C.Fd, &reply, sizeof reply, MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+
+  // Reads what the peer has sent; false when the connection is done with (answered, refused,
+  // closed by the peer or broken).
+  bool Read(Connection& C) {
+    for (;;) {
+      char* into;
+      std::size_t want;
+      if (C.HeaderRead < sizeof C.Req) {
+        into = reinterpret_cast<char*>(&C.Req) + C.HeaderRead;
+        want = sizeof C.Req - C.HeaderRead;
+      } else if (C.DataRead < C.Data.size()) {
+        into = C.Data.data() + C.DataRead;
+        want = C.Data.size() - C.DataRead;
+      } else {
+        return Dispatch(C);
+      }
+      const ssize_t n = ::recv(C.Fd, into, want, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      if (n <= 0) return false;
+      if (C.HeaderRead < sizeof C.Req) {
+        C.HeaderRead += static_cast<std::size_t>(n);
+        if (C.HeaderRead == sizeof C.Req) {
+          if (C.Req.Magic != kMagic) return false;
+          if (const DWORD error = CheckRequest(C.Req); error != 0) {
+            Reply(C, error);
+            return false;
+          }
+          if (Buffered + C.Req.CbData > kMaxBufferedData) {
+            Reply(C, ERROR_NOT_ENOUGH_MEMORY);
+            return false;
+          }
+          C.Budget = C.Req.CbData;
+          Buffered += C.Budget;
+          C.Data.resize(C.Req.CbData);
+        }
+      } else {
+        C.DataRead += static_cast<std::size_t>(n);
+      }
     }
-    data.resize(req.CbData);
-    if (req.CbData != 0 && !ReadAll(Fd, data.data(), data.size(), 5000, timed_out)) return;
+  }
+
+  // 0 when the request may be delivered, else the error to answer it with.
+  static DWORD CheckRequest(const WireRequest& Req) {
+    const bool posted = (Req.Flags & kPosted) != 0;
+    if (!AcceptedFromOtherProcesses(Req.Msg)) return ERROR_INVALID_PARAMETER;
+    if (Req.Msg == WM_COPYDATA) {
+      // Its record is rebuilt here, which only a sent message allows.
+      if (posted || Req.CbData > kMaxCopyData) return ERROR_INVALID_PARAMETER;
+    } else if (Req.CbData != 0) {
+      return ERROR_INVALID_PARAMETER;
+    }
+    return 0;
+  }
+
+  // Hands a complete request to the window; false when it is answered already.
+  bool Dispatch(Connection& C) {
+    const WireRequest& req = C.Req;
+    const WPARAM wparam = static_cast<WPARAM>(req.WParam);
     if ((req.Flags & kPosted) != 0) {
-      reply.Error = PostLocal(Handle, req.Msg, static_cast<WPARAM>(req.WParam),
-                              static_cast<LPARAM>(req.LParam))
-                        ? 0
-                        : GetLastError();
-      WriteAll(Fd, &reply, sizeof reply);
-      return;
+      const bool ok = PostLocal(Handle, req.Msg, wparam, static_cast<LPARAM>(req.LParam));
+      Reply(C, ok ? 0 : GetLastError());
+      return false;
     }
-    COPYDATASTRUCT cds;
-    LPARAM lparam = static_cast<LPARAM>(req.LParam);
+    auto window = FindLocal(Handle);
+    if (!window) {
+      Reply(C, ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+    auto item = std::make_shared<SentMessage>();
+    item->Msg.hwnd = Handle;
+    item->Msg.message = req.Msg;
+    item->Msg.wParam = wparam;
+    item->Msg.lParam = static_cast<LPARAM>(req.LParam);
+    item->Msg.time = TickCount();
+    item->SenderPid = C.Pid;
+    item->Waiter = Waiter;
     if (req.Msg == WM_COPYDATA) {
-      cds.dwData = static_cast<uintptr_t>(req.DwData);
-      cds.cbData = req.CbData;
-      cds.lpData = data.empty() ? nullptr : data.data();
-      lparam = reinterpret_cast<LPARAM>(&cds);
+      item->Data = std::move(C.Data);
+      item->Cds.dwData = static_cast<uintptr_t>(req.DwData);
+      item->Cds.cbData = req.CbData;
+      item->Cds.lpData = item->Data.empty() ? nullptr : item->Data.data();
+      item->Msg.lParam = reinterpret_cast<LPARAM>(&item->Cds);
     }
-    LRESULT result = 0;
-    if (SendLocal(Handle, req.Msg, static_cast<WPARAM>(req.WParam), lparam,
-                  static_cast<DWORD>(cred.pid), INFINITE, result)) {
-      reply.Result = result;
-    } else {
-      reply.Error = GetLastError();
+    {
+      std::lock_guard guard(window->Queue->Lock);
+      if (window->Queue->Closed) {
+        Reply(C, ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+      }
+      window->Queue->Sent.push_back(item);
+      window->Queue->Cond.notify_all();
     }
-    WriteAll(Fd, &reply, sizeof reply);
+    C.Pending = std::move(item);
+    return true;
+  }
+
+  // Answers the connections whose messages the window has handled.
+  void AnswerHandled() {
+    uint64_t count = 0;
+    while (::read(Waiter->WakeFd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+    std::vector<Connection*> done;
+    {
+      std::lock_guard guard(Waiter->Lock);
+      for (auto& c : Connections) {
+        if (c->Pending && c->Pending->Done) done.push_back(c.get());
+      }
+    }
+    for (Connection* c : done) {
+      // Done is final: the fields are not written again once it is set.
+      if (c->Pending->Failed) {
+        Reply(*c, ERROR_INVALID_WINDOW_HANDLE);
+      } else {
+        Reply(*c, 0, c->Pending->Result);
+      }
+      Close(c);
+    }
   }
 
   void Stop() {
@@ -552,27 +805,38 @@ struct Publisher : std::enable_shared_from_this<Publisher> {
   }
 };
 
-// Publishes W; null (the window stays private) when there is no usable runtime folder.
+// Publishes W; null (the window stays private, the reason in the last error) when there is
+// no usable runtime folder or the socket cannot be made.
 std::shared_ptr<Publisher> Publish(const Window& W) {
   const std::string folder = UserRuntimeFolder("windows");
   if (folder.empty()) return nullptr;
   auto pub = std::make_shared<Publisher>();
   pub->Handle = W.Handle;
   pub->Folder = folder;
+  pub->Waiter = std::make_shared<ThreadQueue>();
   const std::string path = folder + "/" + HexHandle(W.Handle) + ".sock";
   sockaddr_un addr;
-  if (!MakeSocketAddress(path, addr)) return nullptr;
-  pub->ListenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (!MakeSocketAddress(path, addr)) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  pub->ListenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   pub->StopFd = ::eventfd(0, EFD_CLOEXEC);
-  if (pub->ListenFd < 0 || pub->StopFd < 0) return nullptr;
+  pub->Waiter->WakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (pub->ListenFd < 0 || pub->StopFd < 0 || pub->Waiter->WakeFd < 0) {
+    SetLastErrorFromErrno();
+    return nullptr;
+  }
   ::unlink(path.c_str());
   if (::bind(pub->ListenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::chmod(path.c_str(), 0600) != 0 || ::listen(pub->ListenFd, 16) != 0) {
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(pub->ListenFd, 64) != 0) {
+    SetLastErrorFromErrno();
     ::unlink(path.c_str());
     return nullptr;
   }
   WindowInfo info{W.Handle, SelfPid(), W.Tid, W.Class, W.Text};
   if (!WriteInfoFile(folder, info)) {
+    SetLastErrorFromErrno();
     ::unlink(path.c_str());
     return nullptr;
   }
@@ -594,8 +858,16 @@ std::optional<WindowInfo> RemoteInfo(HWND H) {
   return info;
 }
 
-// Delivers a message to a window of another process. Timeout in ms or INFINITE.
+// Delivers a message to a window of another process. Timeout in ms or INFINITE; it bounds the
+// whole exchange (connecting, sending the request, waiting for the answer).
 bool SendRemote(HWND H, UINT Msg, WPARAM W, LPARAM L, bool Posted, DWORD Timeout, LRESULT& Result) {
+  std::optional<Clock::time_point> deadline;
+  if (Timeout != INFINITE) deadline = Clock::now() + std::chrono::milliseconds(Timeout);
+  // The receiver refuses these as well; refusing them here answers at once.
+  if (!AcceptedFromOtherProcesses(Msg)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
   const std::string folder = UserRuntimeFolder("windows");
   if (folder.empty()) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -623,7 +895,7 @@ bool SendRemote(HWND H, UINT Msg, WPARAM W, LPARAM L, bool Posted, DWORD Timeout
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
     SetLastErrorFromErrno();
     return false;
@@ -632,19 +904,26 @@ bool SendRemote(HWND H, UINT Msg, WPARAM W, LPARAM L, bool Posted, DWORD Timeout
     int Fd;
     ~Closer() { ::close(Fd); }
   } closer{fd};
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  // A local socket whose listening queue is full refuses a non-blocking connection with
+  // EAGAIN: try again until the deadline.
+  while (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN && MsUntil(deadline) != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
     if (errno == ECONNREFUSED || errno == ENOENT) RemoveEntry(folder, H);
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    SetLastError(errno == EAGAIN ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
-  if (!WriteAll(fd, &req, sizeof req) || (req.CbData != 0 && !WriteAll(fd, data, req.CbData))) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  bool timed_out = false;
+  if (!WriteAll(fd, &req, sizeof req, deadline, timed_out) ||
+      (req.CbData != 0 && !WriteAll(fd, data, req.CbData, deadline, timed_out))) {
+    SetLastError(timed_out ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
   WireReply reply{};
-  bool timed_out = false;
-  const int wait = Timeout == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(Timeout, INT32_MAX));
-  if (!ReadAll(fd, &reply, sizeof reply, wait, timed_out)) {
+  if (!ReadAll(fd, &reply, sizeof reply, deadline, timed_out)) {
     SetLastError(timed_out ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
@@ -817,8 +1096,11 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
   }
   if (hWndParent == 0 && FindLocal(window->Handle)) {
     auto pub = Publish(*window);
+    DWORD error = 0;
+    if (!pub) error = GetLastError() != 0 ? GetLastError() : ERROR_ACCESS_DENIED;
     std::lock_guard guard(Table().Lock);
     window->Pub = std::move(pub);
+    window->PublishError = error;
   }
   SetLastError(ERROR_SUCCESS);
   return window->Handle;
@@ -843,6 +1125,18 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   (void)wParam, (void)lParam;
   if (Msg == WM_CLOSE) DestroyWindow(hWnd);
   return 0;
+}
+
+BOOL IsWindowPublished(HWND hWnd) {
+  auto w = FindLocal(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard guard(Table().Lock);
+  if (w->Pub) return TRUE;
+  SetLastError(w->Parent != 0 ? ERROR_INVALID_PARAMETER : w->PublishError);
+  return FALSE;
 }
 
 BOOL IsWindow(HWND hWnd) {

@@ -7,11 +7,21 @@
 // is also published in $XDG_RUNTIME_DIR/zuvedazaro/windows (mode 0700) as a Unix socket with an
 // information file beside it, so FindWindowA, IsWindow, GetWindowThreadProcessId,
 // GetClassNameA, GetWindowTextA, SendMessageA, SendMessageTimeoutA and PostMessageA reach it
-// from another process. Across processes the word and long parameters travel as numbers,
-// except WM_COPYDATA, whose data record is copied (its lpData points into the receiver's copy
-// while the procedure runs). Connections from processes of other users are refused, and a
-// sender only talks to sockets that the user owns. Entries of processes that died are removed
-// when they are found. Where no runtime folder can be made, windows stay in this process.
+// from another process. Across processes the word and long parameters travel as numbers, so
+// a received message carries only what the receiver built from the bytes it read: WM_COPYDATA
+// is taken when sent (never posted), its record rebuilt in the receiver (lpData points into
+// the receiver's copy while the procedure runs); the system's messages whose parameters are
+// pointers (WM_CREATE, WM_SETTEXT, ...) and those of the system's range not known to carry
+// numbers only are refused with ERROR_INVALID_PARAMETER, on either side. WM_USER and above
+// belong to the application and travel as numbers. Connections from processes of other users
+// are refused, and a sender only talks to sockets that the user owns. Entries of processes
+// that died are removed when they are found. Where no runtime folder can be made, windows
+// stay in this process (IsWindowPublished says so).
+//
+// The socket's server serves its connections side by side: a request must arrive whole within
+// 5 seconds of connecting, carries at most 16 MiB of copy-data, and 32 connections are served
+// at once (a newcomer beyond them pushes out the one that has been reading longest, or waits
+// in the listening queue), so a stalled or hostile peer holds up nobody else.
 //
 // A message sent from another thread or process is handled when the owning thread runs
 // GetMessageA or PeekMessageA (a message loop or TApplication::ProcessMessages); the sender
@@ -112,6 +122,11 @@ BOOL DestroyWindow(HWND hWnd);
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 BOOL IsWindow(HWND hWnd);
+// Whether a top-level window of this process can be reached from other processes. FALSE when
+// it could not be published, with the reason in the last error (ERROR_ACCESS_DENIED for a
+// runtime folder of another owner, with rights for others, or a link), and for child windows
+// and handles that are not windows of this process.
+BOOL IsWindowPublished(HWND hWnd);
 // The owning thread's id (0 for an invalid window); the process id goes to lpdwProcessId.
 DWORD GetWindowThreadProcessId(HWND hWnd, DWORD* lpdwProcessId);
 // The first top-level window whose class name equals lpClassName (without regard to case) and,
@@ -133,7 +148,9 @@ intptr_t SetWindowLongPtrA(HWND hWnd, int nIndex, intptr_t dwNewLong);
 // the window does not exist or goes away first.
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // As SendMessageA, giving up after uTimeout milliseconds (0 with ERROR_TIMEOUT; the message
-// may still be handled later). Non-zero on success, the result in lpdwResult (optional).
+// may still be handled later). For a window of another process the limit covers the whole
+// exchange, connecting and sending included. Non-zero on success, the result in lpdwResult
+// (optional).
 LRESULT SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
                             UINT uTimeout, DWORD_PTR* lpdwResult);
 // Queues the message for the window's thread and returns at once. hWnd 0 posts to the

@@ -1,0 +1,276 @@
+#include "zuvedazaro/platform/win/shell/shell.h"
+
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <new>
+
+#include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/registry/registry.h"
+#include "zuvedazaro/platform/win/system/metrics.h"
+
+namespace zuv::win {
+
+struct ITEMIDLIST {
+  std::string Path;  // the Windows path; empty for a virtual folder
+};
+
+namespace {
+
+std::atomic<int64_t> g_live_lists{0};
+
+std::string Env(const char* Name) {
+  const char* v = std::getenv(Name);
+  return v != nullptr ? v : "";
+}
+
+std::string Home() { return Env("HOME"); }
+
+std::string ConfigHome() {
+  const std::string v = Env("XDG_CONFIG_HOME");
+  return !v.empty() && v[0] == '/' ? v : Home() + "/.config";
+}
+
+std::string DataHome() {
+  const std::string v = Env("XDG_DATA_HOME");
+  return !v.empty() && v[0] == '/' ? v : Home() + "/.local/share";
+}
+
+// A value of user-dirs.dirs: "$HOME/..." or an absolute path in double quotes; empty for
+// anything else (the format allows no other forms).
+std::string UserDirValue(std::string_view Raw) {
+  if (Raw.size() < 2 || Raw.front() != '"' || Raw.back() != '"') return {};
+  std::string_view v = Raw.substr(1, Raw.size() - 2);
+  if (v.rfind("$HOME", 0) == 0 && (v.size() == 5 || v[5] == '/')) {
+    return Home() + std::string(v.substr(5));
+  }
+  return !v.empty() && v[0] == '/' ? std::string(v) : std::string();
+}
+
+std::string WindowsFolder() {
+  char buf[MAX_PATH] = {};
+  const uint32_t n = GetWindowsDirectoryA(buf, sizeof buf);
+  return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string("C:\\windows");
+}
+
+struct TaskbarState {
+  std::mutex Lock;
+  bool Loaded = false;
+  std::optional<TTaskbar> Bar;
+};
+
+TaskbarState& Taskbar() {
+  static TaskbarState* state = new TaskbarState();
+  return *state;
+}
+
+}  // namespace
+
+std::string XdgUserDir(std::string_view Name) {
+  const std::string key = "XDG_" + std::string(Name) + "_DIR";
+  std::ifstream in(ConfigHome() + "/user-dirs.dirs");
+  std::string line, found;
+  bool inFile = false;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || line.compare(0, eq, key) != 0) continue;
+    found = UserDirValue(line.substr(eq + 1));  // the last assignment wins, as in the shell
+    inFile = true;
+  }
+  if (!inFile) {
+    const std::string v = Env(key.c_str());
+    if (!v.empty()) found = v;
+  }
+  if (!found.empty()) return found;
+  return Name == "DESKTOP" ? Home() + "/Desktop" : Home();
+}
+
+std::optional<std::string> SpecialFolderHostPath(int Csidl) {
+  switch (Csidl) {
+    case CSIDL_DESKTOP: return XdgUserDir("DESKTOP");
+    case CSIDL_PERSONAL: return XdgUserDir("DOCUMENTS");
+    case CSIDL_MYMUSIC: return XdgUserDir("MUSIC");
+    case CSIDL_MYVIDEO: return XdgUserDir("VIDEOS");
+    case CSIDL_MYPICTURES: return XdgUserDir("PICTURES");
+    case CSIDL_PROFILE: return Home();
+    case CSIDL_APPDATA: return ConfigHome();
+    case CSIDL_LOCAL_APPDATA: return DataHome();
+    case CSIDL_CONTROLS:
+    case CSIDL_PRINTERS:
+    case CSIDL_BITBUCKET:
+    case CSIDL_DRIVES:
+    case CSIDL_NETWORK: return std::string();
+    default: return std::nullopt;
+  }
+}
+
+std::string SpecialFolderPath(int Csidl) {
+  switch (Csidl) {
+    case CSIDL_WINDOWS: return WindowsFolder();
+    case CSIDL_SYSTEM: return WindowsFolder() + "\\system32";
+    case CSIDL_PROGRAM_FILES: return "C:\\Program Files";
+    case CSIDL_COMMON_APPDATA: return "C:\\ProgramData";
+    default: break;
+  }
+  const auto host = SpecialFolderHostPath(Csidl);
+  if (!host || host->empty() || (*host)[0] != '/') return {};
+  std::string path = host->size() > 1 && host->back() == '/' ? host->substr(0, host->size() - 1)
+                                                             : *host;
+  return HostToWinPath(path);
+}
+
+HRESULT SHGetSpecialFolderLocation(HWND /*hwndOwner*/, int nFolder, PIDLIST_ABSOLUTE* ppidl) {
+  if (ppidl == nullptr) return E_INVALIDARG;
+  *ppidl = nullptr;
+  const bool fixed = nFolder == CSIDL_WINDOWS || nFolder == CSIDL_SYSTEM ||
+                     nFolder == CSIDL_PROGRAM_FILES || nFolder == CSIDL_COMMON_APPDATA;
+  if (!fixed && !SpecialFolderHostPath(nFolder)) return E_INVALIDARG;
+  auto* list = new (std::nothrow) ITEMIDLIST{SpecialFolderPath(nFolder)};
+  if (list == nullptr) return static_cast<HRESULT>(0x8007000E);  // E_OUTOFMEMORY
+  ++g_live_lists;
+  *ppidl = list;
+  return S_OK;
+}
+
+BOOL SHGetPathFromIDListA(const ITEMIDLIST* pidl, char* pszPath) {
+  if (pszPath == nullptr) return FALSE;
+  pszPath[0] = '\0';
+  if (pidl == nullptr || pidl->Path.empty() || pidl->Path.size() >= MAX_PATH) return FALSE;
+  pidl->Path.copy(pszPath, pidl->Path.size());
+  pszPath[pidl->Path.size()] = '\0';
+  return TRUE;
+}
+
+void CoTaskMemFree(void* pv) {
+  if (pv == nullptr) return;
+  delete static_cast<ITEMIDLIST*>(pv);
+  --g_live_lists;
+}
+
+int64_t LiveItemIdLists() { return g_live_lists.load(); }
+
+void SeedUserShellFolders() {
+  HKEY key = 0;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_WRITE,
+                      nullptr, &key, nullptr) == ERROR_SUCCESS) {
+    RegCloseKey(key);
+  }
+  if (RegCreateKeyExA(HKEY_CURRENT_USER,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                      nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  const struct {
+    const char* Name;
+    int Csidl;
+  } values[] = {{"Personal", CSIDL_PERSONAL},
+                {"My Pictures", CSIDL_MYPICTURES},
+                {"Desktop", CSIDL_DESKTOP},
+                {"AppData", CSIDL_APPDATA}};
+  for (const auto& v : values) {
+    if (RegQueryValueExA(key, v.Name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+      continue;
+    }
+    const std::string path = SpecialFolderPath(v.Csidl);
+    if (path.empty()) continue;
+    RegSetValueExA(key, v.Name, 0, REG_SZ, reinterpret_cast<const uint8_t*>(path.c_str()),
+                   static_cast<DWORD>(path.size() + 1));
+  }
+  RegCloseKey(key);
+}
+
+std::optional<std::optional<TTaskbar>> ParseTaskbar(std::string_view Text) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = Text.find(',', start);
+    items.push_back(rtl::LowerCase(rtl::Trim(Text.substr(start, comma - start))));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  if (items.size() == 1 && (items[0] == "none" || items[0].empty())) {
+    return std::optional<TTaskbar>();
+  }
+  TTaskbar bar;
+  if (items[0] == "left") bar.Edge = ABE_LEFT;
+  else if (items[0] == "top") bar.Edge = ABE_TOP;
+  else if (items[0] == "right") bar.Edge = ABE_RIGHT;
+  else if (items[0] == "bottom") bar.Edge = ABE_BOTTOM;
+  else return std::nullopt;
+  int32_t thickness = 40;
+  for (size_t i = 1; i < items.size(); ++i) {
+    const std::string& item = items[i];
+    if (item == "autohide") {
+      bar.AutoHide = true;
+    } else if (item == "ontop") {
+      bar.AlwaysOnTop = true;
+    } else {
+      int32_t n = 0;
+      const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), n);
+      if (ec != std::errc() || end != item.data() + item.size() || n <= 0 || n > 4096) {
+        return std::nullopt;
+      }
+      thickness = n;
+    }
+  }
+  const int32_t w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  switch (bar.Edge) {
+    case ABE_LEFT: bar.Rect = rtl::Rect(0, 0, thickness, h); break;
+    case ABE_TOP: bar.Rect = rtl::Rect(0, 0, w, thickness); break;
+    case ABE_RIGHT: bar.Rect = rtl::Rect(w - thickness, 0, w, h); break;
+    default: bar.Rect = rtl::Rect(0, h - thickness, w, h); break;
+  }
+  return std::optional<TTaskbar>(bar);
+}
+
+std::optional<TTaskbar> CurrentTaskbar() {
+  TaskbarState& s = Taskbar();
+  std::lock_guard<std::mutex> guard(s.Lock);
+  if (!s.Loaded) {
+    s.Loaded = true;
+    const auto parsed = ParseTaskbar(Env("ZUV_TASKBAR"));
+    s.Bar = parsed ? *parsed : std::nullopt;
+  }
+  return s.Bar;
+}
+
+void SetTaskbar(std::optional<TTaskbar> Bar) {
+  TaskbarState& s = Taskbar();
+  std::lock_guard<std::mutex> guard(s.Lock);
+  s.Loaded = true;
+  s.Bar = Bar;
+}
+
+void ReloadTaskbar() {
+  TaskbarState& s = Taskbar();
+  std::lock_guard<std::mutex> guard(s.Lock);
+  s.Loaded = false;
+}
+
+bool TaskbarWindowRect(rtl::TRect& Rect) {
+  const auto bar = CurrentTaskbar();
+  if (!bar) return false;
+  Rect = bar->Rect;
+  return true;
+}
+
+uintptr_t SHAppBarMessage(uint32_t dwMessage, APPBARDATA* pData) {
+  if (pData == nullptr || pData->cbSize != sizeof(APPBARDATA)) return 0;
+  const auto bar = CurrentTaskbar();
+  switch (dwMessage) {
+    case ABM_GETSTATE:
+      if (!bar) return 0;
+      return (bar->AutoHide ? ABS_AUTOHIDE : 0) | (bar->AlwaysOnTop ? ABS_ALWAYSONTOP : 0);
+    case ABM_GETTASKBARPOS:
+      if (!bar) return 0;
+      pData->uEdge = bar->Edge;
+      pData->rc = bar->Rect;
+      return 1;
+    default: return 0;
+  }
+}
+
+}  // namespace zuv::win
