@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "zuvedazaro/platform/win/gdi/regions.h"
 #include "zuvedazaro/platform/win/gdi/screen.h"
@@ -32,6 +33,25 @@ class Surface {
   HBITMAP bmp;
   HGDIOBJ old;
 };
+
+TEST(Dib, FixedPaletteLookupIsTheNearestEntry) {
+  // The arithmetic form for the fixed 256-colour palette against the plain search over a
+  // palette with the same entries (that is not recognised as the fixed one).
+  Dib fixed(1, 1, 8);
+  std::vector<RGBQUAD> copy = Fixed256Palette();
+  copy[255].rgbReserved = 1;  // same colours, another palette: the general search
+  Dib general(1, 1, 8, copy);
+  uint32_t seed = 7;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const rtl::TColor c = static_cast<rtl::TColor>(seed >> 8);
+    ASSERT_EQ(fixed.ValueOf(c), general.ValueOf(c)) << std::hex << c;
+  }
+  for (int g = 0; g < 256; ++g) {
+    const rtl::TColor grey = g | g << 8 | g << 16;
+    ASSERT_EQ(fixed.ValueOf(grey), general.ValueOf(grey)) << g;
+  }
+}
 
 TEST(Dc, LineToLeavesTheEndPointUnpainted) {
   Surface s(10, 10);

@@ -1,5 +1,6 @@
 #include "zuvedazaro/platform/win/gdi/bitmap.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,27 @@ std::vector<RGBQUAD> MakeFixed256() {
     p.push_back(RGBQUAD{l, l, l, 0});
   }
   return p;
+}
+
+// The nearest entry of Fixed256Palette: the cube is separable, so each channel rounds to its
+// nearest level; the greys are tried at the two levels around the mean. Ties go to the lower
+// index, as the general search does.
+uint32_t NearestFixed256(uint32_t R, uint32_t G, uint32_t B) {
+  auto level = [](uint32_t C) { return (C + 25) / 51; };  // 0..5, no ties between integers
+  const uint32_t lr = level(R), lg = level(G), lb = level(B);
+  auto sq = [](int64_t D) { return D * D; };
+  const int64_t cube_d = sq(int64_t{R} - lr * 51) + sq(int64_t{G} - lg * 51) + sq(int64_t{B} - lb * 51);
+  uint32_t best = 36 * lr + 6 * lg + lb;
+  int64_t best_d = cube_d;
+  const auto& p = Fixed256Palette();
+  const double mean = (R + G + B) / 3.0;
+  const int centre = static_cast<int>(mean * 41 / 255) - 1;  // grey i has level (i + 1) * 255 / 41
+  for (int i = std::max(0, centre - 1); i <= std::min(39, centre + 2); ++i) {
+    const int64_t l = p[216 + i].rgbRed;
+    const int64_t d = sq(R - l) + sq(G - l) + sq(B - l);
+    if (d < best_d) best_d = d, best = static_cast<uint32_t>(216 + i);
+  }
+  return best;
 }
 
 int32_t Channel5(uint32_t V) { return static_cast<int32_t>(V * 255 / 31); }
@@ -103,6 +125,7 @@ Dib::Dib(int32_t Width, int32_t Height, uint16_t Bpp, std::vector<RGBQUAD> Palet
     Palette.clear();
   }
   palette_ = std::move(Palette);
+  fixed256_ = Bpp == 8 && palette_ == Fixed256Palette();
   try {
     bits_.assign(static_cast<size_t>(stride) * static_cast<size_t>(height_), 0);
   } catch (const std::bad_alloc&) {
@@ -114,6 +137,7 @@ void Dib::SetPalette(std::vector<RGBQUAD> Palette) {
   if (bpp_ > 8) return;
   Palette.resize(size_t{1} << bpp_);
   palette_ = std::move(Palette);
+  fixed256_ = bpp_ == 8 && palette_ == Fixed256Palette();
 }
 
 uint32_t Dib::Value(int32_t X, int32_t Y) const noexcept {
@@ -188,6 +212,7 @@ rtl::TColor Dib::ColorOf(uint32_t V) const noexcept {
 
 uint32_t Dib::ValueOf(rtl::TColor Color) const noexcept {
   const uint32_t r = Color & 0xFF, g = (Color >> 8) & 0xFF, b = (Color >> 16) & 0xFF;
+  if (fixed256_) return NearestFixed256(r, g, b);
   if (bpp_ <= 8) {
     uint32_t best = 0;
     int64_t best_d = INT64_MAX;

@@ -87,6 +87,7 @@ class Dib : public HandleObject {
   bool rgb565_;
   int32_t stride_;
   std::vector<RGBQUAD> palette_;
+  bool fixed256_ = false;  // the palette is Fixed256Palette(): nearest entries by arithmetic
   std::vector<uint8_t> bits_;
 };
 
