@@ -172,6 +172,43 @@ TEST(Canvas, TextIsMeasuredAndDrawnWithTheFont) {
   EXPECT_TRUE(ink);
 }
 
+TEST(Bitmap, AssignCopiesPixelsFormatAndTransparency) {
+  TBitmap a;
+  a.SetPixelFormat(pf8bit);
+  a.SetSize(3, 2);
+  a.Canvas()->SetPixels(2, 1, clRed);
+  a.SetTransparent(true);
+  a.SetTransparentColor(clRed);
+  TBitmap b;
+  b.Assign(&a);
+  EXPECT_EQ(b.PixelFormat(), pf8bit);
+  EXPECT_EQ(b.Width(), 3);
+  EXPECT_EQ(b.Canvas()->Pixels(2, 1), clRed);
+  EXPECT_TRUE(b.Transparent());
+  EXPECT_EQ(b.TransparentColor(), clRed);
+  a.Canvas()->SetPixels(0, 0, clBlue);  // a copy, not shared pixels
+  EXPECT_EQ(b.Canvas()->Pixels(0, 0), clWhite);
+  EXPECT_NE(a.Handle(), b.Handle());
+}
+
+TEST(Canvas, CopyRectWithSourceInvert) {
+  TBitmap a, b;
+  for (TBitmap* x : {&a, &b}) {
+    x->SetPixelFormat(pf24bit);
+    x->SetSize(4, 4);
+  }
+  a.Canvas()->SetPixels(1, 1, clRed);
+  b.Canvas()->SetCopyMode(cmSrcInvert);
+  b.Canvas()->CopyRect(TRect{0, 0, 2, 2}, a.Canvas(), TRect{1, 1, 3, 3});
+  EXPECT_EQ(b.Canvas()->Pixels(0, 0), 0xFFFFFF ^ clRed);
+  EXPECT_EQ(b.Canvas()->Pixels(1, 1), clBlack);
+  EXPECT_EQ(b.Canvas()->Pixels(2, 2), clWhite);
+  // Scaled: a 1x1 source over 2x2.
+  b.Canvas()->SetCopyMode(cmSrcCopy);
+  b.Canvas()->CopyRect(TRect{2, 2, 4, 4}, a.Canvas(), TRect{1, 1, 2, 2});
+  EXPECT_EQ(b.Canvas()->Pixels(3, 3), clRed);
+}
+
 TEST(Canvas, BrushCopyReplacesOneColourByTheBrush) {
   TBitmap src;
   src.SetPixelFormat(pf24bit);

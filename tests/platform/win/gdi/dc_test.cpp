@@ -174,6 +174,22 @@ TEST(Dc, BitBltSameFormatCopiesBytesAndInvertXors) {
   EXPECT_EQ(GetPixel(b.dc, 1, 0), 0u);
 }
 
+TEST(Dc, GetObjectDescribesABitmap) {
+  const HBITMAP h = CreateDibBitmap(7, 3, 24);
+  BITMAP bm;
+  EXPECT_EQ(GetObjectA(h, sizeof bm, nullptr), static_cast<int32_t>(sizeof bm));
+  ASSERT_EQ(GetObjectA(h, sizeof bm, &bm), static_cast<int32_t>(sizeof bm));
+  EXPECT_EQ(bm.bmWidth, 7);
+  EXPECT_EQ(bm.bmHeight, 3);
+  EXPECT_EQ(bm.bmWidthBytes, 24);
+  EXPECT_EQ(bm.bmBitsPixel, 24);
+  EXPECT_EQ(GetObjectA(h, 4, &bm), 0);
+  DeleteObject(h);
+  EXPECT_EQ(GetObjectA(h, sizeof bm, &bm), 0);
+  EXPECT_EQ(CreateDibBitmap(4, 4, 7), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
 TEST(Dc, ClipRegionLimitsPainting) {
   Surface s(6, 6);
   const HRGN clip = CreateRectRgn(2, 2, 4, 4);
@@ -263,6 +279,18 @@ TEST(Text, ExtentsAreSumsOfIntegerAdvances) {
   EXPECT_EQ(tm.tmHeight, a.cy);
   SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
+}
+
+TEST(Text, CalcRectMeasuresWithoutDrawing) {
+  Surface s(50, 50);
+  TRect r{5, 5, 5, 5};
+  rtl::TSize one;
+  GetTextExtentPoint32A(s.dc, "ab", 2, &one);
+  EXPECT_EQ(DrawTextA(s.dc, "ab\r\nabab", -1, &r, DT_CALCRECT), 2 * one.cy);
+  EXPECT_EQ(r.Right - r.Left, 2 * one.cx);
+  EXPECT_EQ(r.Bottom - r.Top, 2 * one.cy);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 50; ++x) ASSERT_EQ(GetPixel(s.dc, x, y), 0xFFFFFFu);
 }
 
 TEST(Text, AMissingFaceGetsASubstitute) {

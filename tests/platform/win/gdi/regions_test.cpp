@@ -91,6 +91,19 @@ TEST(Regions, RegionDataHasTheHeaderThenTheRectangles) {
   DeleteObject(b);
 }
 
+TEST(Regions, OffsetMovesEveryRectangle) {
+  const HRGN a = CreateRectRgn(0, 0, 4, 4), b = CreateRectRgn(2, 2, 6, 6);
+  CombineRgn(a, a, b, RGN_OR);
+  EXPECT_EQ(OffsetRgn(a, 10, -2), COMPLEXREGION);
+  TRect box;
+  GetRgnBox(a, box);
+  EXPECT_EQ(box, (TRect{10, -2, 16, 4}));
+  EXPECT_TRUE(PtInRegion(a, 15, 3));
+  EXPECT_FALSE(PtInRegion(a, 15, -2));
+  DeleteObject(a);
+  DeleteObject(b);
+}
+
 TEST(Regions, BadHandlesFailAndDeletedRegionsAreGone) {
   const int64_t before = LiveHandleCount(hkRegion);
   const HRGN a = CreateRectRgn(0, 0, 1, 1);
