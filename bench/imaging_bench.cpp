@@ -61,7 +61,8 @@ void BM_ScanLineCopyBmpBit24(benchmark::State& State) {
         // The same rows copied into a fresh buffer of the same size.
         std::vector<uint8_t> out(static_cast<size_t>(src->RowStride()) * kH);
         for (int32_t y = 0; y < kH; ++y)
-          std::memcpy(&out[static_cast<size_t>(kH - 1 - y) * src->RowStride()], src->ScanLine(y), kW * 3);
+          std::memcpy(&out[static_cast<size_t>(kH - 1 - y) * src->RowStride()], src->ScanLine(y),
+                      kW * 3);
         return out[0];
       });
 }
@@ -132,7 +133,8 @@ void BM_CompareBmpIdentical(benchmark::State& State) {
       State, [&] { return kf::CompareBmp(a.get(), b.get(), area, vcl::pf24bit).Right; },
       [&] {
         int n = 0;
-        for (int32_t y = 0; y < kH; ++y) n += std::memcmp(a->ScanLine(y), b->ScanLine(y), kW * 3) != 0;
+        for (int32_t y = 0; y < kH; ++y)
+          n += std::memcmp(a->ScanLine(y), b->ScanLine(y), kW * 3) != 0;
         return n;
       });
 }
@@ -140,7 +142,9 @@ void BM_CompareBmpIdentical(benchmark::State& State) {
 // The splitting as first described, recursive and rescanning each half, over 24-bit rows.
 struct Recursive {
   std::vector<const uint8_t*> r1, r2;
-  bool Diff(int32_t X, int32_t Y) const { return std::memcmp(r1[Y] + 3 * X, r2[Y] + 3 * X, 3) != 0; }
+  bool Diff(int32_t X, int32_t Y) const {
+    return std::memcmp(r1[Y] + 3 * X, r2[Y] + 3 * X, 3) != 0;
+  }
   TRect Bounds(const TRect& A) const {
     TRect r{A.Right, A.Bottom, A.Left, A.Top};
     for (int32_t y = A.Top; y < A.Bottom; ++y) {
@@ -182,7 +186,8 @@ void CompareMul(benchmark::State& State, const std::function<void(vcl::TBitmap*)
   auto b = Make(kW, kH, vcl::pf24bit);
   Mark(b.get());
   Recursive rec;
-  for (int32_t y = 0; y < kH; ++y) rec.r1.push_back(a->ScanLine(y)), rec.r2.push_back(b->ScanLine(y));
+  for (int32_t y = 0; y < kH; ++y)
+    rec.r1.push_back(a->ScanLine(y)), rec.r2.push_back(b->ScanLine(y));
   const TRect area{0, 0, kW, kH};
   size_t count = 0;
   zuv::bench::Compare(
@@ -221,7 +226,8 @@ void BM_CompareBmpMulCheckerboard(benchmark::State& State) {
 void BM_CompareBmpMulSparse(benchmark::State& State) {
   CompareMul(State, [](vcl::TBitmap* B) {
     std::mt19937 rng(9);
-    for (int i = 0; i < 2000; ++i) Set(B, static_cast<int32_t>(rng() % kW), static_cast<int32_t>(rng() % kH));
+    for (int i = 0; i < 2000; ++i)
+      Set(B, static_cast<int32_t>(rng() % kW), static_cast<int32_t>(rng() % kH));
   });
 }
 
@@ -236,6 +242,12 @@ BENCHMARK(BM_ScanLineFillBmpBit1Block)->UseManualTime()->Unit(benchmark::kMicros
 BENCHMARK(BM_TransparentBltBmp24Block)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CompareBmpIdentical)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareBmpMulStaircase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CompareBmpMulAlternateRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_CompareBmpMulCheckerboard)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CompareBmpMulAlternateRows)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_CompareBmpMulCheckerboard)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_CompareBmpMulSparse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,8 +1,9 @@
 // The rectangular region helpers of the rectangle toolkit.
+#include "zuvedazaro/platform/win/gdi/regions.h"
+
 #include <gtest/gtest.h>
 
 #include "zuvedazaro/geometry/rects.h"
-#include "zuvedazaro/platform/win/gdi/regions.h"
 
 namespace zuv::kelfunction {
 namespace {

@@ -11,10 +11,10 @@ namespace zuv::kelfunction {
 namespace {
 
 using rtl::TPoint;
+using vcl::pf16bit;
 using vcl::pf1bit;
 using vcl::pf24bit;
 using vcl::pf8bit;
-using vcl::pf16bit;
 
 std::unique_ptr<TBitmap> Make(int32_t W, int32_t H, vcl::TPixelFormat F = pf24bit) {
   auto b = std::make_unique<TBitmap>();
@@ -49,7 +49,8 @@ TEST(CompareBmp, BoundingRectangleOfTheDifferences) {
     EXPECT_EQ(CompareBmp(p.a.get(), p.b.get(), kAll, pf24bit), c.want);
   }
   Pair p({{5, 7}});
-  EXPECT_EQ(CompareBmp(p.a.get(), p.b.get(), TRect{0, 0, 5, 10}, pf24bit), TRect{});  // outside Area
+  EXPECT_EQ(CompareBmp(p.a.get(), p.b.get(), TRect{0, 0, 5, 10}, pf24bit),
+            TRect{});  // outside Area
 }
 
 TEST(CompareBmpMul, CutsAtFreeRowsThenColumns) {
@@ -87,7 +88,9 @@ TEST(CompareBmpMul, AStaircaseOfThousandsOfCutsNeedsNoDeepStack) {
 }
 
 // The splitting as first described: recursive, rescanning each half (the reference).
-bool Differs(TBitmap* A, TBitmap* B, int X, int Y) { return A->Canvas()->Pixels(X, Y) != B->Canvas()->Pixels(X, Y); }
+bool Differs(TBitmap* A, TBitmap* B, int X, int Y) {
+  return A->Canvas()->Pixels(X, Y) != B->Canvas()->Pixels(X, Y);
+}
 TRect RefBounds(TBitmap* A, TBitmap* B, const TRect& R) {
   TRect r{R.Right, R.Bottom, R.Left, R.Top};
   for (int y = R.Top; y < R.Bottom; ++y)
@@ -155,15 +158,18 @@ TEST(CompareBmp, AreaOutsideEitherBitmapIsARangeError) {
 
 TEST(CompareBmp, EveryFormatComparesWholePixels) {
   // Pixel 9 of a 1-bit row is in the second byte; in 32 bits only the fourth byte differs.
-  for (const auto f : {pf1bit, vcl::pf4bit, pf8bit, vcl::pf15bit, vcl::pf16bit, pf24bit, vcl::pf32bit, vcl::pfDevice}) {
+  for (const auto f : {pf1bit, vcl::pf4bit, pf8bit, vcl::pf15bit, vcl::pf16bit, pf24bit,
+                       vcl::pf32bit, vcl::pfDevice}) {
     auto a = Make(12, 3, f), b = Make(12, 3, f);
     b->Canvas()->SetPixels(9, 1, vcl::clBlack);
-    EXPECT_EQ(CompareBmp(a.get(), b.get(), TRect{0, 0, 12, 3}, f), (TRect{9, 1, 10, 2})) << vcl::PixelFormatName(f);
+    EXPECT_EQ(CompareBmp(a.get(), b.get(), TRect{0, 0, 12, 3}, f), (TRect{9, 1, 10, 2}))
+        << vcl::PixelFormatName(f);
   }
   auto a = Make(4, 1, vcl::pf32bit), b = Make(4, 1, vcl::pf32bit);
   b->ScanLine(0)[2 * 4 + 3] = 0x80;  // alpha of pixel 2
   EXPECT_EQ(CompareBmp(a.get(), b.get(), TRect{0, 0, 4, 1}, vcl::pf32bit), (TRect{2, 0, 3, 1}));
-  EXPECT_THROW(CompareBmp(a.get(), b.get(), TRect{0, 0, 4, 1}, vcl::pfCustom), rtl::EInvalidGraphicOperation);
+  EXPECT_THROW(CompareBmp(a.get(), b.get(), TRect{0, 0, 4, 1}, vcl::pfCustom),
+               rtl::EInvalidGraphicOperation);
 }
 
 TEST(CompareBmp, ConvertsBothBitmapsInPlace) {
@@ -191,7 +197,8 @@ TEST(RowComparison, SameColorAndFirstDiffColor) {
   EXPECT_THROW(SameColor(r1, r2, 3, 0, pf24bit), rtl::ERangeError);
   EXPECT_THROW(FirstDiffColor(r1, r2, 0, 9, pf8bit), rtl::ERangeError);
   EXPECT_THROW(FirstDiffColor(r1, r2, -1, 2, pf8bit), rtl::ERangeError);
-  EXPECT_THROW(SameColor(r1, std::span<const uint8_t>(r2).first(4), 2, 2, pf16bit), rtl::ERangeError);
+  EXPECT_THROW(SameColor(r1, std::span<const uint8_t>(r2).first(4), 2, 2, pf16bit),
+               rtl::ERangeError);
 }
 
 }  // namespace

@@ -13,12 +13,12 @@
 namespace zuv::kelfunction {
 namespace {
 
+using vcl::clBlack;
+using vcl::clBlue;
+using vcl::clRed;
+using vcl::clWhite;
 using vcl::pf1bit;
 using vcl::pf24bit;
-using vcl::clWhite;
-using vcl::clRed;
-using vcl::clBlue;
-using vcl::clBlack;
 
 std::unique_ptr<TBitmap> Make(int32_t W, int32_t H, vcl::TPixelFormat F) {
   auto b = std::make_unique<TBitmap>();
@@ -112,8 +112,12 @@ TEST(BmpBitBlt1, RasterOperationsCombineTheBlock) {
   struct Case {
     uint32_t rop;
     uint8_t want;  // dest 1100.... combined with src 1010....
-  } cases[] = {{win::SRCCOPY, 0xA0}, {win::SRCPAINT, 0xE0}, {win::SRCAND, 0x80},
-               {win::SRCINVERT, 0x60}, {0, 0xA0}, {win::NOTSRCCOPY, 0xA0}};
+  } cases[] = {{win::SRCCOPY, 0xA0},
+               {win::SRCPAINT, 0xE0},
+               {win::SRCAND, 0x80},
+               {win::SRCINVERT, 0x60},
+               {0, 0xA0},
+               {win::NOTSRCCOPY, 0xA0}};
   for (const Case& c : cases) {
     auto d = Make(8, 1, pf1bit);
     auto s = Make(8, 1, pf1bit);
@@ -188,7 +192,8 @@ TEST(BitPlanes, ExtractGrowsAPlaneThatIsTooSmallAndFillRefusesOne) {
   TDynamicByteArray2 short_rows(3, TDynamicByteArray(10, 1));
   short_rows[1].resize(9);
   EXPECT_THROW(FillBmpBit1(b.get(), short_rows), rtl::ERangeError);
-  EXPECT_THROW(FillBmpBit1(b.get(), TDynamicByteArray2(2, TDynamicByteArray(10, 1))), rtl::ERangeError);
+  EXPECT_THROW(FillBmpBit1(b.get(), TDynamicByteArray2(2, TDynamicByteArray(10, 1))),
+               rtl::ERangeError);
   EXPECT_EQ(b->ScanLine(0)[0], 0x5A);  // nothing written
   // Values other than 0 and 1 add up, kept to 8 bits.
   TDynamicByteArray2 odd(3, TDynamicByteArray(10, 0));
@@ -240,13 +245,15 @@ TEST(MakeBitmapCopy, IsByteExactForEveryFormat) {
       for (int x = 0; x < 6; ++x) src->Bits()->SetValue(x, y, static_cast<uint32_t>(x * 5 + y * 7));
     if (f == vcl::pf8bit) {  // a palette of its own, unlike the fixed one
       std::vector<win::RGBQUAD> pal(256);
-      for (int i = 0; i < 256; ++i) pal[i] = {static_cast<uint8_t>(i), 0, static_cast<uint8_t>(255 - i), 0};
+      for (int i = 0; i < 256; ++i)
+        pal[i] = {static_cast<uint8_t>(i), 0, static_cast<uint8_t>(255 - i), 0};
       src->Bits()->SetPalette(pal);
     }
     auto copy = MakeBitmapCopy(src.get());
     EXPECT_EQ(copy->PixelFormat(), f);
     for (int y = 0; y < 3; ++y)
-      EXPECT_EQ(std::memcmp(copy->ScanLine(y), src->ScanLine(y), src->RowStride()), 0) << vcl::PixelFormatName(f);
+      EXPECT_EQ(std::memcmp(copy->ScanLine(y), src->ScanLine(y), src->RowStride()), 0)
+          << vcl::PixelFormatName(f);
   }
 }
 
@@ -289,7 +296,8 @@ TEST(GetBmpDefTransparentColor, IsTheBottomLeftPixelFromEverySource) {
 
   test::TempDrive drive;
   drive.Put("red.bmp", vcl::EncodeBmp(*b->Bits()));
-  const int64_t bitmaps = win::LiveHandleCount(win::hkBitmap), dcs = win::LiveHandleCount(win::hkDC);
+  const int64_t bitmaps = win::LiveHandleCount(win::hkBitmap),
+                dcs = win::LiveHandleCount(win::hkDC);
   EXPECT_EQ(GetBmpDefTransparentColor("C:\\red.bmp"), 0x000000FF);
   EXPECT_THROW(GetBmpDefTransparentColor("C:\\missing.bmp"), rtl::EFOpenError);
   drive.Put("bad.bmp", "BM not a bitmap at all");
@@ -304,7 +312,8 @@ TEST(GetBmpDefTransparentColor, IsTheBottomLeftPixelFromEverySource) {
 }
 
 TEST(Screen, CaptureAndPixelReads) {
-  const int32_t w = win::GetSystemMetrics(win::SM_CXSCREEN), h = win::GetSystemMetrics(win::SM_CYSCREEN);
+  const int32_t w = win::GetSystemMetrics(win::SM_CXSCREEN),
+                h = win::GetSystemMetrics(win::SM_CYSCREEN);
   {
     const win::HDC s = win::GetDC(0);
     win::SetPixel(s, 5, 6, clRed);

@@ -18,8 +18,8 @@ using zuv::test::RunCli;
 fs::path Dir() { return zuv::test::Sandbox::Root(); }
 
 // A 10 x 10 white 24-bit bitmap file with the given pixels red.
-fs::path Write(const std::string& Name, std::initializer_list<zuv::rtl::TPoint> Red,
-               int W = 10, int H = 10) {
+fs::path Write(const std::string& Name, std::initializer_list<zuv::rtl::TPoint> Red, int W = 10,
+               int H = 10) {
   zuv::vcl::TBitmap b;
   b.SetPixelFormat(zuv::vcl::pf24bit);
   b.SetSize(W, H);

@@ -63,7 +63,8 @@ void DotLine(TCanvas* Canvas, const TPoint& P1, const TPoint& P2, TColor Color1,
       i_to = std::min<int64_t>(n, FloorDiv(s - Len1 + m, period) + 2);
     }
   }
-  for (int64_t i = i_from; i < i_to; ++i) dash(s + d * (period * i + Len1), s + d * period * (i + 1));
+  for (int64_t i = i_from; i < i_to; ++i)
+    dash(s + d * (period * i + Len1), s + d * period * (i + 1));
   if (tail != 0) dash(s + d * (period * n + Len1), e);
 }
 
@@ -81,7 +82,9 @@ void DrawCropRect(TCanvas* Canvas, const TRect& R) {
 }
 
 void DrawDragRect(TCanvas* Canvas, const TRect& R, int32_t HandleSize, bool WithMiddle) {
-  auto handle = [&](int32_t X, int32_t Y) { Canvas->Rectangle(Point2Rect(TPoint{X, Y}, HandleSize)); };
+  auto handle = [&](int32_t X, int32_t Y) {
+    Canvas->Rectangle(Point2Rect(TPoint{X, Y}, HandleSize));
+  };
   if (WithMiddle) {
     const int32_t mx = R.Left + (R.Right - R.Left) / 2, my = R.Top + (R.Bottom - R.Top) / 2;
     handle(mx, R.Top);

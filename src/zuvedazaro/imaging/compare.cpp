@@ -39,8 +39,10 @@ uint32_t PixelValue(const uint8_t* Row, int64_t X, uint32_t Bpp) {
 
 bool Same(const uint8_t* A, const uint8_t* B, int64_t X, uint32_t Bpp) {
   switch (Bpp) {
-    case 8: return A[X] == B[X];
-    case 16: return A[2 * X] == B[2 * X] && A[2 * X + 1] == B[2 * X + 1];
+    case 8:
+      return A[X] == B[X];
+    case 16:
+      return A[2 * X] == B[2 * X] && A[2 * X + 1] == B[2 * X + 1];
     case 24: {
       const uint8_t *a = A + 3 * X, *b = B + 3 * X;
       return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
@@ -51,7 +53,8 @@ bool Same(const uint8_t* A, const uint8_t* B, int64_t X, uint32_t Bpp) {
       std::memcpy(&b, B + 4 * X, 4);
       return a == b;
     }
-    default: return PixelValue(A, X, Bpp) == PixelValue(B, X, Bpp);
+    default:
+      return PixelValue(A, X, Bpp) == PixelValue(B, X, Bpp);
   }
 }
 
@@ -128,7 +131,8 @@ class DiffCounts {
   }
   uint32_t Col(int64_t X, int64_t Y0, int64_t Y1) const {
     const size_t x = static_cast<size_t>(X - left_);
-    return cols_[static_cast<size_t>(Y1 - top_) * w_ + x] - cols_[static_cast<size_t>(Y0 - top_) * w_ + x];
+    return cols_[static_cast<size_t>(Y1 - top_) * w_ + x] -
+           cols_[static_cast<size_t>(Y0 - top_) * w_ + x];
   }
   // The bounding rectangle of the differences in R, (0, 0, 0, 0) when none.
   TRect Bounds(const TRect& R) const {
@@ -183,8 +187,9 @@ bool SameColor(std::span<const uint8_t> Row1, std::span<const uint8_t> Row2, int
   const uint32_t bpp = BitsPerPixel(PixelFormat);
   CheckInRow(Row1, X1, bpp);
   CheckInRow(Row2, X2, bpp);
-  if (bpp >= 8) return std::memcmp(Row1.data() + static_cast<size_t>(X1) * (bpp / 8),
-                                   Row2.data() + static_cast<size_t>(X2) * (bpp / 8), bpp / 8) == 0;
+  if (bpp >= 8)
+    return std::memcmp(Row1.data() + static_cast<size_t>(X1) * (bpp / 8),
+                       Row2.data() + static_cast<size_t>(X2) * (bpp / 8), bpp / 8) == 0;
   return PixelValue(Row1.data(), X1, bpp) == PixelValue(Row2.data(), X2, bpp);
 }
 
@@ -220,8 +225,8 @@ TRectList CompareBmpMul(TBitmap* Bitmap1, TBitmap* Bitmap2, const TRect& Area,
   // first difference of each row and column tells that without counting everything.
   bool can_cut = false;
   for (int32_t y = first.Top + 1; y <= first.Bottom - 2 && !can_cut; ++y) {
-    can_cut = FirstDiffUp(Bitmap1->ScanLine(y), Bitmap2->ScanLine(y), first.Left, first.Right, bpp) >=
-              first.Right;
+    can_cut = FirstDiffUp(Bitmap1->ScanLine(y), Bitmap2->ScanLine(y), first.Left, first.Right,
+                          bpp) >= first.Right;
   }
   for (int32_t x = first.Left + 1; x <= first.Right - 2 && !can_cut; ++x) {
     int32_t y = first.Top;

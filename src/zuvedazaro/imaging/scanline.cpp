@@ -19,9 +19,8 @@ using vcl::TPixelFormat;
 void Need(TBitmap* B, TPixelFormat Format, const char* Fn) {
   if (!B) throw rtl::EInvalidGraphicOperation(std::string(Fn) + ": no bitmap");
   if (B->PixelFormat() != Format) {
-    throw rtl::EInvalidGraphicOperation(std::string(Fn) + " needs " +
-                                        vcl::PixelFormatName(Format) + " bitmaps, not " +
-                                        vcl::PixelFormatName(B->PixelFormat()));
+    throw rtl::EInvalidGraphicOperation(std::string(Fn) + " needs " + vcl::PixelFormatName(Format) +
+                                        " bitmaps, not " + vcl::PixelFormatName(B->PixelFormat()));
   }
 }
 
@@ -151,10 +150,18 @@ void BmpBitBlt1(TBitmap* Dest, int32_t X, int32_t Y, int32_t Width, int32_t Heig
         const bool d = Bit(row, b.x + j);
         bool v;
         switch (Rop) {
-          case win::SRCPAINT: v = d || s[j]; break;
-          case win::SRCAND: v = d && s[j]; break;
-          case win::SRCINVERT: v = d != (s[j] != 0); break;
-          default: v = s[j] != 0; break;
+          case win::SRCPAINT:
+            v = d || s[j];
+            break;
+          case win::SRCAND:
+            v = d && s[j];
+            break;
+          case win::SRCINVERT:
+            v = d != (s[j] != 0);
+            break;
+          default:
+            v = s[j] != 0;
+            break;
         }
         SetBit(row, b.x + j, v);
       }
@@ -187,7 +194,8 @@ std::unique_ptr<TBitmap> ScanLineCopyBmpBit24(TBitmap* Src) {
   Need(Src, vcl::pf24bit, "ScanLineCopyBmpBit24");
   auto out = RawBitmap(Src->Width(), Src->Height(), 24);
   const size_t bytes = static_cast<size_t>(Src->Width()) * 3;
-  for (int32_t y = 0; y < Src->Height() && bytes > 0; ++y) std::memcpy(out->ScanLine(y), Src->ScanLine(y), bytes);
+  for (int32_t y = 0; y < Src->Height() && bytes > 0; ++y)
+    std::memcpy(out->ScanLine(y), Src->ScanLine(y), bytes);
   return out;
 }
 
@@ -195,7 +203,8 @@ std::unique_ptr<TBitmap> ScanLineCopyBmpBit1(TBitmap* Src) {
   Need(Src, vcl::pf1bit, "ScanLineCopyBmpBit1");
   auto out = RawBitmap(Src->Width(), Src->Height(), 1);
   const size_t bytes = (static_cast<size_t>(Src->Width()) + 7) / 8;
-  for (int32_t y = 0; y < Src->Height() && bytes > 0; ++y) std::memcpy(out->ScanLine(y), Src->ScanLine(y), bytes);
+  for (int32_t y = 0; y < Src->Height() && bytes > 0; ++y)
+    std::memcpy(out->ScanLine(y), Src->ScanLine(y), bytes);
   return out;
 }
 
@@ -250,7 +259,8 @@ void FillBmpBit1(TBitmap* Bitmap, const TDynamicByteArray2& Plane) {
     const uint8_t* p = Plane[y].data();
     for (int32_t b = 0; b < (w + 7) / 8; ++b) {
       uint32_t sum = 0;
-      for (int32_t k = 0; k < 8 && 8 * b + k < w; ++k) sum += static_cast<uint32_t>(p[8 * b + k]) << (7 - k);
+      for (int32_t k = 0; k < 8 && 8 * b + k < w; ++k)
+        sum += static_cast<uint32_t>(p[8 * b + k]) << (7 - k);
       bits[b] = static_cast<uint8_t>(sum);
     }
   }
@@ -259,7 +269,8 @@ void FillBmpBit1(TBitmap* Bitmap, const TDynamicByteArray2& Plane) {
 void ScanLineFillBmpBit1(TBitmap* Bitmap, bool Value) {
   Need(Bitmap, vcl::pf1bit, "ScanLineFillBmpBit1");
   const size_t bytes = (static_cast<size_t>(Bitmap->Width()) + 7) / 8;
-  for (int32_t y = 0; y < Bitmap->Height() && bytes > 0; ++y) std::memset(Bitmap->ScanLine(y), Value ? 0xFF : 0, bytes);
+  for (int32_t y = 0; y < Bitmap->Height() && bytes > 0; ++y)
+    std::memset(Bitmap->ScanLine(y), Value ? 0xFF : 0, bytes);
 }
 
 void ScanLineFillBmpBit1(TBitmap* Bitmap, const TRect& Rect, bool Value) {

@@ -101,7 +101,8 @@ TEST(BmpInterop, PilReadsWhatTBitmapWrites) {
     ASSERT_EQ(px.size(), static_cast<size_t>(kW * kH)) << PixelFormatName(f) << " " << head;
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)
-        EXPECT_EQ(px[y * kW + x], Hex(b.Canvas()->Pixels(x, y))) << PixelFormatName(f) << " " << x << "," << y;
+        EXPECT_EQ(px[y * kW + x], Hex(b.Canvas()->Pixels(x, y)))
+            << PixelFormatName(f) << " " << x << "," << y;
   }
 }
 
@@ -109,7 +110,8 @@ TEST(BmpInterop, TBitmapReadsWhatPilWrites) {
   const std::string script =
       "import sys\nfrom PIL import Image\nw, h = 7, 5\n"
       "rgb = Image.new('RGB', (w, h))\n"
-      "rgb.putdata([((x*40)&255, (y*60)&255, ((x+y)*20)&255) for y in range(h) for x in range(w)])\n"
+      "rgb.putdata([((x*40)&255, (y*60)&255, ((x+y)*20)&255) for y in range(h) for x in "
+      "range(w)])\n"
       "d = sys.argv[1]\n"
       "rgb.save(d + '/pil24.bmp')\n"
       "rgb.convert('RGBA').save(d + '/pil32.bmp')\n"
@@ -127,7 +129,8 @@ TEST(BmpInterop, TBitmapReadsWhatPilWrites) {
     ASSERT_EQ(b.Width(), kW) << name;
     ASSERT_EQ(px.size(), static_cast<size_t>(kW * kH)) << name;
     for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) EXPECT_EQ(Hex(b.Canvas()->Pixels(x, y)), px[y * kW + x]) << name << " " << x << "," << y;
+      for (int x = 0; x < kW; ++x)
+        EXPECT_EQ(Hex(b.Canvas()->Pixels(x, y)), px[y * kW + x]) << name << " " << x << "," << y;
   }
 }
 
@@ -154,8 +157,9 @@ TEST(BmpInterop, TBitmapReadsWhatImageMagickWrites) {
     std::string prefix;
     if (opts == "BMP3:") prefix = "BMP3:", opts.clear();
     int status = -1;
-    Shell("/usr/bin/convert " + (Dir() / "in.ppm").string() + " " + opts + " " + prefix + out.string(),
-        status);
+    Shell("/usr/bin/convert " + (Dir() / "in.ppm").string() + " " + opts + " " + prefix +
+              out.string(),
+          status);
     ASSERT_EQ(status, 0) << "ImageMagick's convert must be installed (scripts/deps.sh)";
     const std::string data = test::ReadHostFile(out);
     const TBmpInfo info = ReadBmpInfo(reinterpret_cast<const uint8_t*>(data.data()), data.size());

@@ -58,7 +58,8 @@ TEST(BmpCodec, BottomUpAndTopDownRowsLandTheSameWay) {
   const std::string bottom_up = std::string("\x00\xFF\x00\xFF\xFF\xFF\x00\x00", 8) +
                                 std::string("\x00\x00\xFF\xFF\x00\x00\x00\x00", 8);
   const std::string top_down = bottom_up.substr(8) + bottom_up.substr(0, 8);
-  for (const auto& f : {Bmp(2, 2, 24, BI_RGB, "", bottom_up), Bmp(2, -2, 24, BI_RGB, "", top_down)}) {
+  for (const auto& f :
+       {Bmp(2, 2, 24, BI_RGB, "", bottom_up), Bmp(2, -2, 24, BI_RGB, "", top_down)}) {
     const auto d = Decode(f);
     ASSERT_EQ(d->Bpp(), 24);
     EXPECT_EQ(d->Pixel(0, 0), 0x0000FF);
@@ -121,7 +122,8 @@ TEST(BmpCodec, Rle8RunsDeltasAndAbsoluteBlocks) {
   // absolute block of 3 (2, 3, 2) padded; end of bitmap. Row 1 is untouched (index 0).
   const std::string rle = std::string("\x03\x01\x00\x00", 4) + std::string("\x00\x02\x01\x01", 4) +
                           std::string("\x00\x03\x02\x03\x02\x00", 6) + std::string("\x00\x01", 2);
-  const auto d = Decode(Bmp(4, 3, 8, BI_RLE8, Palette({0, 0xFF0000, 0x00FF00, 0x0000FF}), rle, 40, 4));
+  const auto d =
+      Decode(Bmp(4, 3, 8, BI_RLE8, Palette({0, 0xFF0000, 0x00FF00, 0x0000FF}), rle, 40, 4));
   ASSERT_EQ(d->Bpp(), 8);
   EXPECT_EQ(d->Value(0, 2), 1u);
   EXPECT_EQ(d->Value(2, 2), 1u);
@@ -166,15 +168,19 @@ TEST(BmpCodec, BadFilesGiveAClearError) {
       {"huge claimed size", with(18, std::string("\xFF\xFF\x00\x00", 4))},
       {"top-down RLE", Bmp(2, -2, 8, BI_RLE8, Palette({0}), std::string("\x00\x01", 2), 40, 1)},
       {"RLE without end", Bmp(2, 2, 8, BI_RLE8, Palette({0}), std::string("\x02\x00", 2), 40, 1)},
-      {"RLE block past the data", Bmp(8, 1, 8, BI_RLE8, Palette({0}), std::string("\x00\x08\x01", 3), 40, 1)},
-      {"overlapping masks", Bmp(1, 1, 16, BI_BITFIELDS, std::string("\xFF\x00\x00\x00\x0F\x00\x00\x00\x00\x01\x00\x00", 12), std::string(4, '\0'))},
+      {"RLE block past the data",
+       Bmp(8, 1, 8, BI_RLE8, Palette({0}), std::string("\x00\x08\x01", 3), 40, 1)},
+      {"overlapping masks", Bmp(1, 1, 16, BI_BITFIELDS,
+                                std::string("\xFF\x00\x00\x00\x0F\x00\x00\x00\x00\x01\x00\x00", 12),
+                                std::string(4, '\0'))},
   };
   for (const Case& c : cases) {
     try {
       Decode(c.data);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const rtl::EInvalidGraphic& e) {
-      EXPECT_NE(std::string(e.what()).find("Bitmap image is not valid"), std::string::npos) << c.name;
+      EXPECT_NE(std::string(e.what()).find("Bitmap image is not valid"), std::string::npos)
+          << c.name;
     } catch (const rtl::EOutOfMemory&) {
       EXPECT_STREQ(c.name, "huge claimed size");
     }
@@ -193,7 +199,8 @@ TEST(BmpCodec, EncodeThenDecodeKeepsEveryFormat) {
   for (const uint16_t bpp : {1, 4, 8, 16, 24, 32}) {
     win::Dib d(5, 3, bpp);
     for (int y = 0; y < 3; ++y)
-      for (int x = 0; x < 5; ++x) d.SetValue(x, y, static_cast<uint32_t>((x * 7 + y * 3) % (bpp == 1 ? 2 : 13)));
+      for (int x = 0; x < 5; ++x)
+        d.SetValue(x, y, static_cast<uint32_t>((x * 7 + y * 3) % (bpp == 1 ? 2 : 13)));
     const std::string f = EncodeBmp(d);
     const TBmpInfo info = ReadBmpInfo(reinterpret_cast<const uint8_t*>(f.data()), f.size());
     EXPECT_EQ(info.BitCount, bpp);
@@ -201,7 +208,8 @@ TEST(BmpCodec, EncodeThenDecodeKeepsEveryFormat) {
     const auto back = Decode(f);
     ASSERT_EQ(back->Bpp(), bpp);
     for (int y = 0; y < 3; ++y)
-      for (int x = 0; x < 5; ++x) EXPECT_EQ(back->Value(x, y), d.Value(x, y)) << bpp << " " << x << "," << y;
+      for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(back->Value(x, y), d.Value(x, y)) << bpp << " " << x << "," << y;
   }
 }
 

@@ -233,7 +233,8 @@ TEST(Canvas, BrushCopyReplacesOneColourByTheBrush) {
 }
 
 TEST(Canvas, EveryHandleGoesWithTheBitmap) {
-  const win::THandleKind kinds[] = {win::hkBitmap, win::hkDC, win::hkPen, win::hkBrush, win::hkFont};
+  const win::THandleKind kinds[] = {win::hkBitmap, win::hkDC, win::hkPen, win::hkBrush,
+                                    win::hkFont};
   int64_t before[5];
   for (int i = 0; i < 5; ++i) before[i] = win::LiveHandleCount(kinds[i]);
   {

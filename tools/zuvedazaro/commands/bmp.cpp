@@ -22,7 +22,8 @@ namespace rtl = zuv::rtl;
 namespace vcl = zuv::vcl;
 
 // The file's bytes in a memory stream at position 0; false with Error set.
-bool ReadStream(std::string_view Name, std::string& Data, rtl::TMemoryStream& S, std::string& Error) {
+bool ReadStream(std::string_view Name, std::string& Data, rtl::TMemoryStream& S,
+                std::string& Error) {
   if (!ReadAllInput(Name, Data, Error)) return false;
   if (Data.size() > INT32_MAX) {
     Error = std::string(Name) + ": too large for a bitmap file";
@@ -87,21 +88,31 @@ int Diff(const std::vector<std::string_view>& Args) {
 
 const char* CompressionName(uint32_t C) {
   switch (C) {
-    case vcl::BI_RGB: return "none";
-    case vcl::BI_RLE8: return "RLE8";
-    case vcl::BI_RLE4: return "RLE4";
-    case vcl::BI_BITFIELDS: return "bit fields";
-    default: return "alpha bit fields";
+    case vcl::BI_RGB:
+      return "none";
+    case vcl::BI_RLE8:
+      return "RLE8";
+    case vcl::BI_RLE4:
+      return "RLE4";
+    case vcl::BI_BITFIELDS:
+      return "bit fields";
+    default:
+      return "alpha bit fields";
   }
 }
 
 const char* HeaderName(uint32_t Size) {
   switch (Size) {
-    case 12: return "core";
-    case 40: return "info";
-    case 108: return "V4";
-    case 124: return "V5";
-    default: return "info (extended)";
+    case 12:
+      return "core";
+    case 40:
+      return "info";
+    case 108:
+      return "V4";
+    case 124:
+      return "V5";
+    default:
+      return "info (extended)";
   }
 }
 
@@ -118,8 +129,7 @@ int Info(const std::vector<std::string_view>& Args) {
     std::snprintf(colour, sizeof colour, "$%08X", static_cast<unsigned>(transparent));
     std::cout << "size: " << info.Width << "x" << info.Height << "\n"
               << "bits per pixel: " << info.BitCount << "\n"
-              << "header: " << HeaderName(info.HeaderSize) << " (" << info.HeaderSize
-              << " bytes)\n"
+              << "header: " << HeaderName(info.HeaderSize) << " (" << info.HeaderSize << " bytes)\n"
               << "compression: " << CompressionName(info.Compression) << "\n"
               << "rows: " << (info.TopDown ? "top-down" : "bottom-up") << "\n";
     if (info.BitCount <= 8) std::cout << "palette: " << info.PaletteSize << " colours\n";

@@ -43,8 +43,8 @@ bool Draw(zuv::cli::TourContext& Ctx, const std::string& Work) {
   kf::TextCenter(c, rtl::TRect{40, 32, 80, 48}, "crop");
   out << "  on a 120x80 bitmap: crop marks (10, 10, 110, 70), drag handles, a red and blue dashed"
          " line, a rounded rectangle with centred text\n";
-  out << "  pixel (10, 10) " << (c->Pixels(10, 10) == vcl::clBlack ? "black" : "?")
-      << ", (14, 10) " << (c->Pixels(14, 10) == vcl::clWhite ? "white" : "?")
+  out << "  pixel (10, 10) " << (c->Pixels(10, 10) == vcl::clBlack ? "black" : "?") << ", (14, 10) "
+      << (c->Pixels(14, 10) == vcl::clWhite ? "white" : "?")
       << ": 4-pixel dashes; the right edge lies at x = 109, x = 110 keeps the fill: "
       << (c->Pixels(110, 40) == vcl::clSilver ? "yes" : "no") << "\n";
 

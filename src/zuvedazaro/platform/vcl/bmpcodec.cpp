@@ -78,7 +78,8 @@ Layout ReadLayout(const uint8_t* D, size_t N) {
     Invalid("unsupported bits per pixel");
   }
   switch (i.Compression) {
-    case BI_RGB: break;
+    case BI_RGB:
+      break;
     case BI_RLE8:
       if (bpp != 8 || i.TopDown) Invalid("RLE8 needs 8 bits and bottom-up rows");
       break;
@@ -89,7 +90,8 @@ Layout ReadLayout(const uint8_t* D, size_t N) {
     case BI_ALPHABITFIELDS:
       if (bpp != 16 && bpp != 32) Invalid("bit fields need 16 or 32 bits");
       break;
-    default: Invalid("unsupported compression");
+    default:
+      Invalid("unsupported compression");
   }
   if (static_cast<uint64_t>(i.Width) * static_cast<uint64_t>(i.Height) > win::MaxImagePixels()) {
     throw rtl::EOutOfMemory("Out of memory: the bitmap has more pixels than allowed");
@@ -106,7 +108,8 @@ Layout ReadLayout(const uint8_t* D, size_t N) {
       m = D + after;
       after += count * 4;
     }
-    for (size_t k = 0; k < count && (i.HeaderSize >= 52 ? 40 + 4 * k + 4 <= i.HeaderSize : true); ++k)
+    for (size_t k = 0; k < count && (i.HeaderSize >= 52 ? 40 + 4 * k + 4 <= i.HeaderSize : true);
+         ++k)
       i.Masks[k] = U32(m + 4 * k);
     for (size_t k = 0; k < 3; ++k)
       if (i.Masks[k] == 0) Invalid("empty colour mask");
@@ -136,7 +139,8 @@ Layout ReadLayout(const uint8_t* D, size_t N) {
     after += static_cast<size_t>(i.PaletteSize) * l.palette_entry;
   }
   l.bits_at = off_bits ? off_bits : after;
-  if (l.bits_at < kFileHeader + i.HeaderSize || l.bits_at > N) Invalid("pixel offset outside the file");
+  if (l.bits_at < kFileHeader + i.HeaderSize || l.bits_at > N)
+    Invalid("pixel offset outside the file");
   return l;
 }
 
@@ -156,7 +160,8 @@ void DecodeRle(const Layout& L, const uint8_t* D, size_t N, win::Dib& Out) {
     const uint8_t count = D[p], value = D[p + 1];
     p += 2;
     if (count > 0) {
-      for (uint32_t k = 0; k < count; ++k) put(four ? ((k & 1) ? value & 0x0F : value >> 4) : value);
+      for (uint32_t k = 0; k < count; ++k)
+        put(four ? ((k & 1) ? value & 0x0F : value >> 4) : value);
       continue;
     }
     if (value == 0) {  // end of line
@@ -222,8 +227,8 @@ std::shared_ptr<win::Dib> DecodeBmp(const uint8_t* D, size_t N) {
   const int64_t stride = win::DibStride(i.Width, i.BitCount);
   const uint64_t need = static_cast<uint64_t>(stride) * static_cast<uint64_t>(i.Height);
   if (N - l.bits_at < need) Invalid("truncated pixel data");
-  const bool straight = i.BitCount <= 8 || i.BitCount == 24 || (i.BitCount == 16 && out_bpp == 16) ||
-                        (i.BitCount == 32 && std32);
+  const bool straight = i.BitCount <= 8 || i.BitCount == 24 ||
+                        (i.BitCount == 16 && out_bpp == 16) || (i.BitCount == 32 && std32);
   for (int32_t r = 0; r < i.Height; ++r) {
     // Stored row r counted from the start of the data; its image row depends on the order.
     const uint8_t* src = D + l.bits_at + static_cast<size_t>(r) * static_cast<size_t>(stride);

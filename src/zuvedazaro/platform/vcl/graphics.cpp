@@ -19,32 +19,45 @@ TColor ColorToRGB(TColor Color) noexcept { return win::ColorToRGB(Color); }
 
 uint16_t BitsOfFormat(TPixelFormat Format) noexcept {
   switch (Format) {
-    case pf1bit: return 1;
-    case pf4bit: return 4;
-    case pf8bit: return 8;
+    case pf1bit:
+      return 1;
+    case pf4bit:
+      return 4;
+    case pf8bit:
+      return 8;
     case pf15bit:
-    case pf16bit: return 16;
-    case pf24bit: return 24;
+    case pf16bit:
+      return 16;
+    case pf24bit:
+      return 24;
     case pfDevice:
-    case pf32bit: return 32;
-    default: return 0;
+    case pf32bit:
+      return 32;
+    default:
+      return 0;
   }
 }
 
 const char* PixelFormatName(TPixelFormat Format) noexcept {
-  static const char* const names[] = {"pfDevice", "pf1bit",  "pf4bit",  "pf8bit", "pf15bit",
+  static const char* const names[] = {"pfDevice", "pf1bit",  "pf4bit",  "pf8bit",  "pf15bit",
                                       "pf16bit",  "pf24bit", "pf32bit", "pfCustom"};
   return Format <= pfCustom ? names[Format] : "unknown";
 }
 
 TPixelFormat FormatOfBits(const win::Dib& Bits) noexcept {
   switch (Bits.Bpp()) {
-    case 1: return pf1bit;
-    case 4: return pf4bit;
-    case 8: return pf8bit;
-    case 16: return Bits.Rgb565() ? pf16bit : pf15bit;
-    case 24: return pf24bit;
-    default: return pf32bit;
+    case 1:
+      return pf1bit;
+    case 4:
+      return pf4bit;
+    case 8:
+      return pf8bit;
+    case 16:
+      return Bits.Rgb565() ? pf16bit : pf15bit;
+    case 24:
+      return pf24bit;
+    default:
+      return pf32bit;
   }
 }
 
@@ -282,8 +295,10 @@ void TCanvas::BrushCopy(const TRect& Dest, TBitmap* Bitmap, const TRect& Source,
   const TColor key = ColorToRGB(Color) & 0xFFFFFF;
   const TColor brush = ColorToRGB(brush_.Color()) & 0xFFFFFF;
   // Only the destination pixels on the surface are visited.
-  const int64_t y_from = std::max<int64_t>(0, Dest.Top), y_to = std::min<int64_t>(surface->Height(), Dest.Bottom);
-  const int64_t x_from = std::max<int64_t>(0, Dest.Left), x_to = std::min<int64_t>(surface->Width(), Dest.Right);
+  const int64_t y_from = std::max<int64_t>(0, Dest.Top),
+                y_to = std::min<int64_t>(surface->Height(), Dest.Bottom);
+  const int64_t x_from = std::max<int64_t>(0, Dest.Left),
+                x_to = std::min<int64_t>(surface->Width(), Dest.Right);
   for (int64_t y = y_from; y < y_to; ++y) {
     const int64_t sy = Source.Top + (y - Dest.Top) * sh / dh;
     for (int64_t x = x_from; x < x_to; ++x) {
@@ -330,7 +345,8 @@ void TGraphic::SaveToFile(const AnsiString& FileName) {
   SaveToStream(&data);
   if (!win::WriteWholeFileA(FileName.c_str(), data.Memory(), static_cast<size_t>(data.Size()))) {
     const win::DWORD code = win::GetLastError();
-    throw rtl::EFCreateError("Cannot create file \"" + FileName + "\". " + win::SysErrorMessage(code));
+    throw rtl::EFCreateError("Cannot create file \"" + FileName + "\". " +
+                             win::SysErrorMessage(code));
   }
 }
 
@@ -388,8 +404,8 @@ void TBitmap::SetSize(int32_t AWidth, int32_t AHeight) {
   AWidth = std::max(AWidth, 0);
   AHeight = std::max(AHeight, 0);
   if (AWidth == Width() && AHeight == Height()) return;
-  auto fresh = std::make_shared<win::Dib>(AWidth, AHeight, dib_->Bpp(), dib_->Palette(),
-                                          dib_->Rgb565());
+  auto fresh =
+      std::make_shared<win::Dib>(AWidth, AHeight, dib_->Bpp(), dib_->Palette(), dib_->Rgb565());
   // One white row, copied to every row; then the kept part of the old rows over it.
   if (AWidth > 0 && AHeight > 0) {
     const uint32_t white = fresh->ValueOf(clWhite);
@@ -430,7 +446,8 @@ void TBitmap::SetMonochrome(bool Value) {
 }
 
 uint8_t* TBitmap::ScanLine(int32_t Row) {
-  if (Row < 0 || Row >= Height()) throw rtl::EInvalidGraphicOperation("Scan line index out of range");
+  if (Row < 0 || Row >= Height())
+    throw rtl::EInvalidGraphicOperation("Scan line index out of range");
   return dib_->Row(Row);
 }
 
@@ -527,7 +544,8 @@ void TBitmap::LoadFromStream(rtl::TStream* Stream) {
                        : rest;
     while (want > 0) {
       char buf[65536];
-      const int32_t n = Stream->Read(buf, static_cast<int32_t>(std::min<int64_t>(want, sizeof buf)));
+      const int32_t n =
+          Stream->Read(buf, static_cast<int32_t>(std::min<int64_t>(want, sizeof buf)));
       if (n <= 0) break;
       data.append(buf, static_cast<size_t>(n));
       want -= n;

@@ -67,7 +67,15 @@ const char* PixelFormatName(TPixelFormat Format) noexcept;
 
 enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = uint8_t;  // bit (1 << style)
-enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+enum TPenStyle : uint8_t {
+  psSolid,
+  psDash,
+  psDot,
+  psDashDot,
+  psDashDotDot,
+  psClear,
+  psInsideFrame
+};
 enum TBrushStyle : uint8_t { bsSolid, bsClear };
 enum TTransparentMode : uint8_t { tmAuto, tmFixed };
 using TCopyMode = uint32_t;

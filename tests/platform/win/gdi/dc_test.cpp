@@ -18,7 +18,8 @@ using rtl::TRect;
 // A memory context with a fresh white bitmap of W x H and Bpp bits selected.
 class Surface {
  public:
-  Surface(int32_t W, int32_t H, uint16_t Bpp = 24) : dc(CreateCompatibleDC(0)), bmp(CreateDibBitmap(W, H, Bpp)) {
+  Surface(int32_t W, int32_t H, uint16_t Bpp = 24)
+      : dc(CreateCompatibleDC(0)), bmp(CreateDibBitmap(W, H, Bpp)) {
     old = SelectObject(dc, bmp);
     const HBRUSH white = CreateSolidBrush(0xFFFFFF);
     FillRect(dc, TRect{0, 0, W, H}, white);
@@ -59,7 +60,8 @@ TEST(Dc, LineToLeavesTheEndPointUnpainted) {
   SelectObject(s.dc, red);
   MoveToEx(s.dc, 1, 2, nullptr);
   LineTo(s.dc, 6, 2);
-  for (int x = 0; x < 10; ++x) EXPECT_EQ(GetPixel(s.dc, x, 2), x >= 1 && x < 6 ? 0x0000FFu : 0xFFFFFFu) << x;
+  for (int x = 0; x < 10; ++x)
+    EXPECT_EQ(GetPixel(s.dc, x, 2), x >= 1 && x < 6 ? 0x0000FFu : 0xFFFFFFu) << x;
   MoveToEx(s.dc, 8, 8, nullptr);
   LineTo(s.dc, 8, 3);  // upwards: 8..4 painted, 3 not
   EXPECT_EQ(GetPixel(s.dc, 8, 4), 0x0000FFu);

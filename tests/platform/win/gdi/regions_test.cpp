@@ -40,7 +40,9 @@ TEST(Regions, CombineGivesTheKindAndCanonicalBands) {
   } cases[] = {
       {RGN_AND, SIMPLEREGION, 25, {{5, 5, 10, 10}}},
       {RGN_OR, COMPLEXREGION, 175, {{0, 0, 10, 5}, {0, 5, 15, 10}, {5, 10, 15, 15}}},
-      {RGN_XOR, COMPLEXREGION, 150,
+      {RGN_XOR,
+       COMPLEXREGION,
+       150,
        {{0, 0, 10, 5}, {0, 5, 5, 10}, {10, 5, 15, 10}, {5, 10, 15, 15}}},
       {RGN_DIFF, COMPLEXREGION, 75, {{0, 0, 10, 5}, {0, 5, 5, 10}}},
       {RGN_COPY, SIMPLEREGION, 100, {{0, 0, 10, 10}}},

@@ -46,7 +46,8 @@ uint32_t NearestFixed256(uint32_t R, uint32_t G, uint32_t B) {
   auto level = [](uint32_t C) { return (C + 25) / 51; };  // 0..5, no ties between integers
   const uint32_t lr = level(R), lg = level(G), lb = level(B);
   auto sq = [](int64_t D) { return D * D; };
-  const int64_t cube_d = sq(int64_t{R} - lr * 51) + sq(int64_t{G} - lg * 51) + sq(int64_t{B} - lb * 51);
+  const int64_t cube_d =
+      sq(int64_t{R} - lr * 51) + sq(int64_t{G} - lg * 51) + sq(int64_t{B} - lb * 51);
   uint32_t best = 36 * lr + 6 * lg + lb;
   int64_t best_d = cube_d;
   const auto& p = Fixed256Palette();
@@ -98,10 +99,14 @@ const std::vector<RGBQUAD>& Fixed256Palette() {
 const std::vector<RGBQUAD>& DefaultPalette(uint16_t Bpp) {
   static const std::vector<RGBQUAD> none;
   switch (Bpp) {
-    case 1: return MonoPalette();
-    case 4: return Vga16Palette();
-    case 8: return Fixed256Palette();
-    default: return none;
+    case 1:
+      return MonoPalette();
+    case 4:
+      return Vga16Palette();
+    case 8:
+      return Fixed256Palette();
+    default:
+      return none;
   }
 }
 
@@ -143,10 +148,14 @@ void Dib::SetPalette(std::vector<RGBQUAD> Palette) {
 uint32_t Dib::Value(int32_t X, int32_t Y) const noexcept {
   const uint8_t* row = Row(Y);
   switch (bpp_) {
-    case 1: return (row[X >> 3] >> (7 - (X & 7))) & 1u;
-    case 4: return (X & 1) ? row[X >> 1] & 0x0Fu : row[X >> 1] >> 4;
-    case 8: return row[X];
-    case 16: return static_cast<uint32_t>(row[2 * X] | row[2 * X + 1] << 8);
+    case 1:
+      return (row[X >> 3] >> (7 - (X & 7))) & 1u;
+    case 4:
+      return (X & 1) ? row[X >> 1] & 0x0Fu : row[X >> 1] >> 4;
+    case 8:
+      return row[X];
+    case 16:
+      return static_cast<uint32_t>(row[2 * X] | row[2 * X + 1] << 8);
     case 24: {
       const uint8_t* p = row + 3 * static_cast<size_t>(X);
       return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
@@ -171,7 +180,9 @@ void Dib::SetValue(int32_t X, int32_t Y, uint32_t V) noexcept {
       b = static_cast<uint8_t>((X & 1) ? (b & 0xF0) | (V & 0x0F) : (b & 0x0F) | (V & 0x0F) << 4);
       break;
     }
-    case 8: row[X] = static_cast<uint8_t>(V); break;
+    case 8:
+      row[X] = static_cast<uint8_t>(V);
+      break;
     case 16:
       row[2 * X] = static_cast<uint8_t>(V);
       row[2 * X + 1] = static_cast<uint8_t>(V >> 8);
@@ -226,7 +237,8 @@ uint32_t Dib::ValueOf(rtl::TColor Color) const noexcept {
     return best;
   }
   if (bpp_ == 16) {
-    if (rgb565_) return ((r * 31 + 127) / 255) << 11 | ((g * 63 + 127) / 255) << 5 | (b * 31 + 127) / 255;
+    if (rgb565_)
+      return ((r * 31 + 127) / 255) << 11 | ((g * 63 + 127) / 255) << 5 | (b * 31 + 127) / 255;
     return ((r * 31 + 127) / 255) << 10 | ((g * 31 + 127) / 255) << 5 | (b * 31 + 127) / 255;
   }
   return r << 16 | g << 8 | b;
@@ -238,7 +250,9 @@ bool Dib::SameFormat(const Dib& Other) const noexcept {
   return bpp_ > 8 || palette_ == Other.palette_;
 }
 
-HBITMAP AddBitmapHandle(std::shared_ptr<Dib> Bits) { return AddObjectHandle(hkBitmap, std::move(Bits)); }
+HBITMAP AddBitmapHandle(std::shared_ptr<Dib> Bits) {
+  return AddObjectHandle(hkBitmap, std::move(Bits));
+}
 
 HBITMAP CreateDibBitmap(int32_t Width, int32_t Height, uint16_t Bpp,
                         const std::vector<RGBQUAD>& Palette, bool Rgb565) {

@@ -87,12 +87,18 @@ LOGBRUSH BrushOf(const DcObject& Dc) {
 
 uint32_t ApplyRop2(uint32_t D, uint32_t V, int32_t Rop2, uint32_t Mask) {
   switch (Rop2) {
-    case R2_BLACK: return 0;
-    case R2_NOT: return ~D & Mask;
-    case R2_XORPEN: return (D ^ V) & Mask;
-    case R2_NOTXORPEN: return ~(D ^ V) & Mask;
-    case R2_WHITE: return Mask;
-    default: return V & Mask;
+    case R2_BLACK:
+      return 0;
+    case R2_NOT:
+      return ~D & Mask;
+    case R2_XORPEN:
+      return (D ^ V) & Mask;
+    case R2_NOTXORPEN:
+      return ~(D ^ V) & Mask;
+    case R2_WHITE:
+      return Mask;
+    default:
+      return V & Mask;
   }
 }
 
@@ -100,14 +106,22 @@ uint32_t ApplyRop2(uint32_t D, uint32_t V, int32_t Rop2, uint32_t Mask) {
 uint32_t ApplyRop3(uint32_t Rop, uint32_t P, uint32_t S, uint32_t D) {
   const uint32_t index = (Rop >> 16) & 0xFF;
   switch (index) {
-    case 0xCC: return S;
-    case 0x66: return S ^ D;
-    case 0xEE: return S | D;
-    case 0x88: return S & D;
-    case 0x33: return ~S;
-    case 0xF0: return P;
-    case 0x55: return ~D;
-    default: break;
+    case 0xCC:
+      return S;
+    case 0x66:
+      return S ^ D;
+    case 0xEE:
+      return S | D;
+    case 0x88:
+      return S & D;
+    case 0x33:
+      return ~S;
+    case 0xF0:
+      return P;
+    case 0x55:
+      return ~D;
+    default:
+      break;
   }
   uint32_t r = 0;
   for (uint32_t i = 0; i < 8; ++i) {
@@ -168,7 +182,8 @@ uint32_t ValueMask(const Dib& S) noexcept {
 void PaintValue(DcObject& Dc, Dib& S, int32_t X, int32_t Y, uint32_t Value, int32_t Rop2) {
   if (!Dc.Paintable(S, X, Y)) return;
   const uint32_t mask = ValueMask(S);
-  const uint32_t v = Rop2 == R2_COPYPEN ? Value & mask : ApplyRop2(S.Value(X, Y), Value, Rop2, mask);
+  const uint32_t v =
+      Rop2 == R2_COPYPEN ? Value & mask : ApplyRop2(S.Value(X, Y), Value, Rop2, mask);
   S.SetValue(X, Y, v);
   Dc.AddBounds(TRect{X, Y, X + 1, Y + 1});
 }
@@ -200,7 +215,9 @@ HPEN CreatePenIndirect(const LOGPEN& Pen) {
   return AddObjectHandle(hkPen, p);
 }
 
-HBRUSH CreateSolidBrush(COLORREF Color) { return CreateBrushIndirect(LOGBRUSH{BS_SOLID, Color, 0}); }
+HBRUSH CreateSolidBrush(COLORREF Color) {
+  return CreateBrushIndirect(LOGBRUSH{BS_SOLID, Color, 0});
+}
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH& Brush) {
   auto b = std::make_shared<BrushObject>();
@@ -276,7 +293,8 @@ HGDIOBJ SelectObject(HDC Dc, HGDIOBJ Object) {
       dc->clip = r->Rects;
       return r->Kind();
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -284,11 +302,16 @@ HGDIOBJ GetCurrentObject(HDC Dc, uint32_t Type) {
   const auto dc = detail::LookupDc(Dc);
   if (!dc) return 0;
   switch (Type) {
-    case OBJ_PEN: return dc->pen;
-    case OBJ_BRUSH: return dc->brush;
-    case OBJ_FONT: return dc->font;
-    case OBJ_BITMAP: return dc->screen ? 0 : dc->bitmap;
-    default: return 0;
+    case OBJ_PEN:
+      return dc->pen;
+    case OBJ_BRUSH:
+      return dc->brush;
+    case OBJ_FONT:
+      return dc->font;
+    case OBJ_BITMAP:
+      return dc->screen ? 0 : dc->bitmap;
+    default:
+      return 0;
   }
 }
 
@@ -299,17 +322,17 @@ HBITMAP CreateCompatibleBitmap(HDC Dc, int32_t Width, int32_t Height) {
   return CreateDibBitmap(Width, Height, s->Bpp(), s->Palette(), s->Rgb565());
 }
 
-#define ZUV_DC_FIELD(Getter, Setter, Type, Field)   \
-  Type Setter(HDC Dc, Type Value) {                 \
-    const auto dc = detail::LookupDc(Dc);           \
-    if (!dc) return static_cast<Type>(-1);          \
-    const Type old = dc->Field;                     \
-    dc->Field = Value;                              \
-    return old;                                     \
-  }                                                 \
-  Type Getter(HDC Dc) {                             \
-    const auto dc = detail::LookupDc(Dc);           \
-    return dc ? dc->Field : static_cast<Type>(-1);  \
+#define ZUV_DC_FIELD(Getter, Setter, Type, Field)  \
+  Type Setter(HDC Dc, Type Value) {                \
+    const auto dc = detail::LookupDc(Dc);          \
+    if (!dc) return static_cast<Type>(-1);         \
+    const Type old = dc->Field;                    \
+    dc->Field = Value;                             \
+    return old;                                    \
+  }                                                \
+  Type Getter(HDC Dc) {                            \
+    const auto dc = detail::LookupDc(Dc);          \
+    return dc ? dc->Field : static_cast<Type>(-1); \
   }
 ZUV_DC_FIELD(GetTextColor, SetTextColor, COLORREF, text)
 ZUV_DC_FIELD(GetBkColor, SetBkColor, COLORREF, bk)
@@ -322,13 +345,19 @@ int32_t GetDeviceCaps(HDC Dc, int32_t Index) {
   const auto s = dc ? dc->Surface() : nullptr;
   if (!s) return 0;
   switch (Index) {
-    case HORZRES: return dc->screen ? s->Width() : GetSystemMetrics(SM_CXSCREEN);
-    case VERTRES: return dc->screen ? s->Height() : GetSystemMetrics(SM_CYSCREEN);
-    case BITSPIXEL: return s->Bpp();
-    case PLANES: return 1;
+    case HORZRES:
+      return dc->screen ? s->Width() : GetSystemMetrics(SM_CXSCREEN);
+    case VERTRES:
+      return dc->screen ? s->Height() : GetSystemMetrics(SM_CYSCREEN);
+    case BITSPIXEL:
+      return s->Bpp();
+    case PLANES:
+      return 1;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    default: return 0;
+    case LOGPIXELSY:
+      return 96;
+    default:
+      return 0;
   }
 }
 
@@ -394,7 +423,8 @@ BOOL LineTo(HDC Dc, int32_t X, int32_t Y) {
       const int64_t minor = minor0 + static_cast<int64_t>(q);
       const int64_t px = x_major ? major : minor, py = x_major ? minor : major;
       if (px < INT32_MIN || px > INT32_MAX || py < INT32_MIN || py > INT32_MAX) continue;
-      PaintPenPoint(*dc, *s, static_cast<int32_t>(px), static_cast<int32_t>(py), v, pen.lopnWidth.X);
+      PaintPenPoint(*dc, *s, static_cast<int32_t>(px), static_cast<int32_t>(py), v,
+                    pen.lopnWidth.X);
     }
   }
   dc->pos = rtl::TPoint{X, Y};
@@ -420,7 +450,8 @@ BOOL Rectangle(HDC Dc, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom)
   if (Right - Left < 1 || Bottom - Top < 1) return TRUE;
   const COLORREF c = pen.lopnColor;
   detail::FillArea(*dc, *s, TRect{Left, Top, Right, Top + 1}, c, dc->rop2);
-  if (Bottom - Top > 1) detail::FillArea(*dc, *s, TRect{Left, Bottom - 1, Right, Bottom}, c, dc->rop2);
+  if (Bottom - Top > 1)
+    detail::FillArea(*dc, *s, TRect{Left, Bottom - 1, Right, Bottom}, c, dc->rop2);
   detail::FillArea(*dc, *s, TRect{Left, Top + 1, Left + 1, Bottom - 1}, c, dc->rop2);
   if (Right - Left > 1)
     detail::FillArea(*dc, *s, TRect{Right - 1, Top + 1, Right, Bottom - 1}, c, dc->rop2);
@@ -442,7 +473,8 @@ BOOL RoundRect(HDC Dc, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom,
   const int32_t y_from = std::max(Top, 0), y_to = std::min(Bottom, s->Height());
   auto inset = [&](int64_t y) -> int64_t {
     if (rx <= 0 || ry <= 0) return 0;
-    const double from_edge = std::min<double>(static_cast<double>(y - Top), static_cast<double>(Bottom - 1 - y)) + 0.5;
+    const double from_edge =
+        std::min<double>(static_cast<double>(y - Top), static_cast<double>(Bottom - 1 - y)) + 0.5;
     if (from_edge >= ry) return 0;
     const double d = (ry - from_edge) / ry;
     return static_cast<int64_t>(std::lround(rx - rx * std::sqrt(std::max(0.0, 1.0 - d * d))));
@@ -456,14 +488,20 @@ BOOL RoundRect(HDC Dc, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom,
   const LOGBRUSH brush = BrushOf(*dc);
   for (int32_t y = y_from; y < y_to; ++y) {
     const int64_t in = inset(y);
-    const int64_t x_from = std::max<int64_t>(Left + in, 0), x_to = std::min<int64_t>(Right - in, s->Width());
+    const int64_t x_from = std::max<int64_t>(Left + in, 0),
+                  x_to = std::min<int64_t>(Right - in, s->Width());
     for (int64_t x = x_from; x < x_to; ++x) {
-      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+      const bool edge =
+          !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
       const auto xi = static_cast<int32_t>(x);
       if (edge && pen.lopnStyle != PS_NULL) {
-        detail::PaintValue(*dc, *s, xi, y, s->ValueOf(static_cast<rtl::TColor>(pen.lopnColor & 0xFFFFFF)), dc->rop2);
+        detail::PaintValue(*dc, *s, xi, y,
+                           s->ValueOf(static_cast<rtl::TColor>(pen.lopnColor & 0xFFFFFF)),
+                           dc->rop2);
       } else if (brush.lbStyle != BS_NULL) {
-        detail::PaintValue(*dc, *s, xi, y, s->ValueOf(static_cast<rtl::TColor>(brush.lbColor & 0xFFFFFF)), dc->rop2);
+        detail::PaintValue(*dc, *s, xi, y,
+                           s->ValueOf(static_cast<rtl::TColor>(brush.lbColor & 0xFFFFFF)),
+                           dc->rop2);
       }
     }
   }
@@ -495,8 +533,10 @@ BOOL StretchBlt(HDC Dest, int32_t X, int32_t Y, int32_t Width, int32_t Height, H
   }
   if (Width <= 0 || Height <= 0 || SrcWidth <= 0 || SrcHeight <= 0) return TRUE;
   Dib& d = *ds;
-  const int64_t x_from = std::max<int64_t>(X, 0), x_to = std::min<int64_t>(int64_t{X} + Width, d.Width());
-  const int64_t y_from = std::max<int64_t>(Y, 0), y_to = std::min<int64_t>(int64_t{Y} + Height, d.Height());
+  const int64_t x_from = std::max<int64_t>(X, 0),
+                x_to = std::min<int64_t>(int64_t{X} + Width, d.Width());
+  const int64_t y_from = std::max<int64_t>(Y, 0),
+                y_to = std::min<int64_t>(int64_t{Y} + Height, d.Height());
   if (x_from >= x_to || y_from >= y_to) return TRUE;
   const bool stretch = SrcWidth != Width || SrcHeight != Height;
   const uint32_t mask = detail::ValueMask(d);
@@ -523,7 +563,8 @@ BOOL StretchBlt(HDC Dest, int32_t X, int32_t Y, int32_t Width, int32_t Height, H
   const bool same = uses_source && ss->SameFormat(d);
   const bool to_mono = uses_source && d.Bpp() == 1 && ss->Bpp() != 1;
   const bool from_mono = uses_source && ss->Bpp() == 1 && d.Bpp() != 1;
-  const uint32_t src_bk = uses_source ? ss->ValueOf(static_cast<rtl::TColor>(sd->bk & 0xFFFFFF)) : 0;
+  const uint32_t src_bk =
+      uses_source ? ss->ValueOf(static_cast<rtl::TColor>(sd->bk & 0xFFFFFF)) : 0;
   const uint32_t fg_value = d.ValueOf(static_cast<rtl::TColor>(dd->text & 0xFFFFFF));
   const uint32_t bg_value = d.ValueOf(static_cast<rtl::TColor>(dd->bk & 0xFFFFFF));
   auto convert = [&](int64_t sx, int64_t sy) -> uint32_t {

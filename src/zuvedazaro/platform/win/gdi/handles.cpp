@@ -105,7 +105,8 @@ BOOL DeleteObject(HGDIOBJ Object) {
       if (IsStockHandle(Object)) return TRUE;
       if (RemoveObjectHandle(kind, Object)) return TRUE;
       break;
-    default: break;
+    default:
+      break;
   }
   SetLastError(ERROR_INVALID_HANDLE);
   return FALSE;

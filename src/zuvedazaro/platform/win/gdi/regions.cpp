@@ -25,10 +25,14 @@ std::vector<Span> SpansAt(const std::vector<TRect>& R, size_t& Cursor, int32_t Y
 
 bool Keep(bool InA, bool InB, int32_t Op) {
   switch (Op) {
-    case RGN_AND: return InA && InB;
-    case RGN_OR: return InA || InB;
-    case RGN_XOR: return InA != InB;
-    default: return InA && !InB;  // RGN_DIFF
+    case RGN_AND:
+      return InA && InB;
+    case RGN_OR:
+      return InA || InB;
+    case RGN_XOR:
+      return InA != InB;
+    default:
+      return InA && !InB;  // RGN_DIFF
   }
 }
 

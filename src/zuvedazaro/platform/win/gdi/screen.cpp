@@ -30,7 +30,8 @@ std::shared_ptr<Dib> WhiteSurface(int32_t W, int32_t H) {
 std::shared_ptr<Dib> ScreenSurface() {
   ScreenState& s = State();
   std::lock_guard<std::mutex> g(s.lock);
-  if (!s.surface) s.surface = WhiteSurface(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  if (!s.surface)
+    s.surface = WhiteSurface(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   return s.surface;
 }
 

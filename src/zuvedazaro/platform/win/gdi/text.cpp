@@ -88,7 +88,8 @@ class Engine {
     // A positive height is the cell (ascent + descent): scale the em to it.
     const int32_t cell = Face->ascender - Face->descender;
     if (cell <= 0) return F.lfHeight;
-    return std::max(1, static_cast<int32_t>(static_cast<int64_t>(F.lfHeight) * Face->units_per_EM / cell));
+    return std::max(
+        1, static_cast<int32_t>(static_cast<int64_t>(F.lfHeight) * Face->units_per_EM / cell));
   }
 
   FT_Library lib_ = nullptr;
@@ -154,7 +155,9 @@ void DrawLine(DcObject& Dc, Dib& S, FT_Face Face, const std::vector<char32_t>& C
     const uint32_t bg = S.ValueOf(static_cast<rtl::TColor>(Dc.bk & 0xFFFFFF));
     for (int64_t y = Y; y < int64_t{Y} + m.ascent + m.descent; ++y)
       for (int64_t x = X; x < int64_t{X} + width; ++x)
-        if (!clipped(x, y)) detail::PaintValue(Dc, S, static_cast<int32_t>(x), static_cast<int32_t>(y), bg, R2_COPYPEN);
+        if (!clipped(x, y))
+          detail::PaintValue(Dc, S, static_cast<int32_t>(x), static_cast<int32_t>(y), bg,
+                             R2_COPYPEN);
   }
   const uint32_t fg = S.ValueOf(static_cast<rtl::TColor>(Dc.text & 0xFFFFFF));
   int64_t pen_x = X;
@@ -165,12 +168,15 @@ void DrawLine(DcObject& Dc, Dib& S, FT_Face Face, const std::vector<char32_t>& C
       const int64_t left = pen_x + g->bitmap_left;
       const int64_t top = int64_t{Y} + m.ascent - g->bitmap_top;
       for (unsigned row = 0; row < g->bitmap.rows; ++row) {
-        const unsigned char* bits = g->bitmap.buffer + static_cast<ptrdiff_t>(row) * g->bitmap.pitch;
+        const unsigned char* bits =
+            g->bitmap.buffer + static_cast<ptrdiff_t>(row) * g->bitmap.pitch;
         for (unsigned col = 0; col < g->bitmap.width; ++col) {
           if (!(bits[col >> 3] & (0x80 >> (col & 7)))) continue;
           const int64_t x = left + col, y = top + row;
-          if (clipped(x, y) || x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
-          detail::PaintValue(Dc, S, static_cast<int32_t>(x), static_cast<int32_t>(y), fg, R2_COPYPEN);
+          if (clipped(x, y) || x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX)
+            continue;
+          detail::PaintValue(Dc, S, static_cast<int32_t>(x), static_cast<int32_t>(y), fg,
+                             R2_COPYPEN);
         }
       }
     }
@@ -229,7 +235,8 @@ BOOL GetTextMetricsA(HDC Dc, TEXTMETRICA* Metrics) {
   tm.tmAscent = m.ascent;
   tm.tmDescent = m.descent;
   tm.tmHeight = m.ascent + m.descent;
-  tm.tmInternalLeading = face ? std::max(0, tm.tmHeight - static_cast<int32_t>(face->size->metrics.y_ppem)) : 0;
+  tm.tmInternalLeading =
+      face ? std::max(0, tm.tmHeight - static_cast<int32_t>(face->size->metrics.y_ppem)) : 0;
   tm.tmAveCharWidth = Advance(face, 'x');
   tm.tmMaxCharWidth = face ? static_cast<int32_t>((face->size->metrics.max_advance + 63) >> 6) : 0;
   tm.tmWeight = f.lfWeight ? f.lfWeight : FW_NORMAL;
@@ -277,15 +284,19 @@ int32_t DrawTextA(HDC Dc, const char* Text, int32_t Count, rtl::TRect* R, uint32
   const int64_t box_w = int64_t{R->Right} - R->Left, box_h = int64_t{R->Bottom} - R->Top;
   int64_t y = R->Top;
   if (Format & DT_SINGLELINE) {
-    if (Format & DT_VCENTER) y = R->Top + (box_h - line_h) / 2;
-    else if (Format & DT_BOTTOM) y = R->Bottom - line_h;
+    if (Format & DT_VCENTER)
+      y = R->Top + (box_h - line_h) / 2;
+    else if (Format & DT_BOTTOM)
+      y = R->Bottom - line_h;
   }
   const rtl::TRect* clip = (Format & DT_NOCLIP) ? nullptr : R;
   for (const auto& l : lines) {
     const int32_t w = WidthOf(face, l);
     int64_t x = R->Left;
-    if (Format & DT_CENTER) x = R->Left + (box_w - w) / 2;
-    else if (Format & DT_RIGHT) x = R->Right - w;
+    if (Format & DT_CENTER)
+      x = R->Left + (box_w - w) / 2;
+    else if (Format & DT_RIGHT)
+      x = R->Right - w;
     if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)
       DrawLine(*dc, *s, face, l, static_cast<int32_t>(x), static_cast<int32_t>(y), clip);
     y += line_h;
