@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "zuvedazaro/platform/win/gdi/dc.h"
+
 namespace zuv::win {
 namespace {
 
@@ -91,6 +93,31 @@ TEST(Regions, RegionDataHasTheHeaderThenTheRectangles) {
   EXPECT_EQ(first, (TRect{0, 0, 4, 2}));
   DeleteObject(a);
   DeleteObject(b);
+}
+
+TEST(Regions, RoundRectRegionHoldsWhatRoundRectPaints) {
+  // Drawn on a bitmap and as a region, with the same arguments: the same pixels.
+  const HDC dc = CreateCompatibleDC(0);
+  const HBITMAP bmp = CreateDibBitmap(30, 30, 24);
+  const HGDIOBJ old = SelectObject(dc, bmp);
+  const HBRUSH white = CreateSolidBrush(0xFFFFFF);
+  FillRect(dc, TRect{0, 0, 30, 30}, white);
+  const HBRUSH red = CreateSolidBrush(0x0000FF);
+  SelectObject(dc, red);
+  RoundRect(dc, 3, 2, 25, 20, 10, 8);  // black outline, red inside
+  const HRGN rgn = CreateRoundRectRgn(25, 20, 3, 2, 10, 8);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x)
+      EXPECT_EQ(PtInRegion(rgn, x, y), GetPixel(dc, x, y) != 0xFFFFFF) << x << "," << y;
+  EXPECT_FALSE(PtInRegion(rgn, 3, 2));  // the corner
+  EXPECT_TRUE(PtInRegion(rgn, 14, 2));
+  TRect box;
+  EXPECT_EQ(GetRgnBox(rgn, box), COMPLEXREGION);
+  EXPECT_EQ(box, (TRect{3, 2, 25, 20}));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  for (HGDIOBJ h : {bmp, red, white, rgn}) DeleteObject(h);
 }
 
 TEST(Regions, OffsetMovesEveryRectangle) {

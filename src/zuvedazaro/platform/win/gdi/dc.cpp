@@ -188,6 +188,15 @@ void PaintValue(DcObject& Dc, Dib& S, int32_t X, int32_t Y, uint32_t Value, int3
   Dc.AddBounds(TRect{X, Y, X + 1, Y + 1});
 }
 
+int64_t RoundInset(int64_t Top, int64_t Bottom, double Rx, double Ry, int64_t Y) {
+  if (Rx <= 0 || Ry <= 0) return 0;
+  const double from_edge =
+      std::min<double>(static_cast<double>(Y - Top), static_cast<double>(Bottom - 1 - Y)) + 0.5;
+  if (from_edge >= Ry) return 0;
+  const double d = (Ry - from_edge) / Ry;
+  return static_cast<int64_t>(std::lround(Rx - Rx * std::sqrt(std::max(0.0, 1.0 - d * d))));
+}
+
 void FillArea(DcObject& Dc, Dib& S, TRect R, COLORREF Color, int32_t Rop2) {
   R.Left = std::max(R.Left, 0);
   R.Top = std::max(R.Top, 0);
@@ -471,14 +480,7 @@ BOOL RoundRect(HDC Dc, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom,
   const double ry = std::min<double>(std::abs(Height), static_cast<double>(h)) / 2.0;
   // The inset of each row from both sides; only rows that can reach the surface matter.
   const int32_t y_from = std::max(Top, 0), y_to = std::min(Bottom, s->Height());
-  auto inset = [&](int64_t y) -> int64_t {
-    if (rx <= 0 || ry <= 0) return 0;
-    const double from_edge =
-        std::min<double>(static_cast<double>(y - Top), static_cast<double>(Bottom - 1 - y)) + 0.5;
-    if (from_edge >= ry) return 0;
-    const double d = (ry - from_edge) / ry;
-    return static_cast<int64_t>(std::lround(rx - rx * std::sqrt(std::max(0.0, 1.0 - d * d))));
-  };
+  auto inset = [&](int64_t y) { return detail::RoundInset(Top, Bottom, rx, ry, y); };
   auto inside = [&](int64_t x, int64_t y) {
     if (y < Top || y >= Bottom) return false;
     const int64_t in = inset(y);

@@ -38,6 +38,9 @@ std::shared_ptr<DcObject> LookupDc(HDC Dc);
 void PaintValue(DcObject& Dc, Dib& S, int32_t X, int32_t Y, uint32_t Value, int32_t Rop2);
 // Fills Left..Right-1 x Top..Bottom-1 (clipped) with Color by Rop2.
 void FillArea(DcObject& Dc, Dib& S, rtl::TRect R, COLORREF Color, int32_t Rop2);
+// How far row Y of a rectangle from Top to Bottom (exclusive) is inset on each side by corner
+// ellipses of radii Rx and Ry (the rule of RoundRect and CreateRoundRectRgn).
+int64_t RoundInset(int64_t Top, int64_t Bottom, double Rx, double Ry, int64_t Y);
 // The mask of a pixel value's meaningful bits.
 uint32_t ValueMask(const Dib& S) noexcept;
 

@@ -1,7 +1,10 @@
 #include "zuvedazaro/platform/win/gdi/regions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+#include "zuvedazaro/platform/win/gdi/dc_internal.h"
 
 namespace zuv::win {
 namespace {
@@ -115,6 +118,31 @@ HRGN CreateRectRgn(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
   if (Right < Left) std::swap(Left, Right);
   if (Bottom < Top) std::swap(Top, Bottom);
   if (Left < Right && Top < Bottom) rgn->Rects.push_back(TRect{Left, Top, Right, Bottom});
+  return AddObjectHandle(hkRegion, std::move(rgn));
+}
+
+HRGN CreateRoundRectRgn(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom, int32_t Width,
+                        int32_t Height) {
+  if (Right < Left) std::swap(Left, Right);
+  if (Bottom < Top) std::swap(Top, Bottom);
+  auto rgn = std::make_shared<Region>();
+  const int64_t w = int64_t{Right} - Left, h = int64_t{Bottom} - Top;
+  if (w > 0 && h > 0) {
+    const double rx = std::min<double>(std::abs(int64_t{Width}), static_cast<double>(w)) / 2.0;
+    const double ry = std::min<double>(std::abs(int64_t{Height}), static_cast<double>(h)) / 2.0;
+    // One span a row; rows with the same span make one band.
+    for (int64_t y = Top; y < Bottom; ++y) {
+      const int64_t in = detail::RoundInset(Top, Bottom, rx, ry, y);
+      const auto l = static_cast<int32_t>(Left + in), r = static_cast<int32_t>(Right - in);
+      if (l >= r) continue;
+      if (!rgn->Rects.empty() && rgn->Rects.back().Bottom == y && rgn->Rects.back().Left == l &&
+          rgn->Rects.back().Right == r) {
+        rgn->Rects.back().Bottom = static_cast<int32_t>(y + 1);
+      } else {
+        rgn->Rects.push_back(TRect{l, static_cast<int32_t>(y), r, static_cast<int32_t>(y + 1)});
+      }
+    }
+  }
   return AddObjectHandle(hkRegion, std::move(rgn));
 }
 

@@ -51,6 +51,10 @@ std::vector<rtl::TRect> CombineRects(const std::vector<rtl::TRect>& A,
 // a rectangle without area gives an empty region.
 HRGN CreateRectRgn(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
 HRGN CreateRectRgnIndirect(const rtl::TRect& R);
+// The region of the pixels RoundRect paints for the same arguments (outline and inside);
+// swapped coordinates are put in order.
+HRGN CreateRoundRectRgn(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom, int32_t Width,
+                        int32_t Height);
 // Dest := Src1 Op Src2 (Src2 unused for RGN_COPY); the kind of the result, or RGN_ERROR for a
 // handle that is not a region or an unknown Op (Dest unchanged).
 int32_t CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, int32_t Mode);
