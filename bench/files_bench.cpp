@@ -1,5 +1,6 @@
 // Folder walks over large trees, each beside a plain host walk in the same run:
-// - listing one folder of 100,000 files with FindFirstFileA / FindNextFileA (names, attributes,
+// - listing one folder of 10,000, 100,000 and 400,000 files with FindFirstFileA / FindNextFileA
+//   (names, attributes,
 //   sizes, times and 8.3 aliases) against readdir with an lstat of each entry (the same facts
 //   from the host), once for the first listing of a folder in the process (which builds the
 //   alias index and reads every entry's extended attribute) and then for later listings;
@@ -57,13 +58,13 @@ class Scratch {
   }
   const fs::path& Root() const { return root_; }
 
-  // 100,000 files in the folder Name.
-  fs::path Flat(const std::string& Name) {
+  // Count files in the folder Name.
+  fs::path Flat(const std::string& Name, int Count) {
     const fs::path flat = root_ / Name;
     if (!fs::exists(flat)) {
       fs::create_directory(flat);
       char name[64];
-      for (int i = 0; i < 100000; ++i) {
+      for (int i = 0; i < Count; ++i) {
         std::snprintf(name, sizeof name, i % 10 == 0 ? "F%07d.TXT" : "Report %06d.txt", i);
         Touch(flat / name);
       }
@@ -113,6 +114,7 @@ struct ScratchCleanup {
 struct FolderListing {
   fs::path Folder;
   std::string Pattern;
+  size_t Count;
 
   uint64_t Library() const {
     zuv::win::WIN32_FIND_DATAA data;
@@ -126,7 +128,7 @@ struct FolderListing {
                static_cast<unsigned char>(data.cAlternateFileName[0]);
     } while (zuv::win::FindNextFileA(h, &data));
     zuv::win::FindClose(h);
-    if (count != 100000) std::abort();
+    if (count != Count) std::abort();
     return bytes;
   }
   uint64_t Baseline() const {
@@ -144,26 +146,35 @@ struct FolderListing {
       bytes += static_cast<uint64_t>(st.st_size) + st.st_mode + st.st_mtim.tv_nsec;
     }
     ::closedir(dir);
-    if (count != 100000) std::abort();
+    if (count != Count) std::abort();
     return bytes;
   }
 };
 
 // The first listing of a folder in the process: the alias index is built and every entry's
 // extended attribute read.
-void BM_FindFirstFileFolderOf100kFirstListing(benchmark::State& State) {
-  const FolderListing listing{Files().Flat("cold"), "T:\\COLD\\*.TXT"};
+void BM_FindFirstFileFirstListing(benchmark::State& State) {
+  const int n = static_cast<int>(State.range(0));
+  const std::string name = "COLD" + std::to_string(n);
+  const FolderListing listing{Files().Flat(name, n), "T:\\" + name + "\\*.TXT",
+                              static_cast<size_t>(n)};
   zuv::bench::Compare(
       State, [&] { return listing.Library(); }, [&] { return listing.Baseline(); });
 }
-BENCHMARK(BM_FindFirstFileFolderOf100kFirstListing)
+BENCHMARK(BM_FindFirstFileFirstListing)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(400'000)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // Later listings of the same unchanged folder: the index and the attributes are reused.
-void BM_FindFirstFileFolderOf100k(benchmark::State& State) {
-  const FolderListing listing{Files().Flat("flat"), "T:\\FLAT\\*.TXT"};
+void BM_FindFirstFileLaterListings(benchmark::State& State) {
+  const int n = static_cast<int>(State.range(0));
+  const std::string name = "FLAT" + std::to_string(n);
+  const FolderListing listing{Files().Flat(name, n), "T:\\" + name + "\\*.TXT",
+                              static_cast<size_t>(n)};
   // The first listing (measured above) and one more: an index built right after the folder was
   // filled may miss a change that did not move its time stamp, so the next listing builds it
   // once more; from then on the folder counts as unchanged.
@@ -171,7 +182,12 @@ void BM_FindFirstFileFolderOf100k(benchmark::State& State) {
   zuv::bench::Compare(
       State, [&] { return listing.Library(); }, [&] { return listing.Baseline(); });
 }
-BENCHMARK(BM_FindFirstFileFolderOf100k)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindFirstFileLaterListings)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(400'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SearchFile2TreeOf100k(benchmark::State& State) {
   const fs::path tree = Files().Tree();

@@ -1,8 +1,11 @@
-// TLog lines per second from one thread, from 8 threads and from 4 processes, each beside a
-// plain open-append-close loop without the mutex doing the same writes in the same run. The
+// TLog lines per second from one thread, from 8 threads and from 4 processes, each beside the
+// cheapest sound interprocess append doing the same writes in the same run: an flock on a
+// kept-open lock file around an O_APPEND write on a kept-open log file (each writer its own
+// descriptors). The
 // counters give lib_ms, base_ms, ratio (library / baseline) and lines per second of each side.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,12 +52,17 @@ const std::string& PlainLine() {
 }
 
 void PlainAppend(const fs::path& File, int Count) {
+  const int fd = ::open(File.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const fs::path lock_path = File.string() + ".lock";
+  const int lock = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0 || lock < 0) std::abort();
   for (int i = 0; i < Count; ++i) {
-    const int fd = ::open(File.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) std::abort();
+    if (::flock(lock, LOCK_EX) != 0) std::abort();
     if (::write(fd, PlainLine().data(), PlainLine().size()) < 0) std::abort();
-    ::close(fd);
+    ::flock(lock, LOCK_UN);
   }
+  ::close(lock);
+  ::close(fd);
 }
 
 void LibAppend(const fs::path& File, const std::string& Mutex, int Count) {

@@ -73,6 +73,29 @@ void BM_QuickSortInts10M(benchmark::State& State) {
 }
 BENCHMARK(BM_QuickSortInts10M)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Organ-pipe order (rising then falling): the middle pivot partitions it badly again and again.
+void BM_QuickSortIntsOrganPipe(benchmark::State& State) {
+  const int32_t n = static_cast<int32_t>(State.range(0));
+  std::vector<int32_t> organ(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) organ[static_cast<std::size_t>(i)] = i < n / 2 ? i : n - i;
+  Totals totals;
+  for (auto _ : State) {
+    std::vector<int32_t> a = organ;
+    std::vector<int32_t> b = organ;
+    const double ours = Seconds([&] { zuv::kelfunction::QuickSort(a); });
+    const double base = Seconds([&] { std::sort(b.begin(), b.end()); });
+    if (a != b) State.SkipWithError("QuickSort and std::sort disagree");
+    totals.Add(State, ours, base);
+  }
+  totals.Publish(State);
+}
+BENCHMARK(BM_QuickSortIntsOrganPipe)
+    ->Arg(200'000)
+    ->Arg(10'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 void BM_QuickSortList1M(benchmark::State& State) {
   Totals totals;
   for (auto _ : State) {

@@ -1,4 +1,5 @@
-// Queuing 10,000 small streams into a TStreamListToFile and waiting for the file, beside a plain
+// Queuing 10,000 (and 40,000, to show the cost is linear) small streams into a
+// TStreamListToFile and waiting for the file, beside a plain
 // loop writing the same 10,000 buffers one after another into a file in the same run. The
 // counters give lib_ms, base_ms, ratio (library / baseline) and streams per second.
 #include <benchmark/benchmark.h>
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kStreams = 10000;
+constexpr int kMaxStreams = 40000;
 
 const fs::path& WorkDir() {
   static const fs::path dir = [] {
@@ -33,11 +34,11 @@ const fs::path& WorkDir() {
   return dir;
 }
 
-// Small records of 40 to 167 bytes.
-const std::vector<std::string>& Records() {
+// Small records of 40 to 167 bytes; the first Count are queued.
+const std::vector<std::string>& AllRecords() {
   static const std::vector<std::string> records = [] {
     std::vector<std::string> r;
-    for (int i = 0; i < kStreams; ++i) {
+    for (int i = 0; i < kMaxStreams; ++i) {
       r.push_back("record " + std::to_string(i) + " " + std::string(32 + i % 128, 'a' + i % 26));
     }
     return r;
@@ -45,10 +46,14 @@ const std::vector<std::string>& Records() {
   return records;
 }
 
-void Library(const fs::path& File) {
+std::vector<std::string> Records(int Count) {
+  return {AllRecords().begin(), AllRecords().begin() + Count};
+}
+
+void Library(const fs::path& File, const std::vector<std::string>& Records) {
   zuv::kelClasses::TStreamListToFile writer;
   writer.SetFileName("Z:" + File.string());
-  for (const auto& r : Records()) {
+  for (const auto& r : Records) {
     auto* m = new zuv::rtl::TMemoryStream();
     m->WriteBuffer(r.data(), static_cast<int32_t>(r.size()));
     writer.AddObject(m);
@@ -56,10 +61,10 @@ void Library(const fs::path& File) {
   if (!writer.WaitForFinished(false)) std::abort();
 }
 
-void Plain(const fs::path& File) {
+void Plain(const fs::path& File, const std::vector<std::string>& Records) {
   std::FILE* f = std::fopen(File.c_str(), "wb");
   if (f == nullptr) std::abort();
-  for (const auto& r : Records()) {
+  for (const auto& r : Records) {
     // The same copy into a buffer of its own that each queued stream makes.
     std::string copy = r;
     std::fwrite(copy.data(), 1, copy.size(), f);
@@ -67,18 +72,23 @@ void Plain(const fs::path& File) {
   std::fclose(f);
 }
 
-void BM_QueueTenThousandStreams(benchmark::State& State) {
+void BM_QueueStreams(benchmark::State& State) {
   const fs::path lib = WorkDir() / "lib.bin";
   const fs::path base = WorkDir() / "base.bin";
-  Records();
+  const int kStreams = static_cast<int>(State.range(0));
+  const std::vector<std::string> records = Records(kStreams);
   zuv::bench::Compare(
-      State, [&] { Library(lib); }, [&] { Plain(base); });
+      State, [&] { Library(lib, records); }, [&] { Plain(base, records); });
   if (fs::file_size(lib) != fs::file_size(base)) State.SkipWithError("the files differ");
   State.counters["lib_streams_per_s"] = kStreams / (State.counters["lib_ms"] / 1e3);
   State.counters["base_streams_per_s"] = kStreams / (State.counters["base_ms"] / 1e3);
   State.SetItemsProcessed(static_cast<int64_t>(State.iterations()) * kStreams);
 }
 
-BENCHMARK(BM_QueueTenThousandStreams)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueueStreams)
+    ->Arg(10'000)
+    ->Arg(40'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

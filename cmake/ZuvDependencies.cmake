@@ -6,12 +6,14 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_package(ZLIB REQUIRED)
+# Whole-buffer inflation of the compressed stream (data/compress.cpp only).
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 
 # Libraries a user of the installed package links through us.
 set(ZUV_PUBLIC_LIBS Threads::Threads)
 # Libraries only the implementation uses.
 set(ZUV_PRIVATE_LIBS PkgConfig::ICU PkgConfig::SQLITE3 ${CMAKE_DL_LIBS} ZLIB::ZLIB
-  PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+  PkgConfig::LIBDEFLATE PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 
 if(ZUV_TESTS)
   find_package(GTest REQUIRED)

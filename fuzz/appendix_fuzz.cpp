@@ -1,5 +1,5 @@
 // Fuzzes the reader of the file trailer: any host either raises the stream read error or
-// yields a block that lies wholly inside it, with a name of at most 256 bytes and no NUL; a
+// yields a block that lies wholly inside it, no larger than the format allows, with a name of at most 256 bytes and no NUL; a
 // name taken as plain never holds a separator, a drive colon or a parent reference.
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     return 0;
   }
   const auto size = static_cast<int64_t>(Size);
-  if (t.DataOffset < 0 ||
+  if (t.DataSize > kelfunction::kMaxEndFileSize || t.DataOffset < 0 ||
       t.DataOffset + int64_t{t.DataSize} + kelfunction::kEndFileTrailerSize != size) {
     std::abort();
   }

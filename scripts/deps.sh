@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   libicu-dev zlib1g-dev libsqlite3-dev
+  libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # Text of the in-memory GDI, and the fonts its tests draw with.
@@ -18,11 +19,19 @@ packages+=(uuid-runtime xdg-user-dirs freetds-bin)
 # Independent readers and writers the interop tests check the INI files and registry databases
 # against.
 packages+=(crudini sqlite3)
+# The independent shell-link reader (lnkinfo) the link tests compare against.
+packages+=(liblnk-utils)
+# The JPEG library, the baseline of the image-header benchmark.
+packages+=(libjpeg62-turbo-dev)
 # clang with libFuzzer, for the fuzz targets (the test script builds and smoke-runs them).
 packages+=(clang libclang-rt-14-dev)
 # Locale sources and localedef, for the C library locale with "," as decimal separator that
 # the number-text tests run under.
 packages+=(locales)
+# Independent readers and writers of the media and executable formats, for the interop tests:
+# sox (soxi), pefile, icoutils (wrestool, icotool), pev (readpe), and the mingw-w64 binutils
+# (windres, as, ld) that make the small PE fixtures.
+packages+=(sox python3-pefile icoutils pev binutils-mingw-w64-x86-64 binutils-mingw-w64-i686)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -29,6 +29,7 @@
 #include "zuvedazaro/files/contents.h"
 #include "zuvedazaro/files/appendix.h"
 #include "zuvedazaro/files/images.h"
+#include "zuvedazaro/files/links.h"
 #include "zuvedazaro/frame/debug.h"
 #include "zuvedazaro/system/processes.h"
 #include "zuvedazaro/system/osinfo.h"
@@ -37,3 +38,5 @@
 #include "zuvedazaro/system/database.h"
 #include "zuvedazaro/system/settings.h"
 #include "zuvedazaro/system/registration.h"
+#include "zuvedazaro/media/icondir.h"
+#include "zuvedazaro/media/exeresources.h"

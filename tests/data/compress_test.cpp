@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace {
 
 using zuv::kelfunction::Compress;
 using zuv::kelfunction::DeCompress;
+using zuv::kelfunction::DeCompressIncremental;
 using zuv::rtl::TMemoryStream;
 
 std::string Bytes(TMemoryStream& S) {
@@ -218,4 +220,99 @@ TEST(Compress, ShortSourceRaisesReadErrorBeforeWriting) {
   EXPECT_EQ(dest.Size(), 0);
 }
 
+// What a decompression gave: the bytes, or the kind of error.
+std::string Outcome(void (*Fn)(zuv::rtl::TStream*, zuv::rtl::TStream*), const std::string& In) {
+  TMemoryStream src, dest;
+  Fill(src, In);
+  try {
+    Fn(&src, &dest);
+  } catch (const zuv::rtl::EReadError&) {
+    return "read error";
+  } catch (const zuv::rtl::EZDecompressionError&) {
+    return "zlib error";
+  }
+  return "bytes:" + Bytes(dest);
+}
+
+// DeCompress takes libdeflate's answer only for a stream of exactly N bytes and zlib's for every
+// other: on damaged streams of every kind its answer is that of the pure zlib inflation.
+TEST(Compress, DeCompressAnswersAsZlibDoesOnDamagedStreams) {
+  const std::string good = Reference(MixedText(30000));
+  for (const auto& c : BadCases()) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Outcome(&DeCompress, c.Input), Outcome(&DeCompressIncremental, c.Input));
+  }
+  std::mt19937 rng(3);
+  int differing = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string damaged = good;
+    const int edits = 1 + static_cast<int>(rng() % 3);
+    for (int e = 0; e < edits && damaged.size() > 5; ++e) {
+      const std::size_t at = 4 + rng() % (damaged.size() - 4);
+      switch (rng() % 3) {
+        case 0: damaged[at] = static_cast<char>(damaged[at] ^ (1 << (rng() % 8))); break;
+        case 1: damaged.resize(at); break;
+        default: damaged[rng() % 4] = static_cast<char>(rng()); break;  // the size field
+      }
+    }
+    if (Outcome(&DeCompress, damaged) != Outcome(&DeCompressIncremental, damaged)) ++differing;
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+// A destination that records the size of every write.
+class RecordingStream : public TMemoryStream {
+ public:
+  int32_t Write(const void* Buffer, int32_t Count) override {
+    largest = std::max(largest, Count);
+    return TMemoryStream::Write(Buffer, Count);
+  }
+  int32_t largest = 0;
+};
+
+TEST(Compress, DeCompressIncrementalWritesInBoundedPieces) {
+  const std::string data(3 << 20, 'x');
+  TMemoryStream src, packed;
+  Fill(src, data);
+  Compress(&src, &packed);
+  RecordingStream dest;
+  DeCompressIncremental(&packed, &dest);
+  EXPECT_TRUE(Bytes(dest) == data);
+  EXPECT_LE(dest.largest, 256 * 1024);
+  // Appending where the destination's position is, as DeCompress does.
+  TMemoryStream framed;
+  Fill(framed, Reference("hello"));
+  Fill(dest, "abcdef");
+  dest.SetPosition(3);
+  DeCompressIncremental(&framed, &dest);
+  EXPECT_EQ(Bytes(dest), "abchello");
+}
+
+// A source that is not a memory stream is read into memory first, with the same results.
+TEST(Compress, DeCompressReadsASourceThatIsNotInMemory) {
+  const std::string data = MixedText(200000);
+  zuv::rtl::TStringStream src(Reference(data));
+  TMemoryStream dest;
+  DeCompress(&src, &dest);
+  EXPECT_TRUE(Bytes(dest) == data);
+  zuv::rtl::TStringStream cut(Reference(data).substr(0, 5000));
+  EXPECT_THROW(DeCompress(&cut, &dest), zuv::rtl::EReadError);
+  EXPECT_TRUE(Bytes(dest) == data);
+}
+
+// The one answer that differs: a dynamic block declaring 288 literal/length codes (deflate has
+// 286; the two extra ones unused) holding "A". libdeflate inflates it, zlib refuses it.
+TEST(Compress, ABlockDeclaringMoreCodesThanDeflateHasIsInflatedAsLibdeflateDoes) {
+  const std::string stream(
+      "\x01\x00\x00\x00\x78\x01\xfd\xe0\x01\x48\x10\x00\x00\x00\x20\x54\x55\x55\x55\x55\x55\x55"
+      "\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55"
+      "\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55\x55"
+      "\x55\x55\x55\x55\x55\xfd\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x2b"
+      "\xf8\x00\x00\x42\x00\x42",
+      94);
+  EXPECT_EQ(Outcome(&DeCompress, stream), "bytes:A");
+  EXPECT_EQ(Outcome(&DeCompressIncremental, stream), "zlib error");
+}
+
 }  // namespace
+

@@ -201,6 +201,26 @@ TEST(QuickSortDepthTest, WorstOrderForTheMiddlePivotNeedsLittleStack) {
   EXPECT_TRUE(std::is_sorted(objs.begin(), objs.end()));
 }
 
+// Orders that drive the middle pivot into many bad partitions, where the integer sort hands the
+// deep ranges to its heap sort: the result is still the fully sorted array.
+TEST(QuickSortDepthTest, BadOrdersForThePivotSortIntegersFully) {
+  const int32_t n = 200000;
+  std::vector<std::pair<const char*, std::vector<int32_t>>> cases;
+  std::vector<int32_t> organ(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) organ[static_cast<std::size_t>(i)] = i < n / 2 ? i : n - i;
+  cases.emplace_back("organ pipe", organ);
+  cases.emplace_back("middle-pivot killer", test::MiddlePivotKiller(n));
+  std::vector<int32_t> saw(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) saw[static_cast<std::size_t>(i)] = (i % 1000) * 7 - i / 1000;
+  cases.emplace_back("sawtooth", saw);
+  for (auto& [name, v] : cases) {
+    std::vector<int32_t> want = v;
+    std::sort(want.begin(), want.end());
+    QuickSort(v);
+    EXPECT_EQ(v, want) << name;
+  }
+}
+
 class QuickSortListTest : public ::testing::Test {
  protected:
   void SetUp() override {

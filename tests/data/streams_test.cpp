@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/rtl/sample_component.h"
+#include "support/filesizelimit.h"
+#include "support/hostfiles.h"
+#include "support/raises.h"
+#include "support/tempdrive.h"
+#include "support/tornwrites.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 
 namespace {
@@ -168,6 +174,81 @@ TEST(ComponentVariants, RoundTripAndInverse) {
   ExpectSameTree(original, copy);
   EXPECT_EQ(ArrayBytes(ComponentToVar(&copy)), ArrayBytes(v));
   EXPECT_THROW(VarToComponent(Variant("text"), &copy), EVariantError);
+}
+
+// Two components whose files differ in every byte of a long string, so that a torn file is
+// neither.
+std::string ComponentBytes(TComponent* C) {
+  TMemoryStream s;
+  zuv::rtl::WriteComponent(&s, C);
+  return Bytes(s);
+}
+
+class BigSample : public TSample {
+ public:
+  explicit BigSample(char16_t Fill) : TSample(nullptr) { Hint.assign(192 * 1024, Fill); }
+};
+
+TEST(ComponentFiles, AKilledWriterLeavesTheOldOrTheNewFile) {
+  zuv::test::TempDrive drive;
+  BigSample a(u'a'), b(u'b');
+  const std::string bytesA = ComponentBytes(&a), bytesB = ComponentBytes(&b);
+  WriteComponentToFile(&a, "C:\\c.bin");
+  const auto report = zuv::test::KillWriterAtRandom(
+      150, 11, 30000, [&](int I) { WriteComponentToFile(I % 2 ? &a : &b, "C:\\c.bin"); },
+      [&] {
+        const std::string now = drive.Get("c.bin");
+        return now == bytesA || now == bytesB;
+      },
+      [&] { WriteComponentToFile(&a, "C:\\c.bin"); },
+      [&] { return zuv::test::LeftoverNames(drive.Folder(), {"c.bin"}).size(); });
+  EXPECT_EQ(report.Torn, 0);
+  EXPECT_EQ(report.Leftover, 0);
+}
+
+// A full disk or a file-size limit leaves the old file whole and says so, naming the file.
+TEST(ComponentFiles, AFullDiskLeavesTheOldFileAndSaysTheDiskIsFull) {
+  zuv::test::TempDrive drive;
+  BigSample big(u'n');
+  const std::string old(4000, 'o');
+  {
+    zuv::test::SmallFileSystem small(drive.Host("small"), 64);
+    if (small.Ok()) {
+      drive.Put("small/f.bin", old);
+      const std::string message = zuv::test::MessageOf<EWriteError>(
+          [&] { WriteComponentToFile(&big, "C:\\small\\f.bin"); });
+      EXPECT_NE(message.find("C:\\small\\f.bin"), std::string::npos) << message;
+      EXPECT_NE(message.find("not enough space on the disk"), std::string::npos) << message;
+      EXPECT_TRUE(drive.Get("small/f.bin") == old);
+      EXPECT_TRUE(zuv::test::LeftoverNames(drive.Host("small"), {"f.bin"}).empty());
+    }
+  }
+  drive.Put("g.bin", old);
+  {
+    zuv::test::FileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(limit.Ok());
+    const std::string message =
+        zuv::test::MessageOf<EWriteError>([&] { WriteComponentToFile(&big, "C:\\g.bin"); });
+    EXPECT_NE(message.find("C:\\g.bin"), std::string::npos) << message;
+    EXPECT_NE(message.find("exceeds the limit"), std::string::npos) << message;
+  }
+  EXPECT_TRUE(drive.Get("g.bin") == old);
+  EXPECT_TRUE(zuv::test::LeftoverNames(drive.Folder(), {"g.bin", "small"}).empty());
+}
+
+TEST(ComponentFiles, ALinkOfTheNameIsReplacedNotFollowed) {
+  namespace fs = std::filesystem;
+  zuv::test::TempDrive drive;
+  const fs::path victim = drive.Folder().string() + "-victim";
+  zuv::test::WriteHostFile(victim, "precious");
+  fs::create_symlink(victim, drive.Host("link.bin"));
+  TSample c(nullptr);
+  c.Count = 9;
+  WriteComponentToFile(&c, "C:\\LINK.BIN");
+  EXPECT_EQ(zuv::test::ReadHostFile(victim), "precious");
+  EXPECT_FALSE(fs::is_symlink(drive.Host("link.bin")));
+  EXPECT_EQ(drive.Get("link.bin"), ComponentBytes(&c));
+  fs::remove(victim);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
 #include "support/filesizelimit.h"
+#include "support/hostfiles.h"
 #include "support/raises.h"
 #include "support/tempdrive.h"
+#include "support/tornwrites.h"
 #include "zuvedazaro/files/paths.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
@@ -268,5 +271,124 @@ TEST_F(AppendixTest, AFailedAppendCutsTheHostBackToItsOldSize) {
   EXPECT_EQ(drive_.Get("host"), host);
 }
 
+// Extracting again and again, killed at random moments, leaves the whole old or the whole new
+// output every time and no temporary behind.
+TEST_F(AppendixTest, AKilledExtractLeavesTheOldOrTheNewFile) {
+  const std::string a(3 << 20, 'a'), b(3 << 20, 'b');
+  drive_.Put("ha", "H" + Block(a, "out.bin"));
+  drive_.Put("hb", "H" + Block(b, "out.bin"));
+  ASSERT_TRUE(ExtractEndFile("C:\\ha", ""));
+  const auto report = zuv::test::KillWriterAtRandom(
+      150, 5, 40000, [](int I) { ExtractEndFile(I % 2 ? "C:\\ha" : "C:\\hb", ""); },
+      [&] {
+        const std::string now = drive_.Get("out.bin");
+        return now == a || now == b;
+      },
+      [] { ExtractEndFile("C:\\ha", "C:\\out.bin"); },
+      [&] { return zuv::test::LeftoverNames(drive_.Folder(), {"ha", "hb", "out.bin"}).size(); });
+  EXPECT_EQ(report.Torn, 0);
+  EXPECT_EQ(report.Leftover, 0);
+}
+
+TEST_F(AppendixTest, AFullDiskLeavesTheOldOutputAndSaysTheDiskIsFull) {
+  const std::string old(4000, 'o');
+  drive_.Put("host", "H" + Block(std::string(256 * 1024, 'n'), "f.bin"));
+  {
+    zuv::test::SmallFileSystem small(drive_.Host("small"), 64);
+    if (small.Ok()) {
+      drive_.Put("small/f.bin", old);
+      const std::string message = zuv::test::MessageOf<rtl::EWriteError>(
+          [] { ExtractEndFile("C:\\host", "C:\\small\\f.bin"); });
+      EXPECT_NE(message.find("C:\\small\\f.bin"), std::string::npos) << message;
+      EXPECT_NE(message.find("not enough space on the disk"), std::string::npos) << message;
+      EXPECT_TRUE(drive_.Get("small/f.bin") == old);
+      EXPECT_TRUE(zuv::test::LeftoverNames(drive_.Host("small"), {"f.bin"}).empty());
+    }
+  }
+  drive_.Put("f.bin", old);
+  {
+    FileSizeLimit limit(64 * 1024);
+    ASSERT_TRUE(limit.Ok());
+    const std::string message =
+        zuv::test::MessageOf<rtl::EWriteError>([] { ExtractEndFile("C:\\host", ""); });
+    EXPECT_NE(message.find("C:\\f.bin"), std::string::npos) << message;
+    EXPECT_NE(message.find("exceeds the limit"), std::string::npos) << message;
+  }
+  EXPECT_TRUE(drive_.Get("f.bin") == old);
+  EXPECT_TRUE(zuv::test::LeftoverNames(drive_.Folder(), {"host", "f.bin", "small"}).empty());
+}
+
+// A link beside the host with the stored name (in any case, named by any path form) is
+// replaced by the extracted file; what it pointed to is never written.
+TEST_F(AppendixTest, ALinkOfTheStoredNameIsReplacedNeverFollowed) {
+  const fs::path victim = drive_.Folder().string() + "-victim";
+  zuv::test::WriteHostFile(victim, "precious");
+  fs::create_directory(drive_.Host("dir"));
+  std::string hostZ = "Z:" + drive_.Host("dir/host").string();
+  for (char& c : hostZ) c = c == '/' ? '\\' : c;
+  for (const auto& [stored, hostName] :
+       {std::pair<std::string, std::string>{"evil", "C:\\dir\\host"}, {"EVIL", "C:\\dir\\host"},
+        {"evil", "c:\\DIR\\HOST"}, {"EVIL", hostZ}}) {
+    SCOPED_TRACE(stored + " via " + hostName);
+    fs::remove(drive_.Host("dir/evil"));
+    fs::create_symlink(victim, drive_.Host("dir/evil"));
+    drive_.Put("dir/host", "H" + Block("payload", stored));
+    AnsiString written;
+    ASSERT_TRUE(ExtractEndFile(hostName, "", &written));
+    EXPECT_EQ(zuv::test::ReadHostFile(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(drive_.Host("dir/evil")));
+    EXPECT_EQ(drive_.Get("dir/evil"), "payload");
+    EXPECT_EQ(Entries(drive_.Host("dir")), (std::set<std::string>{"evil", "host"}));
+  }
+  // A link named as the output is replaced as well.
+  fs::create_symlink(victim, drive_.Host("out"));
+  ASSERT_TRUE(ExtractEndFile("C:\\dir\\host", "C:\\OUT"));
+  EXPECT_EQ(zuv::test::ReadHostFile(victim), "precious");
+  EXPECT_EQ(drive_.Get("out"), "payload");
+  fs::remove(victim);
+}
+
+TEST_F(AppendixTest, AStoredNameOfAHardLinkToTheHostIsRefused) {
+  const std::string host = "HOST" + Block("payload", "twin.bin");
+  drive_.Put("host.bin", host);
+  fs::create_hard_link(drive_.Host("host.bin"), drive_.Host("twin.bin"));
+  const std::string message =
+      zuv::test::MessageOf<rtl::Exception>([] { ExtractEndFile("C:\\host.bin", ""); });
+  EXPECT_NE(message.find("names the host itself"), std::string::npos) << message;
+  EXPECT_EQ(drive_.Get("host.bin"), host);
+  EXPECT_EQ(drive_.Get("twin.bin"), host);
+  // The host named through a link: the stored name is still the host itself.
+  drive_.Put("real.bin", "R" + Block("payload", "real.bin"));
+  fs::create_symlink(drive_.Host("real.bin"), drive_.Host("alias.bin"));
+  EXPECT_THROW(ExtractEndFile("C:\\alias.bin", ""), rtl::Exception);
+  EXPECT_EQ(drive_.Get("real.bin"), "R" + Block("payload", "real.bin"));
+}
+
+// Sizes the format cannot hold (the block is found N + 260 bytes back with a signed 32-bit
+// offset) are refused even where the host is large enough to hold them.
+TEST_F(AppendixTest, StoredSizesBeyondTheFormatsLimitAreRefused) {
+  const std::string tail = Block("", "big.bin", kMaxEndFileSize + 1);
+  drive_.Put("host", "");
+  std::error_code ec;
+  fs::resize_file(drive_.Host("host"), uintmax_t{kMaxEndFileSize} + 1, ec);  // sparse
+  if (ec) GTEST_SKIP() << "the host file system refuses a sparse file of 2 GiB";
+  {
+    std::ofstream out(drive_.Host("host"), std::ios::binary | std::ios::app);
+    out << tail;
+  }
+  EXPECT_THROW(ExtractEndFile("C:\\host", ""), rtl::EReadError);
+  EXPECT_FALSE(fs::exists(drive_.Host("big.bin")));
+  fs::remove(drive_.Host("host"));
+}
+
+TEST_F(AppendixTest, ALargeFileComesOutWholeInPieces) {
+  std::string data(5 * (1 << 20) + 123, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 4096);
+  drive_.Put("host", "H" + Block(data, "large.bin"));
+  ASSERT_TRUE(ExtractEndFile("C:\\host", ""));
+  EXPECT_TRUE(drive_.Get("large.bin") == data);
+}
+
 }  // namespace
 }  // namespace zuv::kelfunction
+

@@ -1,11 +1,13 @@
 #include "zuvedazaro/files/dirs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -15,6 +17,8 @@
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
 #include "support/tempdrive.h"
+#include "support/timedchild.h"
+#include "zuvedazaro/files/contents.h"
 #include "zuvedazaro/platform/rtl/classes.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/files/drives.h"
@@ -488,6 +492,50 @@ TEST_F(DirsTest, Deldir2RemovesLinksNotTheirTargets) {
             win::FILE_ATTRIBUTE_READONLY)
       << "the target's attributes are left alone";
   SetAttr("C:\\outside\\file.txt", win::FILE_ATTRIBUTE_NORMAL);
+}
+
+// Every copy meets a named pipe in its source and ends with False, never blocking on it (each
+// runs in a child with a time limit).
+TEST_F(DirsTest, CopiesEndWithFalseOnANamedPipe) {
+  Put("src/a.txt", "a");
+  Put("src/sub/b.txt", "b");
+  ASSERT_EQ(::mkfifo(drive_.Host("src/sub/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(drive_.Host("lone").c_str(), 0600), 0);
+  Mkdir("into");
+  struct Case {
+    const char* Name;
+    std::function<bool()> Copy;
+  };
+  const std::vector<Case> cases = {
+      {"CopyFileEx", [] { return CopyFileEx("C:\\lone", "C:\\into\\lone"); }},
+      {"CopyFile2Dir", [] { return CopyFile2Dir("C:\\lone", "C:\\into", false); }},
+      {"CopyDirAs", [] { return CopyDirAs("C:\\src", "C:\\as", false, false); }},
+      {"CopyDir2Path", [] { return CopyDir2Path("C:\\src", "C:\\into", false, false); }},
+      {"CopyDirFile", [] { return CopyDirFile("C:\\src\\sub", "C:\\flat", false); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(zuv::test::RunInTimedChild([&] { return c.Copy() ? 1 : 0; }), 0) << c.Name;
+  }
+}
+
+// Trees holding links are deleted whole: a link to nothing, and links to files of the same
+// tree that the walk may delete before or after the link (names chosen so that the target
+// comes first for one link and last for the other, whatever order the host lists them in).
+TEST_F(DirsTest, Deldir2AndDeleteFileExRemoveDanglingLinks) {
+  Put("t/a_target.txt");
+  Put("t/z_target.txt");
+  Put("t/sub/inner.txt");
+  fs::create_symlink(drive_.Host("t/z_target.txt"), drive_.Host("t/a_link"));
+  fs::create_symlink(drive_.Host("t/a_target.txt"), drive_.Host("t/z_link"));
+  fs::create_symlink(drive_.Host("t/sub/inner.txt"), drive_.Host("t/m_link"));
+  fs::create_symlink(drive_.Host("nowhere"), drive_.Host("t/sub/dangling"));
+  EXPECT_TRUE(deldir2("C:\\t", false, false));
+  EXPECT_FALSE(Exists("t"));
+
+  fs::create_directory(drive_.Host("d"));
+  fs::create_symlink(drive_.Host("nowhere"), drive_.Host("d/dangling"));
+  EXPECT_TRUE(DeleteFileEx("C:\\d\\dangling"));
+  EXPECT_FALSE(Exists("d/dangling"));
 }
 
 TEST_F(DirsTest, DosDelDirRemovesTheFolderInTheBackground) {

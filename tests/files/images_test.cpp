@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
@@ -165,6 +167,48 @@ TEST_F(ImageFilesTest, FilesAreReadFromTheirStart) {
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 480);
   EXPECT_FALSE(GetJPEGSize("C:\\notes.txt", width, height));
+}
+
+// The file form reads the head of the file once and walks it in memory; it must answer what
+// the stream form answers on the same bytes, also where the walk leaves the first piece read
+// (a frame header behind 128 KiB of segments), where the last bytes lie far away, and on
+// random segment soups.
+TEST_F(ImageFilesTest, TheFileFormAnswersAsTheStreamFormDoes) {
+  const std::string big(65533, 'a');
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"far header", Jpeg({{0xE1, big}, {0xE2, big}, {0xC0, Frame(321, 123)}, {0xDA, big}})},
+      {"header at the very end", Jpeg({{0xE1, big}, {0xE2, big}}, "\xFF\xC0\x00\x11\x08\x00"s)},
+      {"no header in a big file", Jpeg({{0xE1, big}, {0xE2, big}, {0xE3, big}})},
+      {"length past the end", "\xFF\xD8\xFF\xE1\xFF\xFF"s + std::string(100, 'x') + "\xFF\xD9"s},
+      {"small", Jpeg({{0xE0, kApp0}, {0xC0, Frame(64, 48)}})},
+  };
+  std::mt19937 rng(11);
+  for (int i = 0; i < 300; ++i) {
+    std::string soup = "\xFF\xD8"s;
+    const int segments = static_cast<int>(rng() % 6);
+    for (int k = 0; k < segments; ++k) {
+      soup += '\xFF';
+      soup += static_cast<char>(rng() % 4 == 0 ? 0xC0 : 0xE0 + rng() % 16);
+      const size_t len = rng() % 3 == 0 ? rng() % 8 : rng() % 90000;
+      soup += static_cast<char>((len >> 8) & 0xFF);
+      soup += static_cast<char>(len & 0xFF);
+      soup += std::string(rng() % (len + 10), static_cast<char>(rng()));
+    }
+    if (rng() % 5 != 0) soup += "\xFF\xD9"s;
+    cases.emplace_back("soup " + std::to_string(i), soup);
+  }
+  for (const auto& [label, bytes] : cases) {
+    drive_.Put("case.jpg", bytes);
+    rtl::TStringStream stream(bytes);
+    uint16_t ws = 7, hs = 9, wf = 7, hf = 9;
+    const bool by_stream = GetJPEGSize(&stream, ws, hs);
+    const bool by_file = GetJPEGSize("C:\\case.jpg", wf, hf);
+    EXPECT_EQ(by_file, by_stream) << label;
+    EXPECT_EQ(wf, ws) << label;
+    EXPECT_EQ(hf, hs) << label;
+    rtl::TStringStream again(bytes);
+    EXPECT_EQ(ImageType("C:\\CASE.JPG"), ImageType(&again)) << label;
+  }
 }
 
 TEST_F(ImageFilesTest, MissingFilesRaiseTheOpenError) {

@@ -48,6 +48,25 @@ inline CliRun RunCli(const std::string& Args, const std::string& Input = {},
   return r;
 }
 
+// Runs "ZUV_CLI Line" through the shell as written, so Line may redirect the program's standard
+// streams itself ("pinyin abc >/dev/full", "pinyin - <&-"); standard input is otherwise empty,
+// and standard output is collected unless Line sends it elsewhere.
+inline CliRun RunCliLine(const std::string& Line) {
+  const auto err_file = Sandbox::Root() / "cli-line-stderr.txt";
+  const std::string cmd = "exec </dev/null; " + std::string(ZUV_CLI) + " " + Line + " 2>" +
+                          err_file.string();
+  CliRun r{};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) return {-1, {}, "popen failed"};
+  std::array<char, 4096> buf{};
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = ReadHostFile(err_file);
+  return r;
+}
+
 // Runs ZUV_CLI with Args, each handed over as one argument without a shell, in this process's
 // environment, with an empty standard input.
 inline CliRun RunCliArgs(const std::vector<std::string>& Args) {

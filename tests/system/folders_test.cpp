@@ -139,7 +139,7 @@ TEST_F(UserFolders, SpecialFoldersEndWithABackslashOrAreEmpty) {
   EXPECT_EQ(GetSpecialFolderDir(36), "C:\\windows\\");
   EXPECT_EQ(GetSpecialFolderDir(17), "") << "a virtual folder";
   EXPECT_EQ(GetSpecialFolderDir(1234), "") << "an unknown CSIDL";
-  EXPECT_EQ(win::LiveItemIdLists(), 0) << "the item lists are freed";
+  EXPECT_EQ(win::ILLiveCount(), 0u) << "the item lists are freed";
 }
 
 TEST_F(UserFolders, DocumentsAndPicturesComeFromTheShellFoldersKey) {

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/filesizelimit.h"
 #include "support/hostfiles.h"
 #include "support/raises.h"
 #include "support/tempdrive.h"
@@ -143,6 +144,62 @@ TEST_F(Log, AFileThatCannotBeWrittenRaisesAndReleasesTheMutex) {
   EXPECT_EQ(wait.load(), zuv::win::WAIT_OBJECT_0);
 }
 
+// A file that can take no more (here a file-size limit, as a full disk would) keeps only whole
+// lines: the line that did not fit is cut off again, the error names the file and the cause,
+// and a later line that fits starts on a line of its own.
+TEST_F(Log, ALineTheDiskCannotTakeWholeLeavesNothingBehind) {
+  const std::string line(98, 'x');  // 100 bytes with CR LF
+  std::string want;
+  TLog log("C:\\full\\app.log", UniqueName("full"));
+  log.LogMsg(u"first");
+  want += "first\r\n";
+  {
+    zuv::test::FileSizeLimit limit(1000);
+    if (!limit.Ok()) GTEST_SKIP() << "no file-size limit";
+    std::string error;
+    zuv::win::DWORD code = 0;
+    for (int i = 0; i < 20 && error.empty(); ++i) {
+      try {
+        log.LogMsg(std::u16string(line.begin(), line.end()));
+        want += line + "\r\n";
+      } catch (const zuv::rtl::EInOutError& e) {
+        error = e.what();
+        code = e.ErrorCode();
+      }
+    }
+    EXPECT_EQ(code, zuv::win::ERROR_FILE_TOO_LARGE);
+    EXPECT_NE(error.find("C:\\full\\app.log"), std::string::npos) << error;
+    EXPECT_NE(error.find(zuv::win::SysErrorMessage(zuv::win::ERROR_FILE_TOO_LARGE)),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(drive_.Get("full/app.log"), want);
+    // A short line still fits below the limit.
+    log.LogMsg(u"ok");
+    want += "ok\r\n";
+  }
+  log.LogMsg(u"after");
+  want += "after\r\n";
+  EXPECT_EQ(drive_.Get("full/app.log"), want);
+}
+
+// The log keeps its file open between lines, yet a file deleted or replaced meanwhile gets the
+// next line as if the name were opened afresh.
+TEST_F(Log, LinesFollowTheNameWhenTheFileIsDeletedOrReplaced) {
+  TLog log("C:\\moves\\app.log", UniqueName("moves"));
+  log.LogMsg(u"one");
+  std::filesystem::remove(drive_.Host("moves/app.log"));
+  log.LogMsg(u"two");
+  EXPECT_EQ(drive_.Get("moves/app.log"), "two\r\n");
+  std::filesystem::rename(drive_.Host("moves/app.log"), drive_.Host("moves/old.log"));
+  std::ofstream(drive_.Host("moves/app.log"), std::ios::binary) << "new\r\n";
+  log.LogMsg(u"three");
+  EXPECT_EQ(drive_.Get("moves/app.log"), "new\r\nthree\r\n");
+  EXPECT_EQ(drive_.Get("moves/old.log"), "two\r\n");
+  std::filesystem::remove_all(drive_.Host("moves"));
+  log.LogMsg(u"four");  // the folder is made again
+  EXPECT_EQ(drive_.Get("moves/app.log"), "four\r\n");
+}
+
 TEST_F(Log, MsgLogNeedsLogObjAndTracesWhenAsked) {
   ASSERT_EQ(zuv::kelLog::LogObj, nullptr);
   EXPECT_EQ(zuv::test::MessageOf<zuv::rtl::Exception>([] { zuv::kelLog::MsgLog(u"x", true); }),
@@ -236,6 +293,41 @@ TEST(LogChild, DISABLED_Hog) {
   ASSERT_EQ(zuv::win::WaitForMutex(m, zuv::win::INFINITE), zuv::win::WAIT_OBJECT_0);
   std::ofstream(flag) << "held";
   for (;;) zuv::rtl::Sleep(1000);
+}
+
+// The child's part: takes the log's mutex, leaves half a line in the file, says so, and waits
+// to be killed.
+TEST(LogChild, DISABLED_TornWriter) {
+  std::string arg;
+  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  std::istringstream parts(arg);
+  std::string mutex, file, flag;
+  std::getline(parts, mutex, '|');
+  std::getline(parts, file, '|');
+  std::getline(parts, flag, '|');
+  const zuv::win::HANDLE m = zuv::win::CreateMutexA(nullptr, zuv::win::FALSE, mutex.c_str());
+  ASSERT_EQ(zuv::win::WaitForMutex(m, zuv::win::INFINITE), zuv::win::WAIT_OBJECT_0);
+  std::ofstream(file, std::ios::binary | std::ios::app) << "half a li";
+  std::ofstream(flag) << "held";
+  for (;;) zuv::rtl::Sleep(1000);
+}
+
+// A writer killed in the middle of a line leaves no part of it once the next writer takes over.
+TEST(LogAcrossProcesses, AWriterKilledMidLineLeavesNoTornLine) {
+  const auto dir = std::filesystem::path(std::getenv("TMPDIR"));
+  const auto host = dir / UniqueName("torn.log");
+  const std::string mutex = UniqueName("torn");
+  const std::string flag = (dir / (mutex + ".held")).string();
+  TLog log(OnDriveZ(host), mutex);
+  log.LogMsg(u"before");
+  const pid_t child = zuv::test::SpawnChild("LogChild.DISABLED_TornWriter",
+                                            mutex + "|" + host.string() + "|" + flag);
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(flag); }));
+  ::kill(child, SIGKILL);
+  zuv::test::WaitChild(child);
+  log.LogMsg(u"after");
+  EXPECT_EQ(ReadHostFile(host), "before\r\nafter\r\n");
 }
 
 TEST(LogAcrossProcesses, AWriterKilledHoldingTheMutexDoesNotStopTheOthers) {

@@ -120,6 +120,71 @@ TEST(ObjListOpThread, TheWorkerPollsForObjectsAddedLater) {
                              "before second 1 0", "process second 1 0", "free second", "finish"}));
 }
 
+// Two producers racing the worker, across the batches that wake it: every object is processed
+// once, each producer's objects in the order it added them, and a re-added object that is
+// still queued is dropped.
+TEST(ObjListOpThread, ManyObjectsFromTwoProducersArriveOnceInOrder) {
+  Record r;
+  TRecorder t(r);
+  constexpr int kEach = 300;
+  t.HoldQueue();
+  auto* held = new TItem(r, "held");
+  t.AddObject(held);
+  t.AddObject(held);
+  EXPECT_EQ(t.QueuedCount(), 1);
+  t.ReleaseQueue();
+  auto produce = [&](char Who) {
+    for (int i = 0; i < kEach; ++i) {
+      std::string name(1, Who);
+      name += std::to_string(i);
+      t.AddObject(new TItem(r, name));
+      if (i % 97 == 0) zuv::rtl::Sleep(2);
+    }
+  };
+  std::thread p1(produce, 'x'), p2(produce, 'y');
+  p1.join();
+  p2.join();
+  EXPECT_TRUE(t.WaitForFinished(false));
+  EXPECT_EQ(t.QueuedCount(), 0);
+  int next_x = 0, next_y = 0, processed = 0;
+  for (const std::string& e : r.Get()) {
+    if (e.rfind("process ", 0) != 0) continue;
+    ++processed;
+    const std::string name = e.substr(8, e.find(' ', 8) - 8);
+    if (name[0] == 'x') {
+      EXPECT_EQ(name.substr(1), std::to_string(next_x++));
+    } else if (name[0] == 'y') {
+      EXPECT_EQ(name.substr(1), std::to_string(next_y++));
+    }
+  }
+  EXPECT_EQ(processed, 2 * kEach + 1);
+  EXPECT_EQ(next_x, kEach);
+  EXPECT_EQ(next_y, kEach);
+}
+
+// The duplicate check over a large queue that the worker empties meanwhile: every object that
+// is still queued is refused a second time, and each is processed once.
+TEST(ObjListOpThread, ManyDuplicatesAreRefusedWhileQueued) {
+  Record r;
+  TRecorder t(r);
+  std::vector<TItem*> items;
+  t.HoldQueue();
+  for (int i = 0; i < 2000; ++i) {
+    std::string name = "d";
+    name += std::to_string(i);
+    items.push_back(new TItem(r, name));
+    t.AddObject(items.back());
+    if (i % 3 == 0) t.AddObject(items[static_cast<size_t>(i / 2)]);
+  }
+  for (int i = 0; i < 2000; i += 7) t.AddObject(items[static_cast<size_t>(i)]);
+  EXPECT_EQ(t.QueuedCount(), 2000);
+  t.ReleaseQueue();
+  EXPECT_TRUE(t.WaitForFinished(false));
+  int processed = 0;
+  for (const std::string& e : r.Get()) processed += e.rfind("process ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(processed, 2000);
+}
+
 TEST(ObjListOpThread, AnErrorStopsTheWorkAndQueuedObjectsAreFreedAtDestruction) {
   zuv::test::TraceCapture trace;
   Record r;

@@ -3,11 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include "support/hostfiles.h"
+#include "support/sandbox.h"
 
 namespace {
 
 using zuv::test::RunCli;
+using zuv::test::RunCliLine;
+namespace fs = std::filesystem;
+
+fs::path Dir() { return zuv::test::Sandbox::Root(); }
+
+// One line on standard error, holding Text.
+void ExpectOneLine(const zuv::test::CliRun& R, const std::string& Text, const std::string& What) {
+  EXPECT_EQ(R.code, 1) << What << ": " << R.err;
+  EXPECT_NE(R.err.find(Text), std::string::npos) << What << ": " << R.err;
+  EXPECT_EQ(R.err.find('\n'), R.err.size() - 1) << What << ": " << R.err;
+}
 
 TEST(Cli, VersionAndHelpSucceed) {
   auto v = RunCli("--version");
@@ -39,4 +54,47 @@ TEST(Cli, TourOfTheShippedSamplesSucceeds) {
   EXPECT_NE(r.out.find("tour of"), std::string::npos);
 }
 
+// Whatever a command prints, a closed or full standard output fails the run with one line.
+TEST(Cli, AClosedOrFullStandardOutputFailsWithOneLine) {
+  const fs::path z = Dir() / "out-check.z";
+  ASSERT_EQ(RunCli("compress " + std::string(ZUV_SAMPLES_DIR) + "/streams/report.txt " +
+                   z.string()).code, 0);
+  const fs::path host = Dir() / "out-check-host.bin";
+  zuv::test::WriteHostFile(Dir() / "carried.txt", "carried");
+  zuv::test::WriteHostFile(host, "HOST");
+  ASSERT_EQ(RunCli("append " + host.string() + " " + (Dir() / "carried.txt").string()).code, 0);
+  const std::string commands[] = {
+      "--help",
+      "--version",
+      "pinyin abc",
+      "s2t abc",
+      "t2s abc",
+      "similarity abc abd",
+      "compare-version 1.2 1.3",
+      "image-type " + std::string(ZUV_SAMPLES_DIR) + "/images/sunset.jpg",
+      "decompress " + z.string() + " -",
+      "compress " + z.string() + " -",
+      "extract " + host.string() + " " + (Dir() / "extracted.txt").string(),
+      "find '*.jpg' " + std::string(ZUV_SAMPLES_DIR),
+  };
+  for (const std::string& c : commands) {
+    for (const char* redirect : {" >/dev/full", " >&-"}) {
+      ExpectOneLine(RunCliLine(c + redirect), "cannot write standard output", c + redirect);
+    }
+  }
+}
+
+// A closed standard input is an error, not an empty text.
+TEST(Cli, AClosedStandardInputFailsWithOneLine) {
+  const fs::path out = Dir() / "from-closed-stdin.z";
+  for (const std::string& c :
+       {std::string("pinyin -"), std::string("s2t -"), std::string("similarity - abc"),
+        std::string("compare-version 1.0 -"), "compress - " + out.string(),
+        "decompress - " + out.string(), std::string("component -")}) {
+    ExpectOneLine(RunCliLine(c + " <&-"), "cannot read standard input", c);
+  }
+  EXPECT_FALSE(fs::exists(out));
+}
+
 }  // namespace
+

@@ -2,6 +2,8 @@
 // end of another and taken out again, named by host and by Windows paths.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,6 +11,7 @@
 #include "support/cli.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
+#include "support/tornwrites.h"
 
 namespace {
 
@@ -148,4 +151,112 @@ TEST(ContentsCli, FailuresExitOneAndUsageErrorsTwo) {
   EXPECT_EQ(ReadHostFile(dir / "short.bin"), "too short for a trailer");
 }
 
+// A trailer block: the data, its size as 4 bytes little-endian, the 256-byte name field.
+std::string Block(const std::string& Data, const std::string& Name) {
+  std::string b = Data;
+  const auto n = static_cast<uint32_t>(Data.size());
+  for (int i = 0; i < 4; ++i) b += static_cast<char>((n >> (8 * i)) & 0xFF);
+  std::string field = Name;
+  field.resize(256, '\0');
+  return b + field;
+}
+
+TEST(ContentsCli, AKilledExtractLeavesTheOldOrTheNewFile) {
+  const fs::path dir = Folder("killed");
+  const std::string a(4 << 20, 'a'), b(4 << 20, 'b');
+  WriteHostFile(dir / "ha", "H" + Block(a, "out.bin"));
+  WriteHostFile(dir / "hb", "H" + Block(b, "out.bin"));
+  ASSERT_EQ(RunCli("extract " + (dir / "ha").string()).code, 0);
+  const std::string cli = ZUV_CLI;
+  const std::string loop = "while :; do " + cli + " extract " + (dir / "hb").string() + "; " + cli +
+                           " extract " + (dir / "ha").string() + "; done";
+  const auto report = zuv::test::KillWriterAtRandom(
+      40, 4, 60000,
+      [&](int) {
+        ::execl("/bin/sh", "sh", "-c", (loop + " >/dev/null 2>&1").c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+      },
+      [&] {
+        const std::string now = ReadHostFile(dir / "out.bin");
+        return now == a || now == b;
+      },
+      [&] { RunCli("extract " + (dir / "ha").string()); },
+      [&] { return zuv::test::LeftoverNames(dir, {"ha", "hb", "out.bin"}).size(); });
+  EXPECT_EQ(report.Torn, 0);
+  EXPECT_EQ(report.Leftover, 0);
+}
+
+TEST(ContentsCli, AFullDiskLeavesTheOldOutputAndSaysTheDiskIsFull) {
+  const fs::path dir = Folder("full");
+  zuv::test::SmallFileSystem small(dir / "small", 128);
+  if (!small.Ok()) GTEST_SKIP() << "cannot mount a small file system here";
+  WriteHostFile(dir / "host", "H" + Block(std::string(512 * 1024, 'n'), "f.bin"));
+  WriteHostFile(dir / "small" / "f.bin", "old");
+  const auto r =
+      RunCli("extract " + (dir / "host").string() + " " + (dir / "small" / "f.bin").string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_NE(r.err.find("\"" + (dir / "small" / "f.bin").string() + "\""), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("not enough space on the disk"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadHostFile(dir / "small" / "f.bin"), "old");
+  EXPECT_TRUE(zuv::test::LeftoverNames(dir / "small", {"f.bin"}).empty());
+}
+
+// A stored name beside a link of that name (in any case, the host named by host or Windows
+// path) replaces the link; the file it pointed to is never written.
+TEST(ContentsCli, ExtractReplacesALinkOfTheStoredNameAndNeverFollowsIt) {
+  const fs::path dir = Folder("links");
+  const fs::path victim = Folder("links-victim") / "victim";
+  WriteHostFile(victim, "precious");
+  for (const char* stored : {"evil", "EVIL"}) {
+    for (const std::string& host : {(dir / "host.bin").string(), ZPath(dir / "host.bin")}) {
+      SCOPED_TRACE(std::string(stored) + " via " + host);
+      fs::remove(dir / "evil");
+      fs::create_symlink(victim, dir / "evil");
+      WriteHostFile(dir / "host.bin", "HOST" + Block("payload", stored));
+      const auto r = RunCli("extract '" + host + "'");
+      ASSERT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(ReadHostFile(victim), "precious");
+      EXPECT_FALSE(fs::is_symlink(dir / "evil"));
+      EXPECT_EQ(ReadHostFile(dir / "evil"), "payload");
+    }
+  }
+}
+
+TEST(ContentsCli, ExtractRefusesAStoredNameThatIsTheHostItself) {
+  const fs::path dir = Folder("self");
+  const std::string host = "HOST" + Block("payload", "twin.bin");
+  WriteHostFile(dir / "host.bin", host);
+  fs::create_hard_link(dir / "host.bin", dir / "twin.bin");
+  const auto r = RunCli("extract " + (dir / "host.bin").string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("names the host itself"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\"" + (dir / "host.bin").string() + "\""), std::string::npos) << r.err;
+  EXPECT_EQ(ReadHostFile(dir / "host.bin"), host);
+}
+
+// Error lines name a file the way the user gave it, never by its Windows form on Z:.
+TEST(ContentsCli, ErrorsNameFilesAsTheUserGaveThem) {
+  const fs::path dir = Folder("names");
+  WriteHostFile(dir / "add.txt", "x");
+  const auto append = RunCli("append /nonexistent " + (dir / "add.txt").string());
+  EXPECT_NE(append.err.find("\"/nonexistent\""), std::string::npos) << append.err;
+  const auto image = RunCli("image-type /nonexistent");
+  EXPECT_NE(image.err.find("\"/nonexistent\""), std::string::npos) << image.err;
+  const auto windows = RunCli("append 'Z:\\nonexistent' " + (dir / "add.txt").string());
+  EXPECT_NE(windows.err.find("\"Z:\\nonexistent\""), std::string::npos) << windows.err;
+  for (const auto* r : {&append, &image}) {
+    EXPECT_EQ(r->code, 1);
+    EXPECT_EQ(r->err.find("Z:\\"), std::string::npos) << r->err;
+  }
+  WriteHostFile(dir / "plain.bin", std::string(300, 'p'));
+  const auto noTrailer = RunCli("extract " + (dir / "plain.bin").string());
+  EXPECT_NE(noTrailer.err.find((dir / "plain.bin").string() + ": Stream read error: "),
+            std::string::npos)
+      << noTrailer.err;
+}
+
 }  // namespace
+

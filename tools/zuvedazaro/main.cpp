@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "common/stdio.h"
+#include "common/winpaths.h"
 #include "tour/tour.h"
 
 namespace {
@@ -49,10 +51,8 @@ ZUV_COMMAND("tour",
             "tour [SAMPLES]     walk the samples folder and show what the library makes of it",
             Tour);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+// Runs the command line; what it prints is checked once more at the end.
+int Dispatch(const std::vector<std::string_view>& args) {
   if (args.empty()) return UsageError("missing command");
   const std::string_view cmd = args[0];
   if (cmd == "--help" || cmd == "-h" || cmd == "help") {
@@ -67,10 +67,28 @@ int main(int argc, char** argv) {
     try {
       return c->Run({args.begin() + 1, args.end()});
     } catch (const std::exception& e) {
-      std::cerr << "zuvedazaro: " << e.what() << "\n";
+      std::cerr << "zuvedazaro: " << AsGiven(e.what()) << "\n";
       return kExitFailed;
     }
   }
   if (!cmd.empty() && cmd[0] == '-') return UsageError("unknown option '" + std::string(cmd) + "'");
   return UsageError("unknown command '" + std::string(cmd) + "'");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitStandardStreams();
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  int code = Dispatch(args);
+  // A closed or full standard output fails the run, whatever the command made of it.
+  std::string error;
+  if (!FlushStandardOutput(error)) {
+    if (!error.empty()) {
+      std::cerr << "zuvedazaro: " << (args.empty() ? std::string() : std::string(args[0]) + ": ")
+                << error << "\n";
+    }
+    code = kExitFailed;
+  }
+  return code;
 }

@@ -1,5 +1,7 @@
 #include "zuvedazaro/data/sorting.h"
 
+#include <algorithm>
+
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/locale/collate.h"
 #include "zuvedazaro/platform/locale/lcid.h"
@@ -15,8 +17,17 @@ inline int32_t Middle(int32_t L, int32_t R) noexcept {
 
 // One range per loop turn: partition L..R, recurse into the smaller part, continue with the
 // larger. A part is sorted only when it has two or more elements, as in the plain recursion.
-void SortInts(int32_t* A, int32_t L, int32_t R) {
+// Every partition spends one unit of Depth along its chain; a range reached with none left is
+// heap sorted instead, which bounds the whole sort by O(n log n). The order of integers is fully
+// determined, so the switch changes only the cost.
+void SortInts(int32_t* A, int32_t L, int32_t R, int32_t Depth) {
   for (;;) {
+    if (Depth <= 0) {
+      std::make_heap(A + L, A + R + 1);
+      std::sort_heap(A + L, A + R + 1);
+      return;
+    }
+    --Depth;
     int32_t I = L;
     int32_t J = R;
     const int32_t V = A[Middle(L, R)];
@@ -34,11 +45,11 @@ void SortInts(int32_t* A, int32_t L, int32_t R) {
       }
     }
     if (J - L <= R - I) {
-      if (J > L) SortInts(A, L, J);
+      if (J > L) SortInts(A, L, J, Depth);
       if (I >= R) return;
       L = I;
     } else {
-      if (I < R) SortInts(A, I, R);
+      if (I < R) SortInts(A, I, R, Depth);
       if (J <= L) return;
       R = J;
     }
@@ -88,7 +99,10 @@ void SortObj(int32_t L, int32_t R, const TCompareObj& Compare, const TExchangeOb
 
 void QuickSort(std::vector<int32_t>& A) {
   if (A.empty()) return;
-  SortInts(A.data(), 0, static_cast<int32_t>(A.size()) - 1);
+  const int32_t n = static_cast<int32_t>(A.size());
+  int32_t log2 = 0;
+  while ((int64_t{1} << (log2 + 1)) <= n) ++log2;
+  SortInts(A.data(), 0, n - 1, 2 * log2 + 2);
 }
 
 void QuickSortObj(int32_t L, int32_t R, const TCompareObj& Compare, const TExchangeObj& Exchange,

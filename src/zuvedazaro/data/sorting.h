@@ -3,6 +3,13 @@
 // order ignoring case. All sort in place on the caller's thread and are not stable. The
 // partition is Hoare's scheme with the middle element as pivot; each pass recurses into the
 // smaller part and loops on the larger, so the stack stays shallow on any input.
+//
+// Cost: the integer sort switches a range to a heap sort once its chain of partitions grows
+// past about twice log2(n), so it is O(n log n) on every input (organ-pipe and adversarial
+// orders included) and its result, a fully sorted array, is the same. The callback and list
+// sorts keep the exact sequence of Compare and Exchange calls of the plain recursion, which
+// their callers can observe: O(n log n) on typical input, but O(n^2) calls in the worst case
+// (inputs built against the middle pivot), with the stack still O(log n).
 #pragma once
 
 #include <cstdint>
@@ -18,7 +25,8 @@ namespace zuv::kelfunction {
 // current pivot position as B, sometimes with A equal to B (it must answer 0 then); Exchange
 // is never called with A equal to B.
 
-// Sorts all of A ascending. An empty array is left alone and no element is read.
+// Sorts all of A ascending in O(n log n) at worst. An empty array is left alone and no element
+// is read.
 void QuickSort(std::vector<int32_t>& A);
 
 // Sorts the positions L..R (inclusive) of the caller's collection through the callbacks,

@@ -63,8 +63,7 @@ void WriteComponentToFile(rtl::TComponent* Component, const rtl::AnsiString& Fil
   // Serialised first, so a component that cannot be written leaves an existing file as it was.
   rtl::TMemoryStream data;
   rtl::WriteComponent(&data, Component);
-  rtl::TFileStream file(FileName, rtl::fmCreate);
-  file.WriteBuffer(data.Memory(), static_cast<int32_t>(data.Size()));
+  data.SaveToFile(FileName);
 }
 
 void ReadComponentFromFile(rtl::TComponent* Component, const rtl::AnsiString& FileName) {

@@ -16,9 +16,11 @@ rtl::Variant StreamToVar(rtl::TStream* Stream);
 // the plain write, then moves Stream back to 0; bytes beyond stay. V not an array raises
 // rtl::EVariantError.
 void VarToStream(const rtl::Variant& V, rtl::TStream* Stream);
-// Creates (or replaces) FileName and writes Component to it; rtl::EFCreateError when it cannot.
-// The component is serialised before the file is touched, so a write error of the component
-// (rtl::EWriteError, a name longer than 255 bytes) leaves an existing file unchanged.
+// Creates (or replaces) FileName and writes Component to it; rtl::EFCreateError when it cannot
+// be created, rtl::EWriteError naming the file and the cause (a full disk) when it cannot be
+// written. The new file takes the old one's place only when complete (rtl::TFileReplaceStream),
+// so a failure, a kill or a full disk leaves an existing file whole, and a link of that name is
+// replaced rather than followed.
 void WriteComponentToFile(rtl::TComponent* Component, const rtl::AnsiString& FileName);
 // Reads the component file FileName into Component when the file exists (nothing happens when
 // it does not). rtl::EFOpenError when it cannot be opened, rtl::EReadError for malformed data

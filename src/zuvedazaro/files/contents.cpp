@@ -1,6 +1,8 @@
 #include "zuvedazaro/files/contents.h"
 
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "zuvedazaro/frame/debug.h"
 #include "zuvedazaro/platform/rtl/classes.h"
@@ -13,6 +15,7 @@
 #include "zuvedazaro/platform/win/files/fileops.h"
 #include "zuvedazaro/platform/win/files/files.h"
 #include "zuvedazaro/platform/win/files/files_time.h"
+#include "zuvedazaro/platform/win/resources/version.h"
 
 namespace zuv::kelfunction {
 
@@ -142,6 +145,38 @@ AnsiString FileVersionText(const TFileVersion& Version, int32_t Parts) {
 
 int32_t VersionTextToInt(const AnsiString& Text) {
   return rtl::StrToIntDef(rtl::StringReplace(Text, ".", "", rtl::rfReplaceAll), 0);
+}
+
+bool ReadFileVersion(const AnsiString& FileName, TFileVersion& Version) {
+  win::DWORD handle = 0;
+  const win::DWORD size = win::GetFileVersionInfoSizeA(FileName.c_str(), &handle);
+  if (size == 0) return false;
+  std::vector<unsigned char> block(size);
+  if (!win::GetFileVersionInfoA(FileName.c_str(), handle, size, block.data())) return false;
+  void* fixed = nullptr;
+  win::UINT length = 0;
+  if (!win::VerQueryValueA(block.data(), "\\", &fixed, &length) ||
+      length < sizeof(win::VS_FIXEDFILEINFO)) {
+    return false;
+  }
+  win::VS_FIXEDFILEINFO info;
+  std::memcpy(&info, fixed, sizeof info);
+  if (info.dwSignature != win::VS_FFI_SIGNATURE) return false;
+  Version = FileVersionFromFixed(info.dwFileVersionMS, info.dwFileVersionLS);
+  return true;
+}
+
+AnsiString GetProVersion(const AnsiString& FileName, bool Short) {
+  return GetProVersionEx(FileName, Short ? 3 : 4);
+}
+
+AnsiString GetProVersionEx(const AnsiString& FileName, int32_t Parts) {
+  TFileVersion version;
+  return ReadFileVersion(FileName, version) ? FileVersionText(version, Parts) : AnsiString();
+}
+
+int32_t GetProVerInt(const AnsiString& FileName, bool Short) {
+  return VersionTextToInt(GetProVersion(FileName, Short));
 }
 
 }  // namespace zuv::kelfunction

@@ -70,4 +70,15 @@ AnsiString FileVersionText(const TFileVersion& Version, int32_t Parts);
 // that is not a number or a number beyond 32 bits ("1.2.3.45" gives 12345).
 int32_t VersionTextToInt(const AnsiString& Text);
 
+// The file version of FileName's version resource, true when the resource's fixed record is
+// there whole (52 bytes) with its signature; false for a file without one or a damaged one.
+bool ReadFileVersion(const AnsiString& FileName, TFileVersion& Version);
+// "a.b.c" (Short) or "a.b.c.d" from the file version; "" unless ReadFileVersion succeeds.
+AnsiString GetProVersion(const AnsiString& FileName, bool Short);
+// The file version with Parts parts (1, 2 or 3; any other value all four); "" as above.
+AnsiString GetProVersionEx(const AnsiString& FileName, int32_t Parts);
+// GetProVersion's digits as one integer (1.2.3.45 gives 12345); 0 without a version or when
+// the digits exceed 32 bits.
+int32_t GetProVerInt(const AnsiString& FileName, bool Short);
+
 }  // namespace zuv::kelfunction

@@ -58,7 +58,7 @@ AnsiString GetWindowsTempPath() {
 AnsiString TempFile(const AnsiString& Ext) { return GetWindowsTempPath() + CreateNewGUID() + Ext; }
 
 AnsiString GetSpecialFolderDir(int32_t CSIDL) {
-  win::PIDLIST_ABSOLUTE list = nullptr;
+  win::PIDLIST_ABSOLUTE list = 0;
   if (win::SHGetSpecialFolderLocation(0, CSIDL, &list) != win::S_OK) return AnsiString();
   char path[win::MAX_PATH] = {};
   const bool found = win::SHGetPathFromIDListA(list, path);

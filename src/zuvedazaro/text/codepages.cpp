@@ -1,19 +1,13 @@
 #include "zuvedazaro/text/codepages.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
 #include "zuvedazaro/platform/rtl/strings.h"
-#include "zuvedazaro/platform/win/files/attrib.h"
-#include "zuvedazaro/platform/win/kernel/errors.h"
-#include "zuvedazaro/platform/win/files/fileops.h"
 #include "zuvedazaro/platform/win/files/files.h"
-#include "zuvedazaro/platform/win/kernel/handles.h"
-#include "zuvedazaro/platform/win/window/window.h"
 #include "zuvedazaro/text/chinese.h"
 
 namespace zuv::kelfunction {
@@ -41,60 +35,18 @@ std::string Utf16File(std::u16string_view Text) {
   return bytes;
 }
 
-[[noreturn]] void RaiseCreateError(const AnsiString& FileName, win::DWORD Code) {
-  throw rtl::EFCreateError("Cannot create file \"" + FileName + "\". " +
-                           win::SysErrorMessage(Code));
-}
-
-// Creates a file that did not exist under a new name beside FileName and writes Bytes into it;
-// returns that name. On failure the partial file is removed and EFCreateError (or EWriteError)
-// names FileName.
-AnsiString WriteNewFileBeside(const AnsiString& FileName, std::string_view Bytes) {
-  static std::atomic<uint32_t> counter{0};
-  const AnsiString stem = FileName + ".~" + std::to_string(win::GetCurrentProcessId()) + "-";
-  for (;;) {
-    const AnsiString temp = stem + std::to_string(counter.fetch_add(1));
-    win::OwnedHandle file(win::CreateFileA(temp.c_str(), win::GENERIC_WRITE, 0, nullptr,
-                                           win::CREATE_NEW, win::FILE_ATTRIBUTE_NORMAL, 0));
-    if (!file.Valid()) {
-      const win::DWORD code = win::GetLastError();
-      if (code == win::ERROR_FILE_EXISTS) continue;
-      RaiseCreateError(FileName, code);
-    }
-    for (size_t done = 0; done < Bytes.size();) {
-      const auto chunk = static_cast<win::DWORD>(std::min<size_t>(Bytes.size() - done, 1u << 30));
-      win::DWORD written = 0;
-      if (!win::WriteFile(file.Get(), Bytes.data() + done, chunk, &written, nullptr) ||
-          written == 0) {
-        file.Close();
-        win::DeleteFileA(temp.c_str());
-        throw rtl::EWriteError(rtl::SWriteError);
-      }
-      done += written;
-    }
-    return temp;
-  }
-}
-
-// Gives FileName the contents Bytes. The new contents go to a new file beside it, which then
-// takes FileName's place in one step, so at every moment FileName holds either all of its old
-// contents or all of the new ones. An existing file keeps its permissions and its hidden,
-// system and archive attributes; a read-only one is refused, as writing it would be.
+// Gives FileName the contents Bytes through the file layer's atomic replacement: at every
+// moment FileName holds either all of its old contents or all of the new ones. An existing
+// file keeps its permissions and its hidden, system and archive attributes; a read-only one is
+// refused, as writing it would be.
 void ReplaceContents(const AnsiString& FileName, std::string_view Bytes) {
-  const win::DWORD attrs = win::GetFileAttributesA(FileName.c_str());
-  const bool exists = attrs != win::INVALID_FILE_ATTRIBUTES;
-  if (exists && (attrs & (win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_DIRECTORY)) != 0) {
-    RaiseCreateError(FileName, win::ERROR_ACCESS_DENIED);
-  }
-  const AnsiString temp = WriteNewFileBeside(FileName, Bytes);
-  const bool replaced =
-      exists ? win::ReplaceFileA(FileName.c_str(), temp.c_str(), nullptr, 0, nullptr, nullptr)
-             : win::MoveFileA(temp.c_str(), FileName.c_str());
-  if (!replaced) {
-    const win::DWORD code = win::GetLastError();
-    win::DeleteFileA(temp.c_str());
-    RaiseCreateError(FileName, code);
-  }
+  rtl::WriteFileAnew(FileName, [Bytes](rtl::TStream* File) {
+    for (size_t done = 0; done < Bytes.size();) {
+      const auto n = static_cast<int32_t>(std::min<size_t>(Bytes.size() - done, 1u << 30));
+      File->WriteBuffer(Bytes.data() + done, n);
+      done += static_cast<size_t>(n);
+    }
+  });
 }
 
 WideString UnitsAfterMark(std::string_view Bytes) {

@@ -94,8 +94,12 @@ AnsiString GetStrBetween(std::string_view S, std::string_view StartStr, std::str
 void DivStrToList(std::string_view S, std::string_view Sep, rtl::TStrings* List, bool KeepEmpty) {
   if (detail::IsBlank(S)) return;
   List->Clear();
+  // One buffer for every piece: the list's Add copies it, so each piece costs a single copy
+  // and, once the buffer has grown to the longest piece, a single allocation.
+  AnsiString piece_text;
   detail::ForEachPiece(S, Sep, KeepEmpty, [&](std::string_view piece) {
-    List->Add(AnsiString(piece));
+    piece_text.assign(piece);
+    List->Add(piece_text);
     return true;
   });
 }

@@ -17,15 +17,19 @@ namespace {
 
 // Writes one whole line at the end of the file (appending, so that no writer overwrites
 // another even without the mutex). Only when the file's folder is missing are the folders made
-// and the line written again, so the common case resolves the path once.
-void AppendLine(const AnsiString& FileName, const AnsiString& Line) {
-  try {
-    rtl::AppendToFile(FileName, Line);
-  } catch (const rtl::EInOutError& e) {
-    const AnsiString folder = rtl::ExtractFilePath(rtl::ExpandFileName(FileName));
-    if (e.ErrorCode() != win::ERROR_PATH_NOT_FOUND || folder.empty()) throw;
-    rtl::ForceDirectories(folder);
-    rtl::AppendToFile(FileName, Line);
+// and the line written again. The error names the file and says why.
+void AppendLine(win::AppendOnlyFile& File, const AnsiString& Line) {
+  win::DWORD code = File.Append(Line);
+  if (code == win::ERROR_PATH_NOT_FOUND) {
+    const AnsiString folder = rtl::ExtractFilePath(rtl::ExpandFileName(File.Name()));
+    if (!folder.empty()) {
+      rtl::ForceDirectories(folder);
+      code = File.Append(Line);
+    }
+  }
+  if (code != win::ERROR_SUCCESS) {
+    throw rtl::EInOutError(
+        "Cannot write the log file \"" + File.Name() + "\": " + win::SysErrorMessage(code), code);
   }
 }
 
@@ -53,7 +57,7 @@ AnsiString LogTimeStamp(rtl::TDateTime Now, const rtl::TFormatSettings& Settings
 }
 
 TLog::TLog(const AnsiString& FileName, const AnsiString& MutexName)
-    : file_name_(FileName), mutex_name_(MutexName) {
+    : file_name_(FileName), mutex_name_(MutexName), file_(FileName) {
   mutex_ = win::CreateMutexA(nullptr, win::FALSE, MutexName.c_str());
   if (mutex_ == 0) {
     const win::DWORD code = win::GetLastError();
@@ -79,7 +83,11 @@ void TLog::LogMsg(const WideString& Msg) {
     win::HANDLE Mutex;
     ~Releaser() { win::ReleaseMutex(Mutex); }
   } releaser{mutex_};
-  AppendLine(file_name_, line);
+  // A writer that died mid-line may have left part of it: that part goes, so the file keeps
+  // whole lines only and this line starts on its own. A failure here leaves the file as it is;
+  // the line is written all the same.
+  if (wait == win::WAIT_ABANDONED) file_.CutTornTail("\r\n");
+  AppendLine(file_, line);
 }
 
 void TLog::LogTimeMsg(const WideString& Msg) {

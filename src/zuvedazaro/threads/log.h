@@ -1,14 +1,22 @@
 // Unit kelLog: a log file shared by threads and processes, and trace texts sent to a trace
 // viewer window (a top-level window of class "TTraceForm", in any process of the user).
 //
-// TLog opens and closes the file for every line, so no handle stays open between lines, and
-// serialises the writers of every process that uses the same mutex name. Lines are bytes in
-// the ANSI code page ended by CR LF; the file is only ever appended to.
+// TLog serialises the writers of every process that uses the same mutex name. Lines are bytes
+// in the ANSI code page ended by CR LF; the file is only ever appended to. The log finds and
+// opens its file once and keeps it open for appending (win::AppendOnlyFile): before each line
+// it checks that the name still leads to that file, and opens the name afresh when it does
+// not (deleted, renamed, replaced), so lines go where reopening for every line would put
+// them, and other processes may read, move or delete the file at any time between lines.
+// Each line is one write: a line the disk cannot take whole is cut off again, so the file
+// never ends in a torn line that the next one would be glued to; and a writer that takes the
+// mutex from one that died holding it first cuts off what that writer may have left of a line
+// (win::AppendOnlyFile::CutTornTail).
 #pragma once
 
 #include "zuvedazaro/platform/rtl/format.h"
 #include "zuvedazaro/platform/rtl/object.h"
 #include "zuvedazaro/platform/rtl/types.h"
+#include "zuvedazaro/platform/win/files/files.h"
 #include "zuvedazaro/platform/win/kernel/handles.h"
 
 namespace zuv::kelLog {
@@ -31,8 +39,9 @@ class TLog : public rtl::TObject {
 
   // Appends Msg (converted to the ANSI code page) and CR LF, holding the mutex; a missing file
   // is created with every missing folder of its path. Raises rtl::EInOutError with the
-  // system error code when the file cannot be opened, created or written; the mutex is
-  // released in every case.
+  // system error code and a message naming the file and the cause when the file cannot be
+  // opened, created or written whole (nothing of the line stays then); the mutex is released
+  // in every case.
   void LogMsg(const WideString& Msg);
   // LogMsg of the local time stamp ("YYYY-MM-DD HH:NN:SS ") followed by Msg.
   void LogTimeMsg(const WideString& Msg);
@@ -47,6 +56,7 @@ class TLog : public rtl::TObject {
   AnsiString file_name_;
   AnsiString mutex_name_;
   win::HANDLE mutex_ = 0;
+  win::AppendOnlyFile file_;
 };
 
 // The application's log for MsgLog. The library never creates, assigns or frees it.

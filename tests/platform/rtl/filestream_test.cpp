@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "support/filesizelimit.h"
+#include "support/raises.h"
 #include "support/tempdrive.h"
+#include "support/tornwrites.h"
+#include "zuvedazaro/platform/rtl/classes.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
 #include "zuvedazaro/platform/win/files/files.h"
@@ -164,5 +169,94 @@ TEST_F(FileStreamTest, MemoryStreamFileRoundTrip) {
   EXPECT_THROW(m.SaveToFile("C:\\none\\x.bin"), EFCreateError);
 }
 
+// The replacement appears only at Commit; before it, and without it, the old file stays.
+TEST_F(FileStreamTest, AReplaceStreamPutsTheFileInPlaceOnlyAtCommit) {
+  drive_.Put("r.txt", "old");
+  {
+    TFileReplaceStream s("C:\\R.TXT");
+    s.WriteBuffer("new content", 11);
+    EXPECT_EQ(s.Position(), 11);
+    EXPECT_EQ(s.Size(), 11);
+    EXPECT_EQ(drive_.Get("r.txt"), "old");
+  }  // discarded
+  EXPECT_EQ(drive_.Get("r.txt"), "old");
+  TFileReplaceStream s("C:\\r.txt");
+  s.WriteBuffer("new", 3);
+  s.Commit();
+  EXPECT_EQ(drive_.Get("r.txt"), "new");
+  EXPECT_THROW(s.Commit(), EWriteError);  // once only
+  EXPECT_TRUE(zuv::test::LeftoverNames(drive_.Folder(), {"r.txt"}).empty());
+}
+
+// Only appending works: a seek back fails the stream, and Commit then refuses.
+TEST_F(FileStreamTest, AReplaceStreamOnlyAppends) {
+  drive_.Put("a.txt", "old");
+  TFileReplaceStream s("C:\\a.txt");
+  s.WriteBuffer("abc", 3);
+  EXPECT_EQ(s.Seek(0, soEnd), 3);
+  char c;
+  EXPECT_EQ(s.Read(&c, 1), 0);
+  EXPECT_EQ(s.Seek(1, soBeginning), -1);
+  EXPECT_EQ(s.Write("d", 1), 0);
+  EXPECT_THROW(s.Commit(), EWriteError);
+  EXPECT_EQ(drive_.Get("a.txt"), "old");
+}
+
+TEST_F(FileStreamTest, AReplaceStreamRefusesWhatCannotBeReplaced) {
+  drive_.Put("ro.txt", "x");
+  MakeReadOnly("ro.txt");
+  fs::create_directory(drive_.Host("dir"));
+  for (const char* name : {"C:\\none\\x.bin", "C:\\ro.txt", "C:\\dir"}) {
+    const std::string message =
+        zuv::test::MessageOf<EFCreateError>([&] { TFileReplaceStream s(name); });
+    EXPECT_NE(message.find(std::string("Cannot create file \"") + name + "\""), std::string::npos)
+        << message;
+  }
+  EXPECT_EQ(drive_.Get("ro.txt"), "x");
+}
+
+// A write that fails part way (here past a file-size limit) leaves the old file whole, and the
+// error names the file and the cause, for string lists and memory streams alike.
+TEST_F(FileStreamTest, SaveToFileThatFailsPartWayLeavesTheOldFile) {
+  const std::string old(1000, 'o');
+  drive_.Put("list.txt", old);
+  drive_.Put("mem.bin", old);
+  TStringList list;
+  for (int i = 0; i < 5000; ++i) list.Add("line " + std::to_string(i));
+  TMemoryStream m;
+  const std::string big(100000, 'b');
+  m.WriteBuffer(big.data(), static_cast<int32_t>(big.size()));
+  {
+    zuv::test::FileSizeLimit limit(16 * 1024);
+    ASSERT_TRUE(limit.Ok());
+    for (const auto& [name, save] :
+         {std::pair<std::string, std::function<void()>>{"C:\\list.txt",
+                                                        [&] { list.SaveToFile("C:\\list.txt"); }},
+          {"C:\\mem.bin", [&] { m.SaveToFile("C:\\mem.bin"); }}}) {
+      const std::string message = zuv::test::MessageOf<EWriteError>(save);
+      EXPECT_NE(message.find("Cannot write file \"" + name + "\""), std::string::npos) << message;
+      EXPECT_NE(message.find("exceeds the limit"), std::string::npos) << message;
+    }
+  }
+  EXPECT_EQ(drive_.Get("list.txt"), old);
+  EXPECT_EQ(drive_.Get("mem.bin"), old);
+  EXPECT_TRUE(zuv::test::LeftoverNames(drive_.Folder(), {"list.txt", "mem.bin"}).empty());
+}
+
+// The same device and inode, a hard link included; a link of the replaced name is not its
+// target.
+TEST_F(FileStreamTest, AReplaceStreamKnowsWhetherItReplacesAnotherFile) {
+  drive_.Put("host", "h");
+  fs::create_hard_link(drive_.Host("host"), drive_.Host("twin"));
+  fs::create_symlink(drive_.Host("host"), drive_.Host("link"));
+  EXPECT_TRUE(TFileReplaceStream("C:\\HOST").Replaces("C:\\host"));
+  EXPECT_TRUE(TFileReplaceStream("C:\\twin").Replaces("C:\\host"));
+  EXPECT_TRUE(TFileReplaceStream("C:\\host").Replaces("C:\\link"));  // the other followed
+  EXPECT_FALSE(TFileReplaceStream("C:\\link").Replaces("C:\\host"));
+  EXPECT_FALSE(TFileReplaceStream("C:\\new").Replaces("C:\\host"));
+  EXPECT_FALSE(TFileReplaceStream("C:\\host").Replaces("C:\\missing"));
+}
+
 }  // namespace
 }  // namespace zuv::rtl
+

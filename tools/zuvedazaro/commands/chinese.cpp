@@ -3,10 +3,10 @@
 // break dropped); texts are in the terminal's encoding.
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "common/chinese_cli.h"
+#include "common/stdio.h"
 #include "commands/commands.h"
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/locale/lcid.h"
@@ -59,14 +59,14 @@ std::u16string ToSimplified(std::u16string_view Text) { return Map(Text, false);
 
 namespace {
 
-// The text of an argument: the argument itself, or standard input for "-".
-bool TextOf(std::string_view Arg, std::string& Text) {
+// The text of an argument: the argument itself, or standard input for "-". False, with Error,
+// when standard input cannot be read.
+bool TextOf(std::string_view Arg, std::string& Text, std::string& Error) {
   if (Arg != "-") {
     Text.assign(Arg);
     return true;
   }
-  Text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  if (std::cin.bad()) return false;
+  if (!ReadStandardInput(Text, Error)) return false;
   if (Text.ends_with("\r\n")) {
     Text.resize(Text.size() - 2);
   } else if (Text.ends_with('\n')) {
@@ -75,14 +75,12 @@ bool TextOf(std::string_view Arg, std::string& Text) {
   return true;
 }
 
-int ReadFailed(const char* Name) { return CommandFailed(Name, "cannot read standard input"); }
-
 // Runs Job on the one text argument and prints its result as a line.
 int OneText(const char* Name, const std::vector<std::string_view>& Args,
             std::string (*Job)(const std::string& Terminal)) {
   if (Args.size() != 1) return UsageError(std::string(Name) + " takes one TEXT (- for stdin)");
-  std::string text;
-  if (!TextOf(Args[0], text)) return ReadFailed(Name);
+  std::string text, error;
+  if (!TextOf(Args[0], text, error)) return CommandFailed(Name, error);
   std::cout << Job(text) << "\n";
   return kExitOk;
 }
@@ -107,8 +105,10 @@ int SimilarityCmd(const std::vector<std::string_view>& Args) {
   if (Args[0] == "-" && Args[1] == "-") {
     return UsageError("similarity reads at most one text from standard input");
   }
-  std::string a, b;
-  if (!TextOf(Args[0], a) || !TextOf(Args[1], b)) return ReadFailed("similarity");
+  std::string a, b, error;
+  if (!TextOf(Args[0], a, error) || !TextOf(Args[1], b, error)) {
+    return CommandFailed("similarity", error);
+  }
   char line[32];
   std::snprintf(line, sizeof line, "%.6f", kf::SameCharRate(FromTerminal(a), FromTerminal(b)));
   std::cout << line << "\n";
@@ -120,8 +120,10 @@ int CompareVersionCmd(const std::vector<std::string_view>& Args) {
   if (Args[0] == "-" && Args[1] == "-") {
     return UsageError("compare-version reads at most one version from standard input");
   }
-  std::string a, b;
-  if (!TextOf(Args[0], a) || !TextOf(Args[1], b)) return ReadFailed("compare-version");
+  std::string a, b, error;
+  if (!TextOf(Args[0], a, error) || !TextOf(Args[1], b, error)) {
+    return CommandFailed("compare-version", error);
+  }
   std::cout << kf::CompareVersion(a, b) << "\n";
   return kExitOk;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "common/winpaths.h"
+
 namespace zuv::cli {
 
 namespace {
@@ -37,7 +39,7 @@ int UsageError(const std::string& Message) {
 }
 
 int CommandFailed(std::string_view Command, std::string_view Message) {
-  std::cerr << "zuvedazaro: " << Command << ": " << Message << "\n";
+  std::cerr << "zuvedazaro: " << Command << ": " << AsGiven(std::string(Message)) << "\n";
   return kExitFailed;
 }
 

@@ -28,7 +28,8 @@ std::vector<Command> Commands();
 
 // Prints "zuvedazaro: MESSAGE (try 'zuvedazaro --help')" on standard error; returns kExitUsage.
 int UsageError(const std::string& Message);
-// Prints "zuvedazaro: COMMAND: MESSAGE" on standard error; returns kExitFailed.
+// Prints "zuvedazaro: COMMAND: MESSAGE" on standard error, the quoted Windows paths in MESSAGE
+// written as the user gave them (AsGiven); returns kExitFailed.
 int CommandFailed(std::string_view Command, std::string_view Message);
 
 #define ZUV_COMMAND(Name, Synopsis, Fn) \

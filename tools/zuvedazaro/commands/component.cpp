@@ -18,15 +18,13 @@ int ComponentCmd(const std::vector<std::string_view>& Args) {
     return CommandFailed("component", error);
   }
   try {
-    zuv::rtl::TMemoryStream in;
-    in.WriteBuffer(data.data(), static_cast<int32_t>(data.size()));
-    in.SetPosition(0);
+    TBytesStream in(data);
     zuv::rtl::TMemoryStream text;
     zuv::rtl::ObjectBinaryToText(&in, &text);
     std::cout.write(static_cast<const char*>(text.Memory()),
                     static_cast<std::streamsize>(text.Size()));
   } catch (const std::exception& e) {
-    return CommandFailed("component", e.what());
+    return CommandFailed("component", Explain(e, Args[0]));
   }
   return kExitOk;
 }

@@ -1,36 +1,25 @@
-// zuvedazaro compress IN OUT / decompress IN OUT: the library's size-framed zlib format.
-#include <iostream>
+// zuvedazaro compress IN OUT / decompress IN OUT: the library's size-framed zlib format. OUT is
+// written anew only when the job succeeded (the old file stays whole until then); decompress
+// writes the output as it is inflated, so memory stays small whatever the stated size.
 #include <string>
 
 #include "commands/commands.h"
 #include "common/fileio.h"
 #include "zuvedazaro/data/compress.h"
-#include "zuvedazaro/platform/rtl/exceptions.h"
 
 namespace {
 
 using namespace zuv::cli;
 
-// Runs Job over the whole of IN and writes OUT only when it succeeded.
+// Runs Job from the whole of IN (read into memory once) to OUT.
 int Transform(const char* Name, const std::vector<std::string_view>& Args,
               void (*Job)(zuv::rtl::TStream*, zuv::rtl::TStream*)) {
   if (Args.size() != 2) return UsageError(std::string(Name) + " takes IN and OUT");
   std::string data;
   std::string error;
-  if (!ReadAllInput(Args[0], data, error)) {
-    return CommandFailed(Name, error);
-  }
-  std::string result;
-  try {
-    zuv::rtl::TMemoryStream in;
-    in.WriteBuffer(data.data(), static_cast<int32_t>(data.size()));
-    zuv::rtl::TMemoryStream out;
-    Job(&in, &out);
-    result.assign(static_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.Size()));
-  } catch (const std::exception& e) {
-    return CommandFailed(Name, e.what());
-  }
-  if (!WriteAllOutput(Args[1], result, error)) {
+  if (!ReadAllInput(Args[0], data, error)) return CommandFailed(Name, error);
+  TBytesStream in(data);
+  if (!WriteOutput(Args[1], Args[0], [&](zuv::rtl::TStream* Out) { Job(&in, Out); }, error)) {
     return CommandFailed(Name, error);
   }
   return kExitOk;
@@ -41,7 +30,7 @@ int CompressCmd(const std::vector<std::string_view>& Args) {
 }
 
 int DecompressCmd(const std::vector<std::string_view>& Args) {
-  return Transform("decompress", Args, &zuv::kelfunction::DeCompress);
+  return Transform("decompress", Args, &zuv::kelfunction::DeCompressIncremental);
 }
 
 ZUV_COMMAND("compress",

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "common/fileio.h"
 #include "common/winpaths.h"
 #include "zuvedazaro/files/appendix.h"
 #include "zuvedazaro/files/images.h"
@@ -90,7 +91,8 @@ int ExtractCmd(const std::vector<std::string_view>& Arguments) {
       return CommandFailed("extract", "no such file: " + std::string(args[0]));
     }
   } catch (const std::exception& e) {
-    return CommandFailed("extract", e.what());
+    return CommandFailed("extract",
+                         Explain(e, args[0], "its end holds no trailer of an appended file"));
   }
   std::cout << ShownPath(written, windows) << "\n";
   return kExitOk;

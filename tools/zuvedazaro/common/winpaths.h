@@ -20,7 +20,13 @@ bool ArgumentToWindows(std::string_view Arg, std::string& WinPath, std::string& 
 // How a command prints a Windows path: its full Windows form when Windows is set, else the
 // host path it stands for (the full Windows form when it maps to none).
 std::string ShownPath(const std::string& WinPath, bool Windows);
-// Removes every "--windows" from Args; true when there was one.
+// Removes every "--windows" from Args; true when there was one (AsGiven then shows other paths
+// in Windows form).
 bool TakeWindowsFlag(std::vector<std::string_view>& Args);
+
+// Message with every quoted Windows path in it ("C:\x\y", as the library's errors name files)
+// written the way the user named it: the argument itself for the path of an argument that
+// ArgumentToWindows converted, else as ShownPath shows it.
+std::string AsGiven(const std::string& Message);
 
 }  // namespace zuv::cli

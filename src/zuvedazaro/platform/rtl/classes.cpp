@@ -547,8 +547,7 @@ void TStrings::LoadFromFile(const AnsiString& FileName) {
 }
 
 void TStrings::SaveToFile(const AnsiString& FileName) const {
-  TFileStream stream(FileName, fmCreate);
-  SaveToStream(&stream);
+  WriteFileAnew(FileName, [this](TStream* File) { SaveToStream(File); });
 }
 
 // ---------------------------------------------------------------------------------------

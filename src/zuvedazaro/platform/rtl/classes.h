@@ -192,6 +192,8 @@ class TStrings : public TPersistent {
   virtual void LoadFromStream(TStream* Stream);
   virtual void SaveToStream(TStream* Stream) const;
   virtual void LoadFromFile(const AnsiString& FileName);
+  // Writes the file anew through a TFileReplaceStream: the old file stays whole until the new
+  // one is complete.
   virtual void SaveToFile(const AnsiString& FileName) const;
 
  protected:

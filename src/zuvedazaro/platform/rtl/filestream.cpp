@@ -1,9 +1,13 @@
 // The file-backed streams: THandleStream over a kernel handle of the file layer, TFileStream
-// opening a Windows name, and the file loaders of the memory streams.
+// opening a Windows name, TFileReplaceStream writing one anew through the atomic replacement, and
+// the file loaders of the memory streams.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
+#include "zuvedazaro/platform/win/files/atomicfile.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/kernel/errors.h"
 #include "zuvedazaro/platform/win/files/files.h"
@@ -87,9 +91,69 @@ TFileStream::~TFileStream() {
   if (handle_ != win::INVALID_HANDLE_VALUE) win::CloseHandle(handle_);
 }
 
+TFileReplaceStream::TFileReplaceStream(const AnsiString& FileName)
+    : name_(FileName), writer_(win::AtomicFileWriter::Open(FileName)) {
+  if (!writer_) throw EFCreateError(FileError("create", FileName, win::GetLastError()));
+}
+
+TFileReplaceStream::~TFileReplaceStream() = default;
+
+bool TFileReplaceStream::Replaces(const AnsiString& OtherFile) const {
+  win::HostPath other;
+  if (!win::ResolvePath(OtherFile, other) || !other.Exists) return false;
+  struct stat mine, theirs;
+  return ::lstat(writer_->TargetPath().c_str(), &mine) == 0 &&
+         ::stat(other.Path.c_str(), &theirs) == 0 && mine.st_dev == theirs.st_dev &&
+         mine.st_ino == theirs.st_ino;
+}
+
+int32_t TFileReplaceStream::Read(void*, int32_t) { return 0; }
+
+int32_t TFileReplaceStream::Write(const void* Buffer, int32_t Count) {
+  if (Count <= 0 || error_ != 0) return 0;
+  if (!writer_->Write(Buffer, static_cast<size_t>(Count))) {
+    error_ = win::GetLastError();
+    if (error_ == 0) error_ = win::ERROR_GEN_FAILURE;
+    return 0;
+  }
+  size_ += Count;
+  return Count;
+}
+
+int64_t TFileReplaceStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  const int64_t target = Origin == soBeginning ? Offset : size_ + Offset;
+  if (target == size_) return size_;
+  // Moving back would need the file to be rewritten in place, which the replacement avoids.
+  if (error_ == 0) error_ = win::ERROR_NEGATIVE_SEEK;
+  return -1;
+}
+
+void TFileReplaceStream::RaiseFailure(uint32_t Code) const {
+  throw EWriteError(FileError("write", name_, Code));
+}
+
+void TFileReplaceStream::CheckWrites() const {
+  if (error_ != 0) RaiseFailure(error_);
+}
+
+void TFileReplaceStream::Commit() {
+  CheckWrites();
+  if (!writer_->Commit()) RaiseFailure(win::GetLastError());
+}
+
+void WriteFileAnew(const AnsiString& FileName, const std::function<void(TStream*)>& Fill) {
+  TFileReplaceStream file(FileName);
+  try {
+    Fill(&file);
+  } catch (const EWriteError&) {
+    file.CheckWrites();
+    throw;
+  }
+  file.Commit();
+}
+
 void TCustomMemoryStream::SaveToFile(const AnsiString& FileName) {
-  TFileStream file(FileName, fmCreate);
-  SaveToStream(&file);
+  WriteFileAnew(FileName, [this](TStream* File) { SaveToStream(File); });
 }
 
 void TMemoryStream::LoadFromFile(const AnsiString& FileName) {

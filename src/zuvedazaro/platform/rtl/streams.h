@@ -3,10 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "zuvedazaro/platform/rtl/object.h"
 #include "zuvedazaro/platform/rtl/types.h"
+
+namespace zuv::win {
+class AtomicFileWriter;
+}
 
 namespace zuv::rtl {
 
@@ -57,6 +63,8 @@ class TCustomMemoryStream : public TStream {
   int64_t Size() override { return size_; }
   void* Memory() const noexcept { return memory_; }
   void SaveToStream(TStream* Stream);
+  // Writes the file anew through a TFileReplaceStream (the old file stays whole until the new
+  // one is complete).
   void SaveToFile(const AnsiString& FileName);
 
  protected:
@@ -139,6 +147,74 @@ class TFileStream : public THandleStream {
 
  private:
   AnsiString name_;
+};
+
+// A file written anew through the file layer's atomic replacement (win::AtomicFileWriter):
+// the bytes go to a new file that no one else can name, which takes FileName's place only at
+// Commit, so FileName holds its whole old or its whole new content at every moment and a link
+// of that name is replaced, never followed. Without a successful Commit (a failed write, an
+// exception, a kill) FileName is left as it was. The stream only appends: Read gives nothing,
+// and a seek may only name the current end (any other fails the stream).
+class TFileReplaceStream : public TStream {
+  ZUV_CLASS(TFileReplaceStream, TStream)
+
+ public:
+  // Raises EFCreateError ("Cannot create file "NAME". REASON") when FileName cannot be
+  // replaced: a missing folder, a folder or read-only file of that name, a device name.
+  explicit TFileReplaceStream(const AnsiString& FileName);
+  ~TFileReplaceStream() override;
+  int32_t Read(void* Buffer, int32_t Count) override;
+  // All of Count, or 0 once a write has failed (the stream then stays failed).
+  int32_t Write(const void* Buffer, int32_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  // Puts the content in FileName's place. Raises EWriteError ("Cannot write file "NAME".
+  // REASON", e.g. that the disk is full) when a write or the replacement failed; FileName is
+  // then unchanged. Once only.
+  void Commit();
+  // Raises the EWriteError that Commit would raise when a write has failed; else nothing.
+  void CheckWrites() const;
+  const AnsiString& FileName() const noexcept { return name_; }
+  // Whether the entry this stream replaces is, right now, the file OtherFile (a Windows name)
+  // names: the same device and inode, a hard link included; a link of the replaced name is
+  // itself the entry, not what it points to. False when either is missing.
+  bool Replaces(const AnsiString& OtherFile) const;
+
+ private:
+  [[noreturn]] void RaiseFailure(uint32_t Code) const;
+  AnsiString name_;
+  std::unique_ptr<win::AtomicFileWriter> writer_;
+  int64_t size_ = 0;
+  uint32_t error_ = 0;  // the first failure's Win32 code
+};
+
+// Writes FileName anew with what Fill writes to the stream it is handed, then commits. When
+// Fill raises because a write failed, the stream's EWriteError (naming the file and the cause)
+// comes out instead of the bare stream error; any other exception of Fill passes unchanged.
+// FileName is unchanged whenever this raises.
+void WriteFileAnew(const AnsiString& FileName, const std::function<void(TStream*)>& Fill);
+
+// The module handle of the library itself, whose resources are the files compiled into it
+// (src/zuvedazaro/resources/).
+extern const intptr_t HInstance;
+// The module that holds the resources of Instance: the module itself (the library has no
+// separate language modules).
+intptr_t FindResourceHInstance(intptr_t Instance);
+
+// A read-only stream over a resource of a module. Raises EResNotFound ("Resource NAME not
+// found") when the module has no such resource; writing raises EStreamError. The bytes stay
+// valid while the module is loaded.
+class TResourceStream : public TCustomMemoryStream {
+  ZUV_CLASS(TResourceStream, TCustomMemoryStream)
+
+ public:
+  // ResName is a name or "#N"; ResType a type name or MAKEINTRESOURCEA value.
+  TResourceStream(intptr_t Instance, const AnsiString& ResName, const char* ResType);
+  static std::unique_ptr<TResourceStream> CreateFromID(intptr_t Instance, int32_t ResID,
+                                                       const char* ResType);
+  int32_t Write(const void* Buffer, int32_t Count) override;
+
+ private:
+  TResourceStream(intptr_t Instance, const char* Name, const AnsiString& Shown, const char* ResType);
 };
 
 }  // namespace zuv::rtl

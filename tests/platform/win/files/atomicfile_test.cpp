@@ -128,6 +128,50 @@ TEST(AtomicFile, AFileSizeLimitLeavesTheOldFileAndSaysWhy) {
   EXPECT_TRUE(Leftovers(drive.Folder(), "big.bin").empty());
 }
 
+TEST(AtomicFile, ACopyTakesItsSourcesModeTimesAndAttributes) {
+  test::TempDrive drive;
+  drive.Put("src.txt", "content");
+  drive.Put("dst.txt", "old");
+  ASSERT_TRUE(SetFileAttributesA("C:\\src.txt", FILE_ATTRIBUTE_SYSTEM));
+  fs::permissions(drive.Host("src.txt"), fs::perms::owner_read | fs::perms::owner_write |
+                                             fs::perms::group_read);
+  const auto old_time = fs::last_write_time(drive.Host("src.txt")) - std::chrono::hours(24);
+  fs::last_write_time(drive.Host("src.txt"), old_time);
+  auto writer = AtomicFileWriter::Open("C:\\dst.txt");
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(writer->CopyFrom(drive.Host("src.txt").string()));
+  ASSERT_TRUE(writer->Commit());
+  EXPECT_EQ(drive.Get("dst.txt"), "content");
+  EXPECT_EQ(fs::last_write_time(drive.Host("dst.txt")), old_time);
+  EXPECT_EQ(fs::status(drive.Host("dst.txt")).permissions(), fs::status(drive.Host("src.txt")).permissions());
+  EXPECT_EQ(GetFileAttributesA("C:\\dst.txt") & FILE_ATTRIBUTE_SYSTEM, FILE_ATTRIBUTE_SYSTEM);
+  EXPECT_TRUE(Leftovers(drive.Folder(), "dst.txt").size() == 1);  // src.txt
+}
+
+TEST(AtomicFile, ACopyOfASpecialFileIsRefusedWithoutBlocking) {
+  test::TempDrive drive;
+  ASSERT_EQ(::mkfifo(drive.Host("pipe").c_str(), 0600), 0);
+  auto writer = AtomicFileWriter::Open("C:\\out");
+  ASSERT_TRUE(writer);
+  EXPECT_FALSE(writer->CopyFrom(drive.Host("pipe").string()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(writer->Commit());
+  EXPECT_FALSE(fs::exists(drive.Host("out")));
+}
+
+TEST(AtomicFile, CommitNewLeavesAnExistingFileAlone) {
+  test::TempDrive drive;
+  auto writer = AtomicFileWriter::Open("C:\\n.txt");
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(writer->Write("new", 3));
+  drive.Put("n.txt", "someone else's");  // appears meanwhile
+  EXPECT_FALSE(writer->CommitNew());
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  EXPECT_EQ(drive.Get("n.txt"), "someone else's");
+  writer.reset();
+  EXPECT_TRUE(Leftovers(drive.Folder(), "n.txt").empty());
+}
+
 // A small file system that fills up (needs the right to mount, as in CI).
 TEST(AtomicFile, AFullDiskLeavesTheOldFileAndSaysTheDiskIsFull) {
   test::TempDrive drive;
@@ -183,5 +227,30 @@ TEST(AtomicFile, AKilledWriterLeavesTheOldOrTheNewFile) {
   EXPECT_EQ(torn, 0);
 }
 
+// A writer that was killed but not yet reaped (a zombie) has ended: its temporary goes too.
+TEST(AtomicFile, TheTemporaryOfAnUnreapedDeadWriterIsRemoved) {
+  test::TempDrive drive;
+  drive.Put("t.bin", "old");
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    WriteHostFile(drive.Host(".zuvtmp-" + std::to_string(::getpid()) + "-0123456789abcdef"), "x");
+    ::_exit(0);
+  }
+  // Not reaped yet: the child stays a zombie until waitpid below.
+  const fs::path temp = drive.Host(".zuvtmp-" + std::to_string(pid) + "-0123456789abcdef");
+  for (int i = 0; i < 500 && !fs::exists(temp); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(fs::exists(temp));
+  auto writer = AtomicFileWriter::Open("C:\\t.bin");
+  ASSERT_TRUE(writer);
+  EXPECT_FALSE(fs::exists(temp));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
 }  // namespace
 }  // namespace zuv::win
+

@@ -212,5 +212,18 @@ TEST_F(LookupTest, DeviceNamesNeverReachTheHost) {
   EXPECT_TRUE(found.Path.empty());
 }
 
+TEST(SpelledHostPath, JoinsTheComponentsAsWritten) {
+  zuv::test::TempDrive drive;
+  std::string out;
+  ASSERT_TRUE(SpelledHostPath("C:\\Some\\..\\Where\\File.TXT", out));
+  EXPECT_EQ(out, drive.Folder().string() + "/Where/File.TXT");
+  ASSERT_TRUE(SpelledHostPath("Z:/tmp/x", out));
+  EXPECT_EQ(out, "/tmp/x");
+  for (const char* bad : {"C:\\", "\\\\.\\NUL", "C:\\a|b", "", "Q:\\x", "C:\\dir\\"}) {
+    EXPECT_FALSE(SpelledHostPath(bad, out)) << bad;
+  }
+}
+
+
 }  // namespace
 }  // namespace zuv::win

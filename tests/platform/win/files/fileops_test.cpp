@@ -1,7 +1,9 @@
 #include "zuvedazaro/platform/win/files/fileops.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "support/tempdrive.h"
+#include "support/timedchild.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 
 namespace zuv::win {
@@ -216,6 +219,62 @@ TEST_F(FileOpsTest, ShellCopyIntoAFolderOrAsTheNamedTarget) {
   EXPECT_EQ(drive_.Get("named/a.txt"), "a");
   EXPECT_EQ(Shell(FO_COPY, "C:\\src\\*.txt", "C:\\txt", FOF_NOCONFIRMATION), 0);
   EXPECT_EQ(Entries("txt"), std::vector<std::string>{"a.txt"});
+}
+
+// A fifo (or another special file) is refused at once, never opened with a blocking read: the
+// copy runs in a child that would hang otherwise. The tree copy reports it and ends.
+TEST_F(FileOpsTest, CopiesRefuseSpecialFilesWithoutBlocking) {
+  drive_.Put("src/a.txt", "a");
+  ASSERT_EQ(::mkfifo(drive_.Host("src/pipe").c_str(), 0600), 0);
+  fs::create_symlink(drive_.Host("src/pipe"), drive_.Host("pipelink"));
+  using zuv::test::RunInTimedChild;
+  const auto copy = [](const char* From, const char* To) {
+    return [=] {
+      if (CopyFileA(From, To, FALSE)) return 0;
+      return GetLastError() == ERROR_ACCESS_DENIED ? 1 : 2;
+    };
+  };
+  EXPECT_EQ(RunInTimedChild(copy("C:\\src\\pipe", "C:\\out.bin")), 1);
+  EXPECT_EQ(RunInTimedChild(copy("C:\\pipelink", "C:\\out.bin")), 1) << "through a link too";
+  EXPECT_FALSE(Exists("out.bin"));
+  const int shell = RunInTimedChild([this] {
+    return Shell(FO_COPY, "C:\\src", "C:\\copy", FOF_NOCONFIRMATION) ==
+                   static_cast<int32_t>(ERROR_ACCESS_DENIED)
+               ? 1
+               : 2;
+  });
+  EXPECT_EQ(shell, 1);
+  // A socket is refused the same way.
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string path = drive_.Host("sock").string();
+  ASSERT_LT(path.size(), sizeof addr.sun_path);
+  std::copy(path.begin(), path.end(), addr.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  EXPECT_EQ(RunInTimedChild(copy("C:\\sock", "C:\\out.bin")), 1);
+  ::close(sock);
+}
+
+// A link whose target is gone is an entry of its own: it has the link's attributes and is
+// deleted (the shell's delete of a tree takes it too); its target is never looked for.
+TEST_F(FileOpsTest, ADanglingLinkIsAnEntryThatCanBeDeleted) {
+  fs::create_directory(drive_.Host("t"));
+  fs::create_symlink(drive_.Host("gone.txt"), drive_.Host("t/dangling"));
+  fs::create_symlink(drive_.Host("gone.txt"), drive_.Host("t/.hidden"));
+  EXPECT_EQ(GetFileAttributesA("C:\\t\\dangling"), FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(GetFileAttributesA("C:\\t\\DANGLING"), FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(GetFileAttributesA("C:\\t\\.hidden"),
+            FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(GetFileAttributesA("C:\\t\\missing"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(CopyFileA("C:\\t\\dangling", "C:\\copy", FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(DeleteFileA("C:\\t\\dangling"));
+  EXPECT_FALSE(Exists("t/dangling"));
+  EXPECT_FALSE(Exists("gone.txt"));
+  EXPECT_EQ(Shell(FO_DELETE, "C:\\t\\.hidden", "", FOF_NOCONFIRMATION), 0);
+  EXPECT_FALSE(Exists("t/.hidden"));
 }
 
 TEST_F(FileOpsTest, ShellOverwriteAsksUnlessTold) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "support/filesizelimit.h"
 #include "support/tempdrive.h"
+#include "support/timedchild.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 
 namespace zuv::win {
@@ -404,6 +406,104 @@ TEST(Errors, SystemMessages) {
   for (int e = 0; e < 140; ++e) {
     EXPECT_EQ(SysErrorMessage(ErrorFromErrno(e)).rfind("Unknown", 0), std::string::npos) << e;
   }
+}
+
+// The direct open of the spelled host path and the long way through CreateFileA give the same
+// file and the same errors; special files are refused without blocking.
+TEST_F(FilesTest, ReadOnlyFileOpensByTheSpelledPathOrTheLongWay) {
+  drive_.Put("Dir/Data.bin", "0123456789");
+  ASSERT_EQ(::mkfifo(drive_.Host("pipe").c_str(), 0600), 0);
+  for (const char* name : {"C:\\Dir\\Data.bin", "c:\\DIR\\DATA.BIN", "C:/dir/data.bin"}) {
+    ReadOnlyFile f;
+    ASSERT_TRUE(f.Open(name)) << name;
+    EXPECT_EQ(f.Size(), 10) << name;
+    char buf[8] = {};
+    EXPECT_EQ(f.ReadAt(6, buf, sizeof buf), 4) << name;
+    EXPECT_EQ(std::string(buf, 4), "6789") << name;
+    EXPECT_EQ(f.ReadAt(10, buf, sizeof buf), 0) << name;
+    EXPECT_EQ(f.ReadAt(-1, buf, 1), -1) << name;
+  }
+  struct Refused {
+    const char* Name;
+    DWORD Error;
+  };
+  for (const Refused& r : {Refused{"C:\\Dir", ERROR_ACCESS_DENIED},
+                           Refused{"C:\\missing.bin", ERROR_FILE_NOT_FOUND},
+                           Refused{"C:\\nodir\\x.bin", ERROR_PATH_NOT_FOUND},
+                           Refused{"C:\\bad|name", ERROR_INVALID_NAME},
+                           Refused{"C:\\Dir\\Data.bin\\", ERROR_INVALID_NAME}}) {
+    ReadOnlyFile f;
+    EXPECT_FALSE(f.Open(r.Name)) << r.Name;
+    EXPECT_EQ(GetLastError(), r.Error) << r.Name;
+    EXPECT_FALSE(f.IsOpen());
+  }
+  EXPECT_EQ(zuv::test::RunInTimedChild([] {
+              ReadOnlyFile f;
+              return !f.Open("C:\\pipe") && GetLastError() == ERROR_ACCESS_DENIED ? 0 : 1;
+            }),
+            0);
+}
+
+// Records are appended whole; a record the file cannot take is cut off again, and the next
+// one starts where the last whole record ended.
+TEST_F(FilesTest, AppendOnlyFileKeepsOnlyWholeRecords) {
+  AppendOnlyFile log("C:\\app.log");
+  EXPECT_EQ(log.Append("one\n"), ERROR_SUCCESS);
+  EXPECT_EQ(log.Append(""), ERROR_SUCCESS);
+  {
+    zuv::test::FileSizeLimit limit(10);
+    if (!limit.Ok()) GTEST_SKIP() << "no file-size limit";
+    EXPECT_EQ(log.Append("two\n"), ERROR_SUCCESS);
+    EXPECT_EQ(log.Append("three\n"), ERROR_FILE_TOO_LARGE);
+    EXPECT_EQ(drive_.Get("app.log"), "one\ntwo\n");
+    EXPECT_EQ(log.Append("x\n"), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(drive_.Get("app.log"), "one\ntwo\nx\n");
+  AppendOnlyFile folder("C:\\nowhere\\app.log");
+  EXPECT_EQ(folder.Append("a"), ERROR_PATH_NOT_FOUND);
+  fs::create_directory(drive_.Host("adir"));
+  AppendOnlyFile dir("C:\\adir");
+  EXPECT_EQ(dir.Append("a"), ERROR_ACCESS_DENIED);
+  // Made read-only between records: refused as CreateFileA refuses it.
+  fs::permissions(drive_.Host("app.log"), fs::perms::owner_read);
+  EXPECT_EQ(log.Append("y\n"), ERROR_ACCESS_DENIED);
+  fs::permissions(drive_.Host("app.log"), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(log.Append("y\n"), ERROR_SUCCESS);
+  EXPECT_EQ(drive_.Get("app.log"), "one\ntwo\nx\ny\n");
+}
+
+
+// What a writer that died mid-record may have left is cut back to the last whole record; a file
+// without any terminator near its end is ended instead of cut.
+TEST_F(FilesTest, CutTornTailKeepsWholeRecordsOnly) {
+  const std::string big(200000, 'b');
+  struct Case {
+    const char* Label;
+    std::string Before;
+    std::string After;
+  };
+  const Case cases[] = {
+      {"whole", "a\r\nb\r\n", "a\r\nb\r\n"},
+      {"torn", "a\r\nbro", "a\r\n"},
+      {"torn after a carriage return", "a\r\nb\r", "a\r\n"},
+      {"no terminator", "no end", "no end\r\n"},
+      {"empty", "", ""},
+      {"terminator far back", "a\r\n" + big, "a\r\n"},
+      // The terminator straddles the boundary of two pieces read backwards.
+      {"across pieces", std::string(65535 - 1, 'x') + "\r\n" + std::string(65535, 'y'),
+       std::string(65535 - 1, 'x') + "\r\n"},
+      {"nothing in the last MiB", "a\r\n" + std::string(1100000, 'z'),
+       "a\r\n" + std::string(1100000, 'z') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    drive_.Put("t.log", c.Before);
+    AppendOnlyFile log("C:\\t.log");
+    EXPECT_EQ(log.CutTornTail("\r\n"), ERROR_SUCCESS) << c.Label;
+    EXPECT_TRUE(drive_.Get("t.log") == c.After) << c.Label;
+  }
+  AppendOnlyFile missing("C:\\missing.log");
+  EXPECT_EQ(missing.CutTornTail("\r\n"), ERROR_SUCCESS);
+  EXPECT_FALSE(fs::exists(drive_.Host("missing.log")));
 }
 
 }  // namespace

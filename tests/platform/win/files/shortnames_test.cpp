@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,6 +98,115 @@ TEST(ShortNames, AliasesNeverCollideWithNamesOrEachOther) {
   // The base is cut further once the number has more digits.
   EXPECT_EQ(index.Find("PROG~100.TXT").has_value(), true);
   EXPECT_EQ(index.Find("PRO~1000.TXT").has_value(), true);
+}
+
+// The index as its rules read, with maps of upper-cased strings, to check the compact index
+// against: the same entry for every lookup and the same alias for every name.
+struct PlainIndex {
+  std::vector<std::string> Names;
+  std::map<std::string, size_t> ByUpper, ByAlias;
+  std::map<std::string, std::string> AliasOf;
+  static std::string Upper(std::string_view S) {
+    std::string u(S);
+    for (char& c : u) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    return u;
+  }
+  explicit PlainIndex(std::vector<std::string> N) : Names(std::move(N)) {
+    for (size_t i = 0; i < Names.size(); ++i) {
+      auto [it, added] = ByUpper.try_emplace(Upper(Names[i]), i);
+      if (!added && Names[i] < Names[it->second]) it->second = i;
+    }
+    std::vector<size_t> need;
+    for (size_t i = 0; i < Names.size(); ++i) {
+      if (!IsShortName(Names[i])) need.push_back(i);
+    }
+    std::sort(need.begin(), need.end(), [&](size_t A, size_t B) { return Names[A] < Names[B]; });
+    for (size_t i : need) {
+      const std::string& name = Names[i];
+      size_t dot = name.rfind('.');
+      if (dot != std::string::npos && name.find_first_not_of('.') > dot) dot = std::string::npos;
+      auto clean = [](std::string_view P, size_t Max) {
+        std::string out;
+        for (char ch : P) {
+          if (out.size() == Max) break;
+          const auto c = static_cast<unsigned char>(ch);
+          if (c == ' ' || c == '.') continue;
+          const bool ok = c >= 128 || std::isalnum(c) || std::strchr("!#$%&'()-@^_`{}~", c);
+          out += ok ? static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c) : '_';
+        }
+        return out;
+      };
+      std::string base = clean(dot == std::string::npos ? name : name.substr(0, dot), 6);
+      const std::string ext = dot == std::string::npos ? "" : clean(name.substr(dot + 1), 3);
+      if (base.empty()) base = "_";
+      for (uint32_t n = 1;; ++n) {
+        std::string number = "~";
+        number += std::to_string(n);
+        const size_t keep = number.size() >= 8 ? 0 : std::min(base.size(), 8 - number.size());
+        std::string alias = base.substr(0, keep) + number + (ext.empty() ? "" : "." + ext);
+        if (ByUpper.count(alias) == 0 && ByAlias.count(alias) == 0) {
+          ByAlias.emplace(alias, i);
+          AliasOf.emplace(name, alias);
+          break;
+        }
+      }
+    }
+  }
+  std::optional<std::string> Find(std::string_view N) const {
+    if (auto it = ByUpper.find(Upper(N)); it != ByUpper.end()) return Names[it->second];
+    if (auto it = ByAlias.find(Upper(N)); it != ByAlias.end()) return Names[it->second];
+    return std::nullopt;
+  }
+  std::string ShortName(std::string_view N) const {
+    if (IsShortName(N)) return std::string(N);
+    auto it = AliasOf.find(std::string(N));
+    return it != AliasOf.end() ? it->second : Upper(N);
+  }
+};
+
+TEST(ShortNames, TheIndexAnswersAsThePlainRulesDo) {
+  std::mt19937 rng(3);
+  const std::string alphabet = "aAbB~. _-x1Q\xC3\xA9";
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    const int count = 1 + static_cast<int>(rng() % 300);
+    for (int k = 0; k < count; ++k) {
+      std::string n;
+      const int kind = static_cast<int>(rng() % 4);
+      if (kind == 0) {
+        n = "progra~" + std::to_string(rng() % 4);  // 8.3 names that look like aliases
+      } else if (kind == 1) {
+        n = "Long File Name " + std::to_string(rng() % 40) + ".text";
+      } else {
+        const size_t len = 1 + rng() % 14;
+        for (size_t c = 0; c < len; ++c) n += alphabet[rng() % alphabet.size()];
+      }
+      if (n == "." || n == ".." || !seen.insert(n).second) continue;
+      names.push_back(n);
+    }
+    const FolderIndex index(names);
+    const PlainIndex plain(names);
+    std::vector<std::string> queries = names;
+    for (const std::string& n : names) {
+      queries.push_back(plain.ShortName(n));
+      queries.push_back(PlainIndex::Upper(n));
+    }
+    queries.push_back("NOSUCH~1.TXT");
+    queries.push_back("");
+    for (const std::string& q : queries) {
+      EXPECT_EQ(index.Find(q), plain.Find(q)) << round << " " << q;
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string& n = names[i];
+      EXPECT_EQ(index.ShortName(n), plain.ShortName(n)) << n;
+      // A hint is only a hint: right, wrong or out of range, the answer is the same.
+      for (size_t hint : {i, i + 1, size_t{0}, SIZE_MAX}) {
+        EXPECT_EQ(index.ShortName(n, hint), plain.ShortName(n)) << n << " " << hint;
+      }
+    }
+    EXPECT_EQ(index.ShortName("not there"), "NOT THERE");
+  }
 }
 
 TEST(ShortNames, SameContentsSameAliases) {

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win/resources/pe_support.h"
+#include "support/tempdrive.h"
 #include "zuvedazaro/platform/win/gdi/regions.h"
 #include "zuvedazaro/platform/win/gdi/screen.h"
 #include "zuvedazaro/platform/win/gdi/text.h"
+#include "zuvedazaro/platform/win/resources/resources.h"
 
 namespace zuv::win {
 namespace {
@@ -238,6 +241,17 @@ TEST(Dc, HandlesAreCountedPerKindAndStockObjectsStay) {
   const HRGN r = CreateRectRgn(0, 0, 1, 1);
   EXPECT_FALSE(DeleteDC(r));
   DeleteObject(r);
+}
+
+TEST(Handles, ResourceUpdatesAreCountedThroughTheSameCall) {
+  test::TempDrive drive;
+  drive.Put("app.exe", test::PeFixture("app32.exe"));
+  const int64_t before = LiveHandleCount(hkResourceUpdate);
+  const HANDLE h = BeginUpdateResourceA("C:\\app.exe", FALSE);
+  ASSERT_NE(h, 0);
+  EXPECT_EQ(LiveHandleCount(hkResourceUpdate), before + 1);
+  EXPECT_TRUE(EndUpdateResourceA(h, TRUE));  // discarded
+  EXPECT_EQ(LiveHandleCount(hkResourceUpdate), before);
 }
 
 TEST(Screen, ScreenContextReadsAndWritesTheFramebuffer) {

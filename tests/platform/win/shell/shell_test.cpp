@@ -43,7 +43,7 @@ class ShellFolders : public ::testing::Test {
     return out;
   }
   std::string Path(int Csidl) {
-    PIDLIST_ABSOLUTE list = nullptr;
+    PIDLIST_ABSOLUTE list = 0;
     if (SHGetSpecialFolderLocation(0, Csidl, &list) != S_OK) return "<refused>";
     char buf[MAX_PATH];
     const BOOL ok = SHGetPathFromIDListA(list, buf);
@@ -111,10 +111,10 @@ TEST_F(ShellFolders, FixedVirtualAndUnknownFolders) {
     EXPECT_EQ(Path(csidl), "<none>") << csidl;
   }
   for (int csidl : {-1, 1, 99, 0x7FFF}) EXPECT_EQ(Path(csidl), "<refused>") << csidl;
-  PIDLIST_ABSOLUTE list = reinterpret_cast<PIDLIST_ABSOLUTE>(1);
+  PIDLIST_ABSOLUTE list = 1;
   EXPECT_EQ(SHGetSpecialFolderLocation(0, 99, &list), E_INVALIDARG);
-  EXPECT_EQ(list, nullptr);
-  EXPECT_EQ(LiveItemIdLists(), 0) << "every list made here was freed";
+  EXPECT_EQ(list, 0u);
+  EXPECT_EQ(ILLiveCount(), 0u) << "every list made here was freed";
 }
 
 TEST_F(ShellFolders, AFolderOnNoDriveHasNoPath) {

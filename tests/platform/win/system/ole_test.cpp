@@ -62,18 +62,18 @@ TEST(Automation, TheSqlServerListProviderIsThereFromTheStart) {
 }
 
 TEST(Automation, OtherThreadsMustInitialiseTheComponentLibrary) {
-  EXPECT_TRUE(IsComInitialized()) << "the main thread counts";
+  EXPECT_TRUE(IsCoInitialized()) << "the main thread counts";
   std::thread([] {
-    EXPECT_FALSE(IsComInitialized());
+    EXPECT_FALSE(IsCoInitialized());
     EXPECT_EQ(MessageOf([] { CreateOleObject("SQLDMO.Application"); }),
               "CoInitialize has not been called.");
     EXPECT_EQ(CoInitialize(nullptr), S_OK);
     EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
     EXPECT_TRUE(CreateOleObject("SQLDMO.Application").IsObject());
     CoUninitialize();
-    EXPECT_TRUE(IsComInitialized());
+    EXPECT_TRUE(IsCoInitialized());
     CoUninitialize();
-    EXPECT_FALSE(IsComInitialized());
+    EXPECT_FALSE(IsCoInitialized());
     CoUninitialize();  // one too many changes nothing
     EXPECT_EQ(CoInitialize(nullptr), S_OK);
     CoUninitialize();

@@ -47,6 +47,24 @@ DWORD WriteError(int Errno) {
   return Errno == ENOSPC || Errno == EDQUOT ? ERROR_DISK_FULL : ErrorFromErrno(Errno);
 }
 
+// Whether the process Pid has ended: gone, or a zombie that no one has reaped yet (a killed
+// writer whose parent died too waits for the system's reaper, which may be slow or absent in a
+// container).
+bool Ended(long Pid) {
+  if (::kill(static_cast<pid_t>(Pid), 0) != 0) return errno == ESRCH;
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", Pid);
+  FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return false;
+  char buf[512];
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = '\0';
+  // "PID (NAME) STATE ...": the name may hold anything, so the state follows the last ')'.
+  const char* close = std::strrchr(buf, ')');
+  return close != nullptr && close[1] == ' ' && close[2] == 'Z';
+}
+
 // Removes named temporaries in Folder whose writer process no longer runs.
 void RemoveStaleTemporaries(int DirFd) {
   const int fd = ::dup(DirFd);
@@ -64,7 +82,7 @@ void RemoveStaleTemporaries(int DirFd) {
     char* end = nullptr;
     const long pid = std::strtol(rest.c_str(), &end, 10);
     if (end == rest.c_str() || *end != '-' || pid <= 0) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) stale.emplace_back(name);
+    if (Ended(pid)) stale.emplace_back(name);
   }
   ::closedir(dir);
   for (const std::string& name : stale) ::unlinkat(DirFd, name.c_str(), 0);
@@ -80,6 +98,11 @@ struct AtomicFileWriter::State {
   int Fd = -1;
   DWORD Error = ERROR_SUCCESS;  // the first failure; later calls fail with it again
   bool Done = false;
+  // A copy takes its source's mode, times and stored attributes (CopyFrom).
+  bool Copy = false;
+  mode_t CopyMode = 0;
+  timespec CopyTimes[2] = {};
+  DWORD CopyAttributes = 0;
 
   ~State() {
     if (Fd >= 0) ::close(Fd);
@@ -213,21 +236,96 @@ bool AtomicFileWriter::Write(const void* Data, size_t Size) {
   return true;
 }
 
-bool AtomicFileWriter::Commit() {
+namespace {
+
+// Copies the rest of In to Out, in the kernel where the host can.
+DWORD CopyContent(int In, int Out) {
+  for (;;) {
+    const auto n = ::copy_file_range(In, nullptr, Out, nullptr, size_t{1} << 30, 0);
+    if (n > 0) continue;
+    if (n == 0) return ERROR_SUCCESS;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+      return WriteError(errno);
+    }
+    break;  // the host cannot copy in the kernel here: copy through a buffer
+  }
+  std::vector<char> buffer(size_t{1} << 16);
+  for (;;) {
+    const auto n = ::read(In, buffer.data(), buffer.size());
+    if (n == 0) return ERROR_SUCCESS;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno);
+    }
+    for (long done = 0; done < n;) {
+      const auto w = ::write(Out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return WriteError(errno);
+      }
+      done += w;
+    }
+  }
+}
+
+}  // namespace
+
+bool AtomicFileWriter::CopyFrom(const std::string& HostSource) {
   State& s = *s_;
   if (s.Closed()) return false;
+  struct stat st;
+  if (::stat(HostSource.c_str(), &st) != 0) return s.Fail(ErrorFromErrno(errno));
+  if (!S_ISREG(st.st_mode)) return s.Fail(ERROR_ACCESS_DENIED);
+  const int in = ::open(HostSource.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (in < 0) return s.Fail(ErrorFromErrno(errno));
+  // What was opened is checked again, so a special file swapped in meanwhile is refused too.
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return s.Fail(ERROR_ACCESS_DENIED);
+  }
+  if (const int fl = ::fcntl(in, F_GETFL); fl >= 0) ::fcntl(in, F_SETFL, fl & ~O_NONBLOCK);
+  const DWORD code = CopyContent(in, s.Fd);
+  ::close(in);
+  if (code != ERROR_SUCCESS) return s.Fail(code);
+  s.Copy = true;
+  s.CopyMode = st.st_mode & 07777;
+  s.CopyTimes[0] = st.st_atim;
+  s.CopyTimes[1] = st.st_mtim;
+  s.CopyAttributes = StoredAttributes(HostSource);
+  return true;
+}
+
+bool AtomicFileWriter::Commit() { return Finish(true); }
+bool AtomicFileWriter::CommitNew() { return Finish(false); }
+
+bool AtomicFileWriter::Finish(bool Replace) {
+  State& s = *s_;
+  if (s.Closed()) return false;
+  if (s.Copy && (::fchmod(s.Fd, s.CopyMode) != 0 || ::futimens(s.Fd, s.CopyTimes) != 0)) {
+    return s.Fail(ErrorFromErrno(errno));
+  }
   if (::fsync(s.Fd) != 0) return s.Fail(WriteError(errno));
   if (!s.NameTemporary()) return false;
-  // The stored attributes of the replaced file (none for a new name or a link) go with it.
+  // The stored attributes of the source of a copy, else of the replaced file (none for a new
+  // name or a link), go with the content.
   std::string folder, name;
   SplitHost(s.Target, folder, name);
   const std::string temp_host = (folder == "/" ? "" : folder) + "/" + s.Temp;
-  struct stat old_st;
-  const bool regular = ::fstatat(s.DirFd, s.Name.c_str(), &old_st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                       S_ISREG(old_st.st_mode);
-  StoreAttributes(temp_host, regular ? StoredAttributes(s.Target) : 0);
-  if (::renameat(s.DirFd, s.Temp.c_str(), s.DirFd, s.Name.c_str()) != 0) {
-    return s.Fail(ErrorFromErrno(errno));
+  DWORD attrs = s.CopyAttributes;
+  if (!s.Copy) {
+    struct stat old_st;
+    if (::fstatat(s.DirFd, s.Name.c_str(), &old_st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old_st.st_mode)) {
+      attrs = StoredAttributes(s.Target);
+    }
+  }
+  StoreAttributes(temp_host, attrs);
+  const int r = Replace ? ::renameat(s.DirFd, s.Temp.c_str(), s.DirFd, s.Name.c_str())
+                        : ::renameat2(s.DirFd, s.Temp.c_str(), s.DirFd, s.Name.c_str(),
+                                      RENAME_NOREPLACE);
+  if (r != 0) {
+    return s.Fail(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno));
   }
   s.Done = true;
   s.Temp.clear();

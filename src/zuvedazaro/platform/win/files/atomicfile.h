@@ -39,15 +39,25 @@ class AtomicFileWriter {
   // quota is full, ERROR_FILE_TOO_LARGE past the process's file-size limit), when not all of
   // them were written; the writer is then failed and Commit fails too.
   bool Write(const void* Data, size_t Size);
+  // Appends the whole content of the regular host file HostSource, and makes the new file take
+  // HostSource's permission bits, access and modification times and stored attributes instead
+  // of the replaced file's (a copy). A fifo, socket or device node is refused with
+  // ERROR_ACCESS_DENIED before it is opened, and the open cannot block. False, with the last
+  // error set, as Write.
+  bool CopyFrom(const std::string& HostSource);
   // Flushes the content and puts it in the target's place. False, with the last error set,
   // when anything failed; the target is then unchanged. Once only.
   bool Commit();
+  // As Commit, but only where the target does not exist by then: ERROR_FILE_EXISTS otherwise,
+  // and the existing file is left alone.
+  bool CommitNew();
 
   // The host path of the target.
   const std::string& TargetPath() const noexcept;
 
  private:
   struct State;
+  bool Finish(bool Replace);
   explicit AtomicFileWriter(std::unique_ptr<State> S);
   std::unique_ptr<State> s_;
 };

@@ -27,6 +27,11 @@ inline constexpr DWORD kStoredAttributes =
 // Attributes of the host entry HostPath, whose own name (last component) is Name, from its
 // lstat data Lst. FILE_ATTRIBUTE_NORMAL alone when no other bit applies.
 DWORD HostAttributes(const std::string& HostPath, std::string_view Name, const struct stat& Lst);
+// The same for an entry Name of a folder open as the descriptor DirFd whose host path is
+// Folder: the extended attribute is read relative to the open folder where the host kernel
+// can (no walk of the whole path per entry), through the full path otherwise.
+DWORD HostAttributesAt(int DirFd, const std::string& Folder, std::string_view Name,
+                       const struct stat& Lst);
 // As above, reading the status itself; INVALID_FILE_ATTRIBUTES when the entry is missing.
 DWORD HostAttributes(const std::string& HostPath);
 
@@ -37,9 +42,10 @@ DWORD StoredAttributes(const std::string& HostPath);
 bool StoreAttributes(const std::string& HostPath, DWORD Attributes);
 
 // Win32 forms on Windows names. GetFileAttributesA gives INVALID_FILE_ATTRIBUTES with
-// ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND for a missing name. SetFileAttributesA takes the
-// read-only, hidden, system and archive bits (FILE_ATTRIBUTE_NORMAL alone clears them all;
-// other bits are ignored).
+// ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND for a missing name; a symbolic link whose target
+// is missing is not missing: it gives FILE_ATTRIBUTE_REPARSE_POINT (and hidden for a dot
+// name). SetFileAttributesA takes the read-only, hidden, system and archive bits
+// (FILE_ATTRIBUTE_NORMAL alone clears them all; other bits are ignored).
 DWORD GetFileAttributesA(const char* lpFileName);
 BOOL SetFileAttributesA(const char* lpFileName, DWORD dwFileAttributes);
 

@@ -369,6 +369,24 @@ std::optional<std::string> ResolveComponent(const std::string& Folder, std::stri
   return std::nullopt;
 }
 
+bool SpelledHostPath(std::string_view Name, std::string& Out) {
+  WinPath parsed;
+  DWORD error = 0;
+  if (!ParseFullPath(Name, GetCurrentDir(), parsed, error)) return false;
+  // A name ending in a separator names a folder, which callers treat apart.
+  if (parsed.Root == PathRoot::Device || parsed.Components.empty() || parsed.TrailingSeparator) {
+    return false;
+  }
+  std::string path = WithMap([&](DriveState& s) { return RootFolder(s, parsed); });
+  if (path.empty()) return false;
+  for (const std::string& c : parsed.Components) {
+    if (!IsValidComponent(c)) return false;
+    path = JoinHost(path, c);
+  }
+  Out = std::move(path);
+  return true;
+}
+
 bool ResolvePath(std::string_view Name, HostPath& Out, bool ValidateLast) {
   Out = HostPath();
   DWORD error = 0;
@@ -380,7 +398,7 @@ bool ResolvePath(std::string_view Name, HostPath& Out, bool ValidateLast) {
   if (Out.Parsed.Root == PathRoot::Device) return true;
   const std::string root = WithMap([&](DriveState& s) { return RootFolder(s, Out.Parsed); });
   struct stat st;
-  if (root.empty() || !StatPath(root, st) || !S_ISDIR(st.st_mode)) {
+  if (root.empty()) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
@@ -390,6 +408,24 @@ bool ResolvePath(std::string_view Name, HostPath& Out, bool ValidateLast) {
       SetLastError(ERROR_INVALID_NAME);
       return false;
     }
+  }
+  // The name as written first: when the host path it spells exists, the drive's folder and
+  // every component exist as given, which is what the lookup of each component would answer,
+  // so one look settles it.
+  if (!comps.empty() && IsValidComponent(comps.back())) {
+    std::string direct = root;
+    for (const std::string& c : comps) direct = JoinHost(direct, c);
+    if (StatPath(direct, st)) {
+      Out.Path = std::move(direct);
+      Out.Exists = true;
+      Out.Directory = S_ISDIR(st.st_mode);
+      Out.ReadOnly = (st.st_mode & S_IWUSR) == 0;
+      return true;
+    }
+  }
+  if (!StatPath(root, st) || !S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
   }
   std::string path = root;
   for (size_t i = 0; i + 1 < comps.size(); ++i) {
@@ -414,6 +450,8 @@ bool ResolvePath(std::string_view Name, HostPath& Out, bool ValidateLast) {
     Out.Exists = true;
     Out.Directory = S_ISDIR(st.st_mode);
     Out.ReadOnly = (st.st_mode & S_IWUSR) == 0;
+  } else if (::lstat(Out.Path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    Out.DanglingLink = true;
   }
   return true;
 }

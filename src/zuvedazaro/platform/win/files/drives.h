@@ -59,6 +59,7 @@ struct HostPath {
   bool Exists = false;     // the host path names an existing entry
   bool Directory = false;  // ... that is a folder
   bool ReadOnly = false;   // ... whose owner has no write permission
+  bool DanglingLink = false;  // not Exists, but the host path is a symbolic link (to nothing)
 };
 
 // Finds Name on the host: every folder on the way must exist (ERROR_PATH_NOT_FOUND), the last
@@ -67,6 +68,12 @@ struct HostPath {
 // that cannot be a file name (when ValidateLast is false the last one may hold wildcards).
 // A device name ("\\.\NAME") succeeds with an empty Path.
 bool ResolvePath(std::string_view Name, HostPath& Out, bool ValidateLast = true);
+
+// The host path that Name spells when every component is taken exactly as written, without
+// looking at the host (no entry need exist). False for a device name, an unmapped drive or
+// share, a name without components or ending in a separator, or one that cannot be parsed or
+// holds an invalid component. A caller that finds an entry there has found what ResolvePath would find.
+bool SpelledHostPath(std::string_view Name, std::string& Out);
 
 // The name under which the host folder Folder holds the entry Name: Name itself when it
 // exists as given, otherwise an entry equal to it without regard to ASCII case (the smallest

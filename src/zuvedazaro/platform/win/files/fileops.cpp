@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <mutex>
 #include <vector>
 
+#include "zuvedazaro/platform/win/files/atomicfile.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/files/find.h"
@@ -25,7 +25,6 @@ namespace zuv::win {
 
 namespace {
 
-constexpr const char* kAttrName = "user.zuvedazaro.attrib";
 
 BOOL Fail(DWORD Error) {
   SetLastError(Error);
@@ -52,84 +51,15 @@ std::string Join(const std::string& Folder, const std::string& Name) {
   return Folder.empty() || Folder.back() == '/' ? Folder + Name : Folder + "/" + Name;
 }
 
-// A name beside Target that no other entry has, for writing before the final rename.
-std::string TempBeside(const std::string& Target) {
-  static std::atomic<unsigned> counter{0};
-  return ParentOf(Target) + "/." + NameOf(Target).substr(0, 32) + ".zuv" +
-         std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
-
-void CopyStoredAttributes(const char* From, const char* To) {
-  unsigned char value = 0;
-  if (::getxattr(From, kAttrName, &value, 1) == 1) ::setxattr(To, kAttrName, &value, 1, 0);
-}
-
-DWORD CopyContent(int In, int Out) {
-  for (;;) {
-    const ssize_t n = ::copy_file_range(In, nullptr, Out, nullptr, size_t{1} << 30, 0);
-    if (n > 0) continue;
-    if (n == 0) return ERROR_SUCCESS;
-    if (errno == EINTR) continue;
-    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
-      return ErrorFromErrno(errno);
-    }
-    break;  // the host cannot copy in the kernel here: copy through a buffer
-  }
-  std::vector<char> buffer(size_t{1} << 16);
-  for (;;) {
-    const ssize_t n = ::read(In, buffer.data(), buffer.size());
-    if (n == 0) return ERROR_SUCCESS;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrorFromErrno(errno);
-    }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(Out, buffer.data() + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return ErrorFromErrno(errno);
-      }
-      done += w;
-    }
-  }
-}
-
-// Copies the regular file Src to Dst through a temporary file; NoReplace keeps an existing
-// Dst. Returns a Win32 code.
+// Copies the regular file Src to Dst through the atomic writer (content, mode, times and stored
+// attributes of Src); NoReplace keeps an existing Dst. Returns a Win32 code. A fifo, socket or
+// device node is refused with ERROR_ACCESS_DENIED without blocking (AtomicFileWriter::CopyFrom).
 DWORD CopyHostFile(const std::string& Src, const std::string& Dst, bool NoReplace) {
-  const int in = ::open(Src.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return ErrorFromErrno(errno);
-  struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    return ERROR_ACCESS_DENIED;
-  }
-  const std::string temp = TempBeside(Dst);
-  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (out < 0) {
-    const DWORD code = errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
-    ::close(in);
-    return code;
-  }
-  DWORD code = CopyContent(in, out);
-  if (code == ERROR_SUCCESS) {
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out, times);
-    ::fchmod(out, st.st_mode & 07777);
-    if (::close(out) != 0) code = ErrorFromErrno(errno);
-  } else {
-    ::close(out);
-  }
-  ::close(in);
-  if (code == ERROR_SUCCESS) {
-    CopyStoredAttributes(Src.c_str(), temp.c_str());
-    const int r = NoReplace
-                      ? ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, Dst.c_str(), RENAME_NOREPLACE)
-                      : ::rename(temp.c_str(), Dst.c_str());
-    if (r != 0) code = errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno);
-  }
-  if (code != ERROR_SUCCESS) ::unlink(temp.c_str());
-  return code;
+  auto writer = AtomicFileWriter::OpenHost(Dst);
+  if (!writer) return GetLastError();
+  if (!writer->CopyFrom(Src)) return GetLastError();
+  if (!(NoReplace ? writer->CommitNew() : writer->Commit())) return GetLastError();
+  return ERROR_SUCCESS;
 }
 
 // Asks the shell's question; the default answers yes.
@@ -210,7 +140,7 @@ DWORD CopyHostTree(const std::string& Src, const std::string& Dst, Overwrite Mod
         return code;
       }
     }
-    CopyStoredAttributes(Src.c_str(), Dst.c_str());
+    StoreAttributes(Dst, StoredAttributes(Src));
     return 0;
   }
   if (exists) {
@@ -326,11 +256,13 @@ DWORD MoveToTrash(const std::string& Path) {
   return ERROR_FILE_EXISTS;
 }
 
-// Resolves a Windows name to an existing host entry; a Win32 code on failure.
+// Resolves a Windows name to an existing host entry; a Win32 code on failure. A symbolic link
+// whose target is missing is an entry all the same (it can be deleted, moved or copied as the
+// link it is).
 DWORD ResolveExisting(const std::string& Name, HostPath& Out) {
   if (!ResolvePath(Name, Out)) return GetLastError();
   if (Out.Parsed.Root == PathRoot::Device) return ERROR_ACCESS_DENIED;
-  if (!Out.Exists) return ERROR_FILE_NOT_FOUND;
+  if (!Out.Exists && !Out.DanglingLink) return ERROR_FILE_NOT_FOUND;
   return 0;
 }
 
@@ -532,12 +464,7 @@ BOOL ReplaceFileA(const char* lpReplacedFileName, const char* lpReplacementFileN
   if (::chown(to, old_st.st_uid, old_st.st_gid) != 0 && errno != EPERM) {
     return Fail(ErrorFromErrno(errno));
   }
-  unsigned char stored = 0;
-  if (::getxattr(replaced.Path.c_str(), kAttrName, &stored, 1) == 1) {
-    ::setxattr(to, kAttrName, &stored, 1, 0);
-  } else {
-    ::removexattr(to, kAttrName);
-  }
+  StoreAttributes(replacement.Path, StoredAttributes(replaced.Path));
   if (::rename(to, replaced.Path.c_str()) != 0) {
     return Fail(errno == EXDEV ? ERROR_UNABLE_TO_MOVE_REPLACEMENT : ErrorFromErrno(errno));
   }

@@ -6,7 +6,11 @@
 // Tree operations never follow a symbolic link: a link inside a tree is copied, moved or
 // deleted as a link, so no operation reaches outside the tree it was given. A copy is written
 // under a temporary name beside its target and renamed into place when complete, so a failed
-// copy never leaves a half-written file.
+// copy never leaves a half-written file. Only regular files are copied: a fifo, socket or
+// device node (also reached through a link) is refused with ERROR_ACCESS_DENIED without being
+// opened for reading, so no copy can block on one; a tree copy that meets one reports that
+// error and ends. A symbolic link whose target is missing is an entry like any other: it is
+// deleted, moved and copied as the link it is.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +22,9 @@
 namespace zuv::win {
 
 // Copies content, times and attributes. Fails with ERROR_FILE_EXISTS when bFailIfExists and
-// the target exists, ERROR_ACCESS_DENIED when the source is a folder or the target is a
-// folder or read-only, ERROR_SHARING_VIOLATION when both names are the same file.
+// the target exists, ERROR_ACCESS_DENIED when the source is a folder or special file or the
+// target is a folder or read-only, ERROR_FILE_NOT_FOUND for a link to nothing,
+// ERROR_SHARING_VIOLATION when both names are the same file.
 BOOL CopyFileA(const char* lpExistingFileName, const char* lpNewFileName, BOOL bFailIfExists);
 // Renames a file or folder; across devices it copies and then deletes. Fails with
 // ERROR_ALREADY_EXISTS when the target exists (a change of case of the same entry is allowed).

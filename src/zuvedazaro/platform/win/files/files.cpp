@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <mutex>
@@ -330,6 +332,166 @@ BOOL FlushFileBuffers(HANDLE hFile) {
   }
   SetLastError(ERROR_SUCCESS);
   return TRUE;
+}
+
+bool ReadOnlyFile::Open(std::string_view Name) {
+  file_.reset();
+  size_ = 0;
+  std::string spelled;
+  if (SpelledHostPath(Name, spelled)) {
+    const int fd = ::open(spelled.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+      struct stat st;
+      // Anything but a regular file goes the long way, which refuses it with its own error.
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        file_ = std::make_shared<FileObject>(fd, true, false, std::move(spelled));
+        size_ = static_cast<int64_t>(st.st_size);
+        SetLastError(ERROR_SUCCESS);
+        return true;
+      }
+      ::close(fd);
+    }
+  }
+  const HANDLE handle = CreateFileA(std::string(Name).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, 0);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  std::shared_ptr<FileObject> file = LookupFile(handle);
+  CloseHandle(handle);  // the object keeps the descriptor
+  struct stat st;
+  if (!file || ::fstat(file->Fd(), &st) != 0) {
+    SetLastError(file ? ErrorFromErrno(errno) : ERROR_INVALID_HANDLE);
+    return false;
+  }
+  file_ = std::move(file);
+  size_ = static_cast<int64_t>(st.st_size);
+  SetLastError(ERROR_SUCCESS);
+  return true;
+}
+
+int64_t ReadOnlyFile::ReadAt(int64_t Offset, void* Buffer, size_t Count) {
+  if (!file_ || Offset < 0) {
+    SetLastError(file_ ? ERROR_NEGATIVE_SEEK : ERROR_INVALID_HANDLE);
+    return -1;
+  }
+  // One read: a regular file gives all that is there up to Count.
+  ssize_t n;
+  do {
+    n = ::pread(file_->Fd(), Buffer, Count, static_cast<off_t>(Offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    SetLastErrorFromErrno();
+    return -1;
+  }
+  return static_cast<int64_t>(n);
+}
+
+namespace {
+
+// Writes Data at the end of Fd (opened with O_APPEND) in one write; when the file takes only a
+// part, the error of the rest is learnt and the part is cut off again.
+DWORD AppendWhole(int Fd, std::string_view Data) {
+  if (Data.empty()) return ERROR_SUCCESS;
+  ssize_t n;
+  do {
+    n = ::write(Fd, Data.data(), Data.size());
+  } while (n < 0 && errno == EINTR);
+  if (n == static_cast<ssize_t>(Data.size())) return ERROR_SUCCESS;
+  if (n < 0) return ErrorFromErrno(errno);  // nothing was written
+  // With O_APPEND the offset now sits just behind the part written.
+  const off_t end = ::lseek(Fd, 0, SEEK_CUR);
+  ssize_t more;
+  do {
+    more = ::write(Fd, Data.data() + n, Data.size() - static_cast<size_t>(n));
+  } while (more < 0 && errno == EINTR);
+  if (more == static_cast<ssize_t>(Data.size()) - n) return ERROR_SUCCESS;  // it fitted after all
+  const DWORD code = more < 0 ? ErrorFromErrno(errno) : ERROR_DISK_FULL;
+  if (more > 0) {
+    // Neither write took the whole rest; both parts go.
+    const off_t now = ::lseek(Fd, 0, SEEK_CUR);
+    if (now >= 0) (void)!::ftruncate(Fd, now - static_cast<off_t>(n) - more);
+  } else if (end >= 0) {
+    (void)!::ftruncate(Fd, end - static_cast<off_t>(n));
+  }
+  return code;
+}
+
+}  // namespace
+
+DWORD AppendOnlyFile::Append(std::string_view Data) {
+  const std::string cwd = GetCurrentDir();
+  if (file_ && cwd == cwd_) {
+    // The layer's rules for writing hold for the file as it is now: a regular file whose
+    // owner may write, still the one the name leads to.
+    struct statx sx;
+    if (::statx(AT_FDCWD, file_->HostPath().c_str(), AT_STATX_DONT_SYNC,
+                STATX_TYPE | STATX_MODE | STATX_INO, &sx) == 0 &&
+        S_ISREG(sx.stx_mode) && (sx.stx_mode & S_IWUSR) != 0 &&
+        static_cast<uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor)) == device_ &&
+        sx.stx_ino == inode_) {
+      return AppendWhole(file_->Fd(), Data);
+    }
+  }
+  file_.reset();
+  const HANDLE handle = CreateFileA(name_.c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, 0);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError();
+  std::shared_ptr<FileObject> file = LookupFile(handle);
+  CloseHandle(handle);  // the object keeps the descriptor
+  if (!file) return ERROR_INVALID_HANDLE;
+  const DWORD code = AppendWhole(file->Fd(), Data);
+  struct stat st;
+  if (!file->HostPath().empty() && ::fstat(file->Fd(), &st) == 0) {
+    file_ = std::move(file);
+    cwd_ = cwd;
+    device_ = static_cast<uint64_t>(st.st_dev);
+    inode_ = static_cast<uint64_t>(st.st_ino);
+  }
+  return code;
+}
+
+DWORD AppendOnlyFile::CutTornTail(std::string_view End) {
+  if (End.empty()) return ERROR_SUCCESS;
+  const HANDLE handle = CreateFileA(name_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, 0);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ERROR_SUCCESS : code;
+  }
+  const std::shared_ptr<FileObject> file = LookupFile(handle);
+  CloseHandle(handle);
+  if (!file) return ERROR_INVALID_HANDLE;
+  const int fd = file->Fd();
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return ErrorFromErrno(errno);
+  const int64_t size = st.st_size;
+  if (size == 0) return ERROR_SUCCESS;
+  // Backwards through the last MiB in pieces, each overlapping the next by End's length less
+  // one byte, so an End across two pieces is found.
+  constexpr int64_t kLook = int64_t{1} << 20;
+  constexpr int64_t kPiece = int64_t{1} << 16;
+  const int64_t floor = std::max<int64_t>(0, size - kLook);
+  const int64_t overlap = static_cast<int64_t>(End.size()) - 1;
+  std::string piece;
+  int64_t keep = -1;  // the length to cut the file to
+  for (int64_t to = size; to > floor && keep < 0;) {
+    const int64_t from = std::max(floor, to - kPiece);
+    const int64_t upto = std::min(size, to + overlap);
+    piece.resize(static_cast<size_t>(upto - from));
+    const ssize_t n = ::pread(fd, piece.data(), piece.size(), from);
+    if (n < 0) return ErrorFromErrno(errno);
+    piece.resize(static_cast<size_t>(n));
+    const size_t at = piece.rfind(End);
+    if (at != std::string::npos) keep = from + static_cast<int64_t>(at + End.size());
+    to = from;
+  }
+  if (keep == size) return ERROR_SUCCESS;  // the last record is whole
+  if (keep >= 0) return ::ftruncate(fd, keep) == 0 ? ERROR_SUCCESS : ErrorFromErrno(errno);
+  // No terminator anywhere near: end what is there rather than cut it.
+  const ssize_t w = ::pwrite(fd, End.data(), End.size(), size);
+  return w == static_cast<ssize_t>(End.size()) ? ERROR_SUCCESS : ErrorFromErrno(errno);
 }
 
 void RegisterDevice(std::string_view Name, DeviceOpener Opener) {

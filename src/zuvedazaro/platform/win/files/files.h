@@ -116,6 +116,64 @@ using DeviceOpener = std::function<std::shared_ptr<KernelObject>(DWORD DesiredAc
 // The table starts empty, so device names fail as missing files and never reach the host.
 void RegisterDevice(std::string_view Name, DeviceOpener Opener);
 
+// A regular file opened for reading by its Windows name. The host path that the name spells
+// is opened directly first (one open, no lookup of each component); only when that finds no
+// regular file is the name resolved as CreateFileA resolves it (any case, short names), with
+// its errors. Reads name their offset, so no file pointer moves.
+class ReadOnlyFile {
+ public:
+  ReadOnlyFile() = default;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  // Opens Name (closing what was open); false with the last error of CreateFileA
+  // (OPEN_EXISTING, GENERIC_READ) when it cannot be opened.
+  bool Open(std::string_view Name);
+  bool IsOpen() const noexcept { return file_ != nullptr; }
+  // The size when it was opened.
+  int64_t Size() const noexcept { return size_; }
+  // Up to Count bytes from Offset into Buffer in one read: fewer at the end of the file, 0
+  // beyond it, -1 with the last error when the host fails (or nothing is open).
+  int64_t ReadAt(int64_t Offset, void* Buffer, size_t Count);
+
+ private:
+  std::shared_ptr<FileObject> file_;
+  int64_t size_ = 0;
+};
+
+// A file that records are only ever appended to, named once by its Windows name. The file is
+// found and opened at the first append (through CreateFileA, with its errors) and kept open;
+// before each record one look at the host path checks that it still names that same file, a
+// regular one its owner may write, under the same current directory. When it does not (the
+// file was deleted, renamed, replaced or made read-only), the name is found and opened again,
+// so every record goes where opening the name afresh would put it. The descriptor is closed
+// with the object and never inherited. Not synchronised: callers serialise their appends.
+class AppendOnlyFile {
+ public:
+  explicit AppendOnlyFile(std::string WinName) : name_(std::move(WinName)) {}
+  const std::string& Name() const noexcept { return name_; }
+
+  // Appends Data with one write, creating the file when it is missing (its folder must exist).
+  // When the file takes only part of Data (a full disk, a file-size limit), the file is cut
+  // back to the length it had before, so no part of the record stays. Returns ERROR_SUCCESS or
+  // the Win32 error: those of CreateFileA (OPEN_ALWAYS, FILE_APPEND_DATA), ERROR_DISK_FULL or
+  // ERROR_FILE_TOO_LARGE for a record that did not fit, or the host's error.
+  DWORD Append(std::string_view Data);
+  // For a writer that takes over from one that died while appending: when the file does not
+  // end with End (the records' terminator), the torn record after the last End is cut off;
+  // when no End lies in the last MiB of the file, End is appended instead, so nothing that
+  // cannot be a torn record is lost and the next record starts on its own. A missing or empty
+  // file is left alone. Returns ERROR_SUCCESS or the Win32 error.
+  DWORD CutTornTail(std::string_view End);
+
+ private:
+  std::string name_;
+  std::shared_ptr<FileObject> file_;  // open for appending, null before the first append
+  std::string cwd_;                   // the current directory the name was found under
+  uint64_t device_ = 0;               // the identity of the open file
+  uint64_t inode_ = 0;
+};
+
 // Whether Name (a Windows name) is an existing file or folder; false also when it cannot be
 // resolved.
 bool FileExistsWin(std::string_view Name);

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -66,51 +67,62 @@ bool MatchCore(std::string_view P, std::string_view N) noexcept {
   return true;
 }
 
-std::string JoinHost(const std::string& Folder, std::string_view Name) {
-  std::string path = Folder;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += Name;
-  return path;
-}
-
 // Attributes of entries already read, so that listing a folder again reads no extended
 // attribute per entry. A record holds while the entry's status change time is the one it was
 // read with, since changing the stored attribute or the permissions moves that time. A record
 // is kept only for an entry that changed well before the listing began (a change within one
 // tick of the file system's clock need not move the time), and never for a link (its target
 // may change) or a name starting with "." (the name itself counts).
+//
+// Records are grouped by the folder they were listed in. When the records of all folders pass
+// the budget, whole folders are dropped, least recently listed first, but never the folder
+// being listed: a folder larger than the budget keeps all its records, so listing it again
+// costs no more than listing a small one.
 class AttributeCache {
  public:
   static AttributeCache& Get() {
     static AttributeCache* cache = new AttributeCache();
     return *cache;
   }
-  DWORD Attributes(const std::string& Folder, const std::string& Name, const struct stat& Lst,
-                   int64_t ListedAtNs) {
+  DWORD Attributes(int DirFd, const std::string& Folder, const std::string& Name,
+                   const struct stat& Lst, int64_t ListedAtNs) {
     if (S_ISLNK(Lst.st_mode) || Name.empty() || Name.front() == '.') {
-      return HostAttributes(JoinHost(Folder, Name), Name, Lst);
+      return HostAttributesAt(DirFd, Folder, Name, Lst);
     }
     const Key key{Lst.st_dev, Lst.st_ino};
     const int64_t ctime = int64_t{Lst.st_ctim.tv_sec} * 1000000000 + Lst.st_ctim.tv_nsec;
     {
       std::lock_guard<std::mutex> guard(lock_);
-      const auto it = records_.find(key);
-      if (it != records_.end() && it->second.Ctime == ctime && it->second.Mode == Lst.st_mode) {
+      Group& group = GroupOf(Folder);
+      const auto it = group.Records.find(key);
+      if (it != group.Records.end() && it->second.Ctime == ctime &&
+          it->second.Mode == Lst.st_mode) {
         return it->second.Attributes;
       }
     }
-    const DWORD attrs = HostAttributes(JoinHost(Folder, Name), Name, Lst);
+    const DWORD attrs = HostAttributesAt(DirFd, Folder, Name, Lst);
     if (ListedAtNs - ctime > kSettledNs) {
       std::lock_guard<std::mutex> guard(lock_);
-      if (records_.size() >= kMaxRecords) records_.clear();
-      records_[key] = Record{ctime, Lst.st_mode, attrs};
+      Group& group = GroupOf(Folder);
+      const size_t before = group.Records.size();
+      group.Records[key] = Record{ctime, Lst.st_mode, attrs};
+      total_ += group.Records.size() - before;
+      if (total_ > kMaxRecords) Evict(Folder);
     }
     return attrs;
   }
 
+  // Makes room for Count records of Folder before a listing of that many entries.
+  void Prepare(const std::string& Folder, size_t Count) {
+    std::lock_guard<std::mutex> guard(lock_);
+    Group& group = GroupOf(Folder);
+    if (group.Records.bucket_count() < Count) group.Records.reserve(Count);
+  }
+
  private:
   static constexpr int64_t kSettledNs = 50'000'000;
-  static constexpr size_t kMaxRecords = size_t{1} << 18;  // about 20 MB at most
+  // The records kept for all folders but the one being listed: about 20 MB.
+  static constexpr size_t kMaxRecords = size_t{1} << 18;
   struct Key {
     dev_t Dev;
     ino_t Ino;
@@ -126,8 +138,46 @@ class AttributeCache {
     mode_t Mode;
     DWORD Attributes;
   };
+  struct Group {
+    std::unordered_map<Key, Record, KeyHash> Records;
+    uint64_t LastUse = 0;
+  };
+
+  // The group of Folder, marked as the most recently used; the last one found is remembered,
+  // since a listing asks for the same folder entry after entry.
+  Group& GroupOf(const std::string& Folder) {
+    if (last_ == nullptr || last_name_ != Folder) {
+      last_ = &groups_[Folder];
+      last_name_ = Folder;
+      last_->LastUse = ++clock_;
+    }
+    return *last_;
+  }
+
+  // Drops the least recently used folders other than Keep until the records take half the
+  // budget at most, so that the next eviction is far off and the cost per record stays small.
+  void Evict(const std::string& Keep) {
+    std::vector<std::unordered_map<std::string, Group>::iterator> order;
+    order.reserve(groups_.size());
+    for (auto it = groups_.begin(); it != groups_.end(); ++it) {
+      if (it->first != Keep) order.push_back(it);
+    }
+    std::sort(order.begin(), order.end(),
+              [](const auto& A, const auto& B) { return A->second.LastUse < B->second.LastUse; });
+    for (const auto& it : order) {
+      if (total_ <= kMaxRecords / 2) break;
+      total_ -= it->second.Records.size();
+      if (&it->second == last_) last_ = nullptr;
+      groups_.erase(it);
+    }
+  }
+
   std::mutex lock_;
-  std::unordered_map<Key, Record, KeyHash> records_;
+  std::unordered_map<std::string, Group> groups_;
+  Group* last_ = nullptr;
+  std::string last_name_;
+  size_t total_ = 0;
+  uint64_t clock_ = 0;
 };
 
 int64_t NowNs() {
@@ -164,28 +214,42 @@ class FindObject : public KernelObject {
     }
     return Index.Index.get();
   }
+  // Where Name (the entry just taken from Names) lies in an index built from these names.
+  size_t HintOf(const std::string& Name) const {
+    return !Pattern.empty() && IsCurrent(Name) ? Next - 1 - FirstEntry : SIZE_MAX;
+  }
+
+ private:
+  bool IsCurrent(const std::string& Name) const {
+    return Next >= 1 + FirstEntry && Next - 1 < Names.size() && &Names[Next - 1] == &Name;
+  }
 };
 
 bool HasWildcards(std::string_view S) noexcept {
   return S.find_first_of("*?") != std::string_view::npos;
 }
 
-// The pattern matches the name, or else the 8.3 alias the folder's index gives it.
+// No position in the index is known for the name.
+constexpr size_t kNoHint = SIZE_MAX;
+
+// The pattern matches the name, or else the 8.3 alias the folder's index gives it. Hint is
+// where Name probably lies among the index's names.
 template <typename IndexFn>
-bool MatchesEntry(std::string_view Pattern, const std::string& Name, IndexFn GetIndex) {
+bool MatchesEntry(std::string_view Pattern, const std::string& Name, IndexFn GetIndex,
+                  size_t Hint = kNoHint) {
   if (MatchesPattern(Pattern, Name)) return true;
   if (Name == "." || Name == ".." || IsShortName(Name)) return false;
   const FolderIndex* index = GetIndex();
-  return index != nullptr && MatchesPattern(Pattern, index->ShortName(Name));
+  return index != nullptr && MatchesPattern(Pattern, index->ShortName(Name, Hint));
 }
 
 // The alternate name reported for Name: its alias when it is no 8.3 name and the alias fits.
 template <typename IndexFn>
-std::string AlternateName(const std::string& Name, IndexFn GetIndex) {
+std::string AlternateName(const std::string& Name, IndexFn GetIndex, size_t Hint = kNoHint) {
   if (Name == "." || Name == ".." || IsShortName(Name)) return std::string();
   const FolderIndex* index = GetIndex();
   if (index == nullptr) return std::string();
-  std::string alias = index->ShortName(Name);
+  std::string alias = index->ShortName(Name, Hint);
   if (alias.size() >= sizeof(WIN32_FIND_DATAA::cAlternateFileName)) alias.clear();
   return alias;
 }
@@ -215,7 +279,8 @@ bool Describe(FindObject& F, const std::string& Name, WIN32_FIND_DATAA& Data) {
   Data = WIN32_FIND_DATAA();
   Data.dwFileAttributes = Name == "."
                               ? HostAttributes(F.Folder, Name, st)
-                              : AttributeCache::Get().Attributes(F.Folder, Name, st, F.ListedAt);
+                              : AttributeCache::Get().Attributes(F.DirFd, F.Folder, Name, st,
+                                                                 F.ListedAt);
   const bool dir = (Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const uint64_t size = dir ? 0 : sx.stx_size;
   Data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
@@ -232,14 +297,14 @@ bool Describe(FindObject& F, const std::string& Name, WIN32_FIND_DATAA& Data) {
         cFirst ? UnixToFileTime(c.tv_sec, c.tv_nsec) : UnixToFileTime(m.tv_sec, m.tv_nsec);
   }
   std::memcpy(Data.cFileName, Name.data(), Name.size());
-  const std::string alias = AlternateName(Name, [&] { return F.ShortNames(); });
+  const std::string alias = AlternateName(Name, [&] { return F.ShortNames(); }, F.HintOf(Name));
   std::memcpy(Data.cAlternateFileName, alias.data(), alias.size());
   return true;
 }
 
 bool Matches(FindObject& F, const std::string& Name) {
   if (F.Pattern.empty()) return true;
-  return MatchesEntry(F.Pattern, Name, [&] { return F.ShortNames(); });
+  return MatchesEntry(F.Pattern, Name, [&] { return F.ShortNames(); }, F.HintOf(Name));
 }
 
 // The next matching entry at or after F.Next; false at the end.
@@ -337,6 +402,7 @@ HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData) 
     if (::fstat(find->DirFd, &find->Before) != 0 || !ReadNames(find->DirFd, find->Names, nullptr)) {
       return Fail(ErrorFromErrno(errno));
     }
+    AttributeCache::Get().Prepare(find->Folder, find->Names.size());
   }
   if (!Advance(*find, *lpFindFileData)) return Fail(ERROR_FILE_NOT_FOUND);
   const HANDLE handle = AddHandle(std::move(find));
@@ -416,11 +482,11 @@ const FolderIndex* FolderEntries::Index() {
 }
 
 std::string FolderEntries::ShortName(size_t I) {
-  return AlternateName(names_[I], [this] { return Index(); });
+  return AlternateName(names_[I], [this] { return Index(); }, I);
 }
 
 bool FolderEntries::Matches(size_t I, std::string_view Pattern) {
-  return MatchesEntry(Pattern, names_[I], [this] { return Index(); });
+  return MatchesEntry(Pattern, names_[I], [this] { return Index(); }, I);
 }
 
 FolderEntries::Kind FolderEntries::KindOf(size_t I) {
@@ -454,7 +520,7 @@ DWORD FolderEntries::Attributes(size_t I) {
   if (::fstatat(dirFd_, names_[I].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return INVALID_FILE_ATTRIBUTES;
   }
-  return AttributeCache::Get().Attributes(host_, names_[I], st, listedAt_);
+  return AttributeCache::Get().Attributes(dirFd_, host_, names_[I], st, listedAt_);
 }
 
 }  // namespace zuv::win

@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -24,28 +25,6 @@ bool IsShortChar(unsigned char C) noexcept {
 }
 
 std::string UpperAscii(std::string_view S) { return rtl::UpperCase(S); }
-
-// The base and extension an alias is made from.
-void AliasParts(std::string_view Name, std::string& Base, std::string& Ext) {
-  size_t lastDot = Name.rfind('.');
-  // A dot that only leads the name ("...x") starts no extension.
-  if (lastDot != std::string_view::npos && Name.find_first_not_of('.') > lastDot) {
-    lastDot = std::string_view::npos;
-  }
-  auto clean = [](std::string_view Part, size_t Max) {
-    std::string out;
-    for (const char ch : Part) {
-      if (out.size() == Max) break;
-      const auto c = static_cast<unsigned char>(ch);
-      if (c == ' ' || c == '.') continue;
-      out += IsShortChar(c) ? static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c) : '_';
-    }
-    return out;
-  };
-  Base = clean(lastDot == std::string_view::npos ? Name : Name.substr(0, lastDot), 6);
-  Ext = lastDot == std::string_view::npos ? std::string() : clean(Name.substr(lastDot + 1), 3);
-  if (Base.empty()) Base.assign(1, '_');
-}
 
 int64_t Ns(const timespec& T) { return int64_t{T.tv_sec} * 1000000000 + T.tv_nsec; }
 
@@ -157,35 +136,140 @@ bool IsShortName(std::string_view Name) noexcept {
   return true;
 }
 
+namespace {
+
+char UpperChar(char C) noexcept { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C; }
+
+// FNV-1a of the upper-cased bytes.
+size_t FoldedHash(std::string_view S) noexcept {
+  uint64_t h = 1469598103934665603ull;
+  for (const char c : S) h = (h ^ static_cast<unsigned char>(UpperChar(c))) * 1099511628211ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool SameFolded(std::string_view A, std::string_view B) noexcept {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i) {
+    if (UpperChar(A[i]) != UpperChar(B[i])) return false;
+  }
+  return true;
+}
+
+// The alias parts of Name into fixed buffers: up to six characters of base (at least "_") and
+// up to three of extension: spaces and dots dropped, other non-8.3 characters as "_".
+struct AliasKey {
+  char Base[6];
+  uint8_t BaseSize = 0;
+  char Ext[3];
+  uint8_t ExtSize = 0;
+  std::string Text() const {
+    return std::string(Base, BaseSize) + '.' + std::string(Ext, ExtSize);
+  }
+};
+
+AliasKey MakeAliasKey(std::string_view Name) noexcept {
+  size_t lastDot = Name.rfind('.');
+  if (lastDot != std::string_view::npos && Name.find_first_not_of('.') > lastDot) {
+    lastDot = std::string_view::npos;
+  }
+  AliasKey key;
+  auto clean = [](std::string_view Part, char* Out, uint8_t& Size, size_t Max) {
+    for (const char ch : Part) {
+      if (Size == Max) break;
+      const auto c = static_cast<unsigned char>(ch);
+      if (c == ' ' || c == '.') continue;
+      Out[Size++] = IsShortChar(c) ? UpperChar(static_cast<char>(c)) : '_';
+    }
+  };
+  clean(lastDot == std::string_view::npos ? Name : Name.substr(0, lastDot), key.Base,
+        key.BaseSize, 6);
+  if (lastDot != std::string_view::npos) clean(Name.substr(lastDot + 1), key.Ext, key.ExtSize, 3);
+  if (key.BaseSize == 0) key.Base[key.BaseSize++] = '_';
+  return key;
+}
+
+}  // namespace
+
+void FolderIndex::Insert(std::vector<uint32_t>& Table, size_t Hash, uint32_t Entry) noexcept {
+  size_t slot = Hash & mask_;
+  while (Table[slot] != kEmpty) slot = (slot + 1) & mask_;
+  Table[slot] = Entry;
+}
+
+uint32_t FolderIndex::FindExact(std::string_view Name) const noexcept {
+  if (by_name_.empty()) return kEmpty;
+  for (size_t slot = FoldedHash(Name) & mask_; by_name_[slot] != kEmpty;
+       slot = (slot + 1) & mask_) {
+    if (names_[by_name_[slot]] == Name) return by_name_[slot];
+  }
+  return kEmpty;
+}
+
+uint32_t FolderIndex::FindFolded(std::string_view Name) const noexcept {
+  if (by_name_.empty()) return kEmpty;
+  uint32_t best = kEmpty;
+  for (size_t slot = FoldedHash(Name) & mask_; by_name_[slot] != kEmpty;
+       slot = (slot + 1) & mask_) {
+    const uint32_t i = by_name_[slot];
+    if (SameFolded(names_[i], Name) && (best == kEmpty || names_[i] < names_[best])) best = i;
+  }
+  return best;
+}
+
+uint32_t FolderIndex::FindAlias(std::string_view Upper) const noexcept {
+  if (by_alias_.empty()) return kEmpty;
+  for (size_t slot = FoldedHash(Upper) & mask_; by_alias_[slot] != kEmpty;
+       slot = (slot + 1) & mask_) {
+    if (alias_[by_alias_[slot]].View() == Upper) return by_alias_[slot];
+  }
+  return kEmpty;
+}
+
 FolderIndex::FolderIndex(std::vector<std::string> Names) : names_(std::move(Names)) {
-  by_upper_.reserve(names_.size());
+  if (names_.empty()) return;
+  size_t size = 16;
+  while (size < names_.size() * 2) size <<= 1;
+  mask_ = size - 1;
+  by_name_.assign(size, kEmpty);
+  alias_.resize(names_.size());
   std::vector<uint32_t> needAlias;
   for (uint32_t i = 0; i < names_.size(); ++i) {
-    std::string upper = UpperAscii(names_[i]);
-    auto [it, inserted] = by_upper_.try_emplace(std::move(upper), i);
-    if (!inserted && names_[i] < names_[it->second]) it->second = i;
+    Insert(by_name_, FoldedHash(names_[i]), i);
     if (!IsShortName(names_[i])) needAlias.push_back(i);
   }
+  if (needAlias.empty()) return;
+  by_alias_.assign(size, kEmpty);
   std::sort(needAlias.begin(), needAlias.end(),
             [&](uint32_t A, uint32_t B) { return names_[A] < names_[B]; });
   // The next number to try for each base and extension, so that many names sharing a prefix
-  // do not retry every number from 1.
+  // do not retry every number from 1. An alias is an 8.3 name, so only entries that are 8.3
+  // names themselves (found without regard to case) or earlier aliases can take it.
   std::unordered_map<std::string, uint32_t> next;
-  std::string base;
-  std::string ext;
   for (const uint32_t i : needAlias) {
-    AliasParts(names_[i], base, ext);
-    const std::string key = base + '.' + ext;
-    uint32_t& n = next.try_emplace(key, 1).first->second;
+    const AliasKey key = MakeAliasKey(names_[i]);
+    uint32_t& n = next.try_emplace(key.Text(), 1).first->second;
     for (;; ++n) {
-      std::string number = "~";
-      number += std::to_string(n);
-      const size_t keep = number.size() >= 8 ? 0 : std::min(base.size(), 8 - number.size());
-      std::string alias = base.substr(0, keep) + number;
-      if (!ext.empty()) alias += "." + ext;
-      if (by_upper_.count(alias) == 0 && by_alias_.count(alias) == 0) {
-        by_alias_.emplace(alias, i);
-        alias_.emplace(names_[i], std::move(alias));
+      char number[12];
+      const int digits = std::snprintf(number, sizeof number, "~%u", n);
+      const size_t numberSize = static_cast<size_t>(digits);
+      const size_t keep = numberSize >= 8 ? 0 : std::min<size_t>(key.BaseSize, 8 - numberSize);
+      Alias alias;
+      size_t len = 0;
+      auto put = [&](const char* P, size_t Count) {
+        Count = std::min(Count, sizeof alias.Text - len);
+        std::memcpy(alias.Text + len, P, Count);
+        len += Count;
+      };
+      put(key.Base, keep);
+      put(number, numberSize);
+      if (key.ExtSize > 0) {
+        put(".", 1);
+        put(key.Ext, key.ExtSize);
+      }
+      alias.Size = static_cast<uint8_t>(len);
+      if (FindFolded(alias.View()) == kEmpty && FindAlias(alias.View()) == kEmpty) {
+        alias_[i] = alias;
+        Insert(by_alias_, FoldedHash(alias.View()), i);
         ++n;
         break;
       }
@@ -194,16 +278,26 @@ FolderIndex::FolderIndex(std::vector<std::string> Names) : names_(std::move(Name
 }
 
 std::optional<std::string> FolderIndex::Find(std::string_view Name) const {
-  const std::string upper = UpperAscii(Name);
-  if (const auto it = by_upper_.find(upper); it != by_upper_.end()) return names_[it->second];
-  if (const auto it = by_alias_.find(upper); it != by_alias_.end()) return names_[it->second];
+  if (const uint32_t i = FindFolded(Name); i != kEmpty) return names_[i];
+  // Aliases are upper case; the name is compared without regard to case.
+  if (!by_alias_.empty() && Name.size() <= sizeof(Alias::Text)) {
+    char upper[sizeof(Alias::Text)];
+    for (size_t k = 0; k < Name.size(); ++k) upper[k] = UpperChar(Name[k]);
+    if (const uint32_t i = FindAlias({upper, Name.size()}); i != kEmpty) return names_[i];
+  }
   return std::nullopt;
+}
+
+std::string FolderIndex::ShortName(std::string_view Name, size_t Hint) const {
+  if (Hint >= names_.size() || names_[Hint] != Name) return ShortName(Name);
+  if (alias_[Hint].Size > 0) return std::string(alias_[Hint].View());
+  return std::string(Name);  // an entry without an alias is an 8.3 name
 }
 
 std::string FolderIndex::ShortName(std::string_view Name) const {
   if (IsShortName(Name)) return std::string(Name);
-  const auto it = alias_.find(Name);
-  return it != alias_.end() ? it->second : UpperAscii(Name);
+  const uint32_t i = FindExact(Name);
+  return i != kEmpty && alias_[i].Size > 0 ? std::string(alias_[i].View()) : UpperAscii(Name);
 }
 
 FolderIndexRef GetFolderIndex(const std::string& Folder, bool Rebuild) {

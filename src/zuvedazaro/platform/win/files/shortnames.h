@@ -48,22 +48,33 @@ class FolderIndex {
   // The short name of entry Name (the name itself when it is already an 8.3 name; Name
   // upper-cased when it is not an entry of this folder).
   std::string ShortName(std::string_view Name) const;
+  // The same, looking first at position Hint of Names(), where a caller walking the names in
+  // the order the index was built from finds Name without a lookup.
+  std::string ShortName(std::string_view Name, size_t Hint) const;
 
  private:
-  // Lookups by string_view, without a temporary string per lookup.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view S) const noexcept {
-      return std::hash<std::string_view>()(S);
-    }
+  // An alias kept inline: 8.3 as a rule, at most "~" and ten digits and ".EXT".
+  struct Alias {
+    char Text[16];
+    uint8_t Size = 0;  // 0: the entry has no alias (it is an 8.3 name)
+    std::string_view View() const noexcept { return {Text, Size}; }
   };
-  template <typename V>
-  using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+
+  // Open-addressing tables of entry numbers, with linear probing: by_name_ holds every entry
+  // under the hash of its upper-cased name, so all entries equal without regard to case lie in
+  // one run; by_alias_ holds the entries that have an alias under the hash of the alias.
+  // Building and looking up allocate nothing per name.
+  uint32_t FindExact(std::string_view Name) const noexcept;
+  uint32_t FindFolded(std::string_view Name) const noexcept;
+  uint32_t FindAlias(std::string_view Upper) const noexcept;
+  void Insert(std::vector<uint32_t>& Table, size_t Hash, uint32_t Entry) noexcept;
 
   std::vector<std::string> names_;
-  NameMap<uint32_t> by_upper_;  // upper-cased name -> entry
-  NameMap<uint32_t> by_alias_;  // alias -> entry
-  NameMap<std::string> alias_;  // entry name -> alias
+  std::vector<Alias> alias_;  // by entry
+  std::vector<uint32_t> by_name_;
+  std::vector<uint32_t> by_alias_;
+  size_t mask_ = 0;  // table size - 1 (both tables have the same size)
 };
 
 struct FolderIndexRef {

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "zuvedazaro/platform/win/resources/resources.h"
+
 namespace zuv::win {
 namespace {
 
@@ -89,6 +91,7 @@ bool IsStockHandle(intptr_t Handle) {
 
 int64_t LiveHandleCount(THandleKind Kind) {
   if (Kind >= hkKindCount) return 0;
+  if (Kind == hkResourceUpdate) return static_cast<int64_t>(LiveResourceUpdateCount());
   Table& table = AllTables().kinds[Kind];
   std::lock_guard<std::mutex> g(table.lock);
   return table.live;

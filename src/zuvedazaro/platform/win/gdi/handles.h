@@ -62,7 +62,8 @@ bool IsStockHandle(intptr_t Handle);
 // objects stay and report success; FALSE with ERROR_INVALID_HANDLE for anything else.
 BOOL DeleteObject(HGDIOBJ Object);
 
-// How many handles of Kind are alive now (stock objects not counted).
+// How many handles of Kind are alive now (stock objects not counted). hkResourceUpdate counts
+// the resource updates begun and not yet ended (kernel handles of the resource layer).
 int64_t LiveHandleCount(THandleKind Kind);
 
 }  // namespace zuv::win

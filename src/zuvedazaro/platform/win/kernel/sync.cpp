@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +25,17 @@ namespace zuv::win {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a waiter spins for an owner of its own process before it sleeps: a few microseconds.
+constexpr int kSpins = 2000;
+
+inline void SpinPause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
 
 // Checks that Path is a real folder of this user that nobody else may enter, making it when
 // it is missing. Our own folder with wider rights is narrowed.
@@ -91,11 +104,24 @@ Registry& Named() {
 // One per name and process, shared by every handle of the process that opened the name. The
 // in-process part decides which thread owns it; the flock on the lock file decides which
 // process does. Byte 0 of the lock file is '1' while a process owns it, so an owner that
-// dies leaves the mark for the next one.
+// dies leaves the mark for the next one. The byte is read and written through a shared
+// mapping of the file, so taking and giving up the mutex cost one flock call each and
+// nothing more; where the file cannot be mapped, pread and pwrite do the same.
 class MutexState : public std::enable_shared_from_this<MutexState> {
  public:
-  MutexState(std::string Name, int Fd) : name_(std::move(Name)), fd_(Fd) {}
+  MutexState(std::string Name, int Fd) : name_(std::move(Name)), fd_(Fd) {
+    if (fd_ < 0) return;
+    struct stat st {};
+    // A lock file made by an older writer may be empty; one byte makes the mark addressable
+    // and changes nothing that is there.
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_size >= 1 || ::ftruncate(fd_, 1) == 0)) {
+      void* map = ::mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+      if (map != MAP_FAILED) mark_ = static_cast<volatile char*>(map);
+    }
+  }
   ~MutexState() {
+    if (mark_ != nullptr) ::munmap(const_cast<char*>(mark_), 1);
     if (fd_ >= 0) ::close(fd_);
     if (!name_.empty()) {
       std::lock_guard guard(Named().Lock);
@@ -113,18 +139,30 @@ class MutexState : public std::enable_shared_from_this<MutexState> {
       return WAIT_OBJECT_0;
     }
     auto free = [this] { return owner_ == 0; };
+    // An owner in this process usually holds the mutex for a few microseconds: look again
+    // for a moment before sleeping, which saves a wake-up through the scheduler per hand-over.
+    if (!free() && Milliseconds != 0) {
+      lock.unlock();
+      for (int spin = 0; spin < kSpins && owner_seen_.load(std::memory_order_relaxed) != 0;
+           ++spin) {
+        SpinPause();
+      }
+      lock.lock();
+    }
     if (Milliseconds == INFINITE) {
       cond_.wait(lock, free);
     } else if (!cond_.wait_until(lock, deadline, free)) {
       return WAIT_TIMEOUT;
     }
     owner_ = me;  // reserves the in-process part while the process lock is taken
+    owner_seen_.store(me, std::memory_order_relaxed);
     lock.unlock();
     bool abandoned_by_process = false;
     if (fd_ >= 0 && !LockProcess(Milliseconds, deadline, abandoned_by_process)) {
       const DWORD error = GetLastError();
       lock.lock();
       owner_ = 0;
+      owner_seen_.store(0, std::memory_order_relaxed);
       cond_.notify_one();
       if (error == WAIT_TIMEOUT) return WAIT_TIMEOUT;
       SetLastError(error);
@@ -148,6 +186,7 @@ class MutexState : public std::enable_shared_from_this<MutexState> {
     if (--count_ > 0) return TRUE;
     UnlockProcess(false);
     owner_ = 0;
+    owner_seen_.store(0, std::memory_order_relaxed);
     cond_.notify_one();
     lock.unlock();
     ForgetHeld(this);
@@ -160,6 +199,7 @@ class MutexState : public std::enable_shared_from_this<MutexState> {
     if (owner_ != Tid) return;
     UnlockProcess(true);
     owner_ = 0;
+    owner_seen_.store(0, std::memory_order_relaxed);
     count_ = 0;
     abandoned_ = true;
     cond_.notify_one();
@@ -188,23 +228,36 @@ class MutexState : public std::enable_shared_from_this<MutexState> {
         rtl::Sleep(1);
       }
     }
-    char mark = '0';
-    Abandoned = ::pread(fd_, &mark, 1, 0) == 1 && mark == '1';
-    (void)!::pwrite(fd_, "1", 1, 0);
+    if (mark_ != nullptr) {
+      Abandoned = *mark_ == '1';
+      *mark_ = '1';
+    } else {
+      char mark = '0';
+      Abandoned = ::pread(fd_, &mark, 1, 0) == 1 && mark == '1';
+      (void)!::pwrite(fd_, "1", 1, 0);
+    }
     return true;
   }
 
   void UnlockProcess(bool Abandoning) {
     if (fd_ < 0) return;
-    if (!Abandoning) (void)!::pwrite(fd_, "0", 1, 0);
+    if (!Abandoning) {
+      if (mark_ != nullptr) {
+        *mark_ = '0';
+      } else {
+        (void)!::pwrite(fd_, "0", 1, 0);
+      }
+    }
     ::flock(fd_, LOCK_UN);
   }
 
   std::string name_;
   int fd_;
+  volatile char* mark_ = nullptr;  // byte 0 of the lock file, mapped
   std::mutex mutex_;
   std::condition_variable cond_;
   uint32_t owner_ = 0;
+  std::atomic<uint32_t> owner_seen_{0};  // owner_, for the spin outside the lock
   uint32_t count_ = 0;
   bool abandoned_ = false;
 };

@@ -34,10 +34,11 @@ HANDLE OpenMutexA(DWORD dwDesiredAccess, BOOL bInheritHandle, const char* lpName
 // not own the mutex.
 BOOL ReleaseMutex(HANDLE hMutex);
 // Waits until the calling thread owns hMutex or dwMilliseconds have passed (INFINITE: no
-// limit), blocking in the kernel rather than polling: WAIT_OBJECT_0, WAIT_ABANDONED (owned,
-// but the previous owner ended without releasing it), WAIT_TIMEOUT, or WAIT_FAILED with
-// ERROR_INVALID_HANDLE for a handle that is not a mutex. WaitForSingleObject takes mutex
-// handles as well (it takes ownership the same way, reports an abandoned mutex as
+// limit), blocking in the kernel rather than polling (a waiter for an owner of its own process
+// first looks again for a few microseconds, the usual time an owner holds it): WAIT_OBJECT_0,
+// WAIT_ABANDONED (owned, but the previous owner ended without releasing it), WAIT_TIMEOUT, or
+// WAIT_FAILED with ERROR_INVALID_HANDLE for a handle that is not a mutex. WaitForSingleObject
+// takes mutex handles as well (it takes ownership the same way, reports an abandoned mutex as
 // WAIT_OBJECT_0 and looks again every few milliseconds while another owner holds it).
 DWORD WaitForMutex(HANDLE hMutex, DWORD dwMilliseconds);
 

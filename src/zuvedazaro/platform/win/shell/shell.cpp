@@ -7,20 +7,16 @@
 #include <mutex>
 #include <new>
 
+#include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/registry/registry.h"
+#include "zuvedazaro/platform/win/shell/shelllink.h"
 #include "zuvedazaro/platform/win/system/metrics.h"
 
 namespace zuv::win {
 
-struct ITEMIDLIST {
-  std::string Path;  // the Windows path; empty for a virtual folder
-};
-
 namespace {
-
-std::atomic<int64_t> g_live_lists{0};
 
 std::string Env(const char* Name) {
   const char* v = std::getenv(Name);
@@ -122,35 +118,55 @@ std::string SpecialFolderPath(int Csidl) {
   return HostToWinPath(path);
 }
 
+namespace {
+
+// The class of a virtual folder's root item.
+CLSID VirtualFolderClass(int Csidl) {
+  switch (Csidl) {
+    case CSIDL_CONTROLS:  // {21EC2020-3AEA-1069-A2DD-08002B30309D}
+      return {0x21EC2020, 0x3AEA, 0x1069, {0xA2, 0xDD, 0x08, 0x00, 0x2B, 0x30, 0x30, 0x9D}};
+    case CSIDL_PRINTERS:  // {2227A280-3AEA-1069-A2DE-08002B30309D}
+      return {0x2227A280, 0x3AEA, 0x1069, {0xA2, 0xDE, 0x08, 0x00, 0x2B, 0x30, 0x30, 0x9D}};
+    case CSIDL_BITBUCKET:  // {645FF040-5081-101B-9F08-00AA002F954E}
+      return {0x645FF040, 0x5081, 0x101B, {0x9F, 0x08, 0x00, 0xAA, 0x00, 0x2F, 0x95, 0x4E}};
+    case CSIDL_NETWORK:  // {208D2C60-3AEA-1069-A2D7-08002B30309D}
+      return {0x208D2C60, 0x3AEA, 0x1069, {0xA2, 0xD7, 0x08, 0x00, 0x2B, 0x30, 0x30, 0x9D}};
+    default:  // My Computer {20D04FE0-3AEA-1069-A2D8-08002B30309D}
+      return {0x20D04FE0, 0x3AEA, 0x1069, {0xA2, 0xD8, 0x08, 0x00, 0x2B, 0x30, 0x30, 0x9D}};
+  }
+}
+
+}  // namespace
+
 HRESULT SHGetSpecialFolderLocation(HWND /*hwndOwner*/, int nFolder, PIDLIST_ABSOLUTE* ppidl) {
   if (ppidl == nullptr) return E_INVALIDARG;
-  *ppidl = nullptr;
+  *ppidl = 0;
   const bool fixed = nFolder == CSIDL_WINDOWS || nFolder == CSIDL_SYSTEM ||
                      nFolder == CSIDL_PROGRAM_FILES || nFolder == CSIDL_COMMON_APPDATA;
   if (!fixed && !SpecialFolderHostPath(nFolder)) return E_INVALIDARG;
-  auto* list = new (std::nothrow) ITEMIDLIST{SpecialFolderPath(nFolder)};
-  if (list == nullptr) return static_cast<HRESULT>(0x8007000E);  // E_OUTOFMEMORY
-  ++g_live_lists;
-  *ppidl = list;
-  return S_OK;
+  const std::string path = SpecialFolderPath(nFolder);
+  std::optional<std::string> bytes;
+  if (!path.empty()) bytes = ItemListFromPath(locale::MultiByteToWide(locale::CP_ACP, path));
+  if (!bytes) bytes = VirtualItemList(VirtualFolderClass(nFolder));
+  *ppidl = ILCreateFromBytes(*bytes);
+  return *ppidl != 0 ? S_OK : E_OUTOFMEMORY;
 }
 
-BOOL SHGetPathFromIDListA(const ITEMIDLIST* pidl, char* pszPath) {
+BOOL SHGetPathFromIDListA(PIDLIST_ABSOLUTE pidl, char* pszPath) {
   if (pszPath == nullptr) return FALSE;
   pszPath[0] = '\0';
-  if (pidl == nullptr || pidl->Path.empty() || pidl->Path.size() >= MAX_PATH) return FALSE;
-  pidl->Path.copy(pszPath, pidl->Path.size());
-  pszPath[pidl->Path.size()] = '\0';
+  std::string bytes;
+  if (!ILGetBytes(pidl, bytes)) return FALSE;
+  const auto wide = ItemListPath(bytes);
+  if (!wide) return FALSE;
+  const std::string path = locale::WideToMultiByte(locale::CP_ACP, *wide);
+  if (path.empty() || path.size() >= MAX_PATH) return FALSE;
+  path.copy(pszPath, path.size());
+  pszPath[path.size()] = '\0';
   return TRUE;
 }
 
-void CoTaskMemFree(void* pv) {
-  if (pv == nullptr) return;
-  delete static_cast<ITEMIDLIST*>(pv);
-  --g_live_lists;
-}
-
-int64_t LiveItemIdLists() { return g_live_lists.load(); }
+void CoTaskMemFree(PIDLIST_ABSOLUTE pv) { ILFree(pv); }
 
 void SeedUserShellFolders() {
   HKEY key = 0;

@@ -26,6 +26,7 @@
 #include "zuvedazaro/platform/rtl/types.h"
 #include "zuvedazaro/platform/win/files/files_system.h"
 #include "zuvedazaro/platform/win/files/find.h"
+#include "zuvedazaro/platform/win/shell/com.h"
 #include "zuvedazaro/platform/win/kernel/errors.h"
 #include "zuvedazaro/platform/win/window/window.h"
 
@@ -49,12 +50,10 @@ inline constexpr int CSIDL_PROGRAM_FILES = 38;
 inline constexpr int CSIDL_MYPICTURES = 39;
 inline constexpr int CSIDL_PROFILE = 40;
 
-inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 
-
-// An item list of the shell: made by SHGetSpecialFolderLocation, freed with CoTaskMemFree.
-struct ITEMIDLIST;
-using PIDLIST_ABSOLUTE = ITEMIDLIST*;
+// Item lists are the shell allocator's handles (com.h): SHGetSpecialFolderLocation makes one,
+// CoTaskMemFree (or ILFree) frees it.
+using PIDLIST_ABSOLUTE = LPITEMIDLIST;
 
 // The host folder of a CSIDL, or "" for a virtual folder; nullopt for an unknown CSIDL.
 std::optional<std::string> SpecialFolderHostPath(int Csidl);
@@ -63,16 +62,16 @@ std::string SpecialFolderPath(int Csidl);
 // The host folder xdg-user-dir NAME gives (NAME as DESKTOP, DOCUMENTS, PICTURES, ...).
 std::string XdgUserDir(std::string_view Name);
 
-// S_OK with a new item list in *ppidl; E_INVALIDARG for an unknown CSIDL (and *ppidl null).
-// hwndOwner is not used.
+// S_OK with a new item list in *ppidl: the drive path of the folder, or for a virtual folder
+// (or one that lies on no drive) a root item of its class; E_INVALIDARG for an unknown CSIDL
+// (and *ppidl 0). hwndOwner is not used.
 HRESULT SHGetSpecialFolderLocation(HWND hwndOwner, int nFolder, PIDLIST_ABSOLUTE* ppidl);
-// Copies the item list's path and a NUL into pszPath (at least MAX_PATH bytes); FALSE, with
-// pszPath empty, for a list without a file-system path.
-BOOL SHGetPathFromIDListA(const ITEMIDLIST* pidl, char* pszPath);
-// Frees memory of the shell allocator (item lists); null is allowed.
-void CoTaskMemFree(void* pv);
-// How many item lists are alive, so tests see that callers free them.
-int64_t LiveItemIdLists();
+// Copies the path the item list names and a NUL into pszPath (at least MAX_PATH bytes); FALSE,
+// with pszPath empty, for a list without a file-system path, a path of MAX_PATH bytes or more,
+// or a handle that is not a live list.
+BOOL SHGetPathFromIDListA(PIDLIST_ABSOLUTE pidl, char* pszPath);
+// Frees an item list of the shell allocator (ILFree); 0 is allowed.
+void CoTaskMemFree(PIDLIST_ABSOLUTE pv);
 
 // Writes "Control Panel\Desktop" (empty) and Explorer\Shell Folders with "Personal",
 // "My Pictures", "Desktop" and "AppData" from the special-folder map into HKEY_CURRENT_USER,

@@ -29,9 +29,6 @@ Providers& TheProviders() {
   return *providers;
 }
 
-thread_local int t_com_count = 0;
-
-bool IsMainThread() { return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid(); }
 
 }  // namespace
 
@@ -83,7 +80,7 @@ void RegisterOleProvider(std::string_view ProgId, OleFactory Factory) {
 }
 
 OleVariant CreateOleObject(std::string_view ProgId) {
-  if (!IsComInitialized()) OleError(CO_E_NOTINITIALIZED);
+  if (!IsCoInitialized()) OleError(CO_E_NOTINITIALIZED);
   OleFactory factory;
   {
     Providers& p = TheProviders();
@@ -97,15 +94,5 @@ OleVariant CreateOleObject(std::string_view ProgId) {
   return OleVariant(std::move(object));
 }
 
-HRESULT CoInitialize(void* pvReserved) {
-  if (pvReserved != nullptr) return static_cast<HRESULT>(0x80070057);  // E_INVALIDARG
-  return t_com_count++ == 0 ? S_OK : S_FALSE;
-}
-
-void CoUninitialize() {
-  if (t_com_count > 0) --t_com_count;
-}
-
-bool IsComInitialized() { return t_com_count > 0 || IsMainThread(); }
 
 }  // namespace zuv::win

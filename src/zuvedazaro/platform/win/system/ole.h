@@ -4,9 +4,8 @@
 // RegisterOleProvider (and may replace or remove the built-in ones). The SQL server list
 // provider ("SQLDMO.Application", sqlservers.h) is there from the start.
 //
-// Component-library initialisation is per thread: CoInitialize/CoUninitialize count it, and
-// the process's main thread (the user-interface thread of an application) counts as
-// initialised. CreateOleObject on any other thread without CoInitialize raises EOleSysError
+// Component-library initialisation is that of com.h (the main thread counts as initialised).
+// CreateOleObject on any other thread without CoInitialize raises EOleSysError
 // "CoInitialize has not been called." (0x800401F0); an unknown identifier raises
 // "Invalid class string" (0x800401F3).
 #pragma once
@@ -20,15 +19,14 @@
 
 #include "zuvedazaro/platform/rtl/variant.h"
 #include "zuvedazaro/platform/win/files/files_system.h"
+#include "zuvedazaro/platform/win/shell/com.h"
 
 namespace zuv::win {
 
-inline constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0);
 inline constexpr HRESULT CO_E_CLASSSTRING = static_cast<HRESULT>(0x800401F3);
 inline constexpr HRESULT DISP_E_UNKNOWNNAME = static_cast<HRESULT>(0x80020006);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = static_cast<HRESULT>(0x8002000E);
 inline constexpr HRESULT DISP_E_BADINDEX = static_cast<HRESULT>(0x8002000B);
-inline constexpr HRESULT S_FALSE = 1;
 
 enum class TInvokeKind : uint8_t { Method, PropertyGet };
 
@@ -72,12 +70,6 @@ void RegisterOleProvider(std::string_view ProgId, OleFactory Factory);
 // A new object of ProgId as a dispatch variant; raises EOleSysError (see above).
 OleVariant CreateOleObject(std::string_view ProgId);
 
-// Counts the calling thread's initialisation: S_OK the first time, S_FALSE when it already
-// was. pvReserved must be null.
-HRESULT CoInitialize(void* pvReserved);
-void CoUninitialize();
-// Whether the calling thread may use component objects now.
-bool IsComInitialized();
 
 // The text of an automation error code, as EOleSysError messages carry it.
 std::string OleErrorText(HRESULT Code);

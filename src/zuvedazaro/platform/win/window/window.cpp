@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,6 +29,7 @@
 
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/rtl/threads.h"
+#include "zuvedazaro/platform/win/files/atomicfile.h"
 #include "zuvedazaro/platform/win/kernel/sync.h"
 
 namespace zuv::win {
@@ -501,18 +503,15 @@ struct WindowInfo {
 };
 
 bool WriteInfoFile(const std::string& Folder, const WindowInfo& Info) {
-  const std::string name = Folder + "/" + HexHandle(Info.Handle);
-  const std::string tmp = name + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << "zuvwin1\n"
-        << Info.Pid << "\n"
-        << Info.Tid << "\n"
-        << HexText(Info.Class) << "\n"
-        << HexText(Info.Text) << "\n";
-    if (!out.good()) return false;
-  }
-  return ::rename(tmp.c_str(), (name + ".info").c_str()) == 0;
+  std::ostringstream text;
+  text << "zuvwin1\n"
+       << Info.Pid << "\n"
+       << Info.Tid << "\n"
+       << HexText(Info.Class) << "\n"
+       << HexText(Info.Text) << "\n";
+  const std::string content = text.str();
+  auto writer = AtomicFileWriter::OpenHost(Folder + "/" + HexHandle(Info.Handle) + ".info");
+  return writer && writer->Write(content.data(), content.size()) && writer->Commit();
 }
 
 std::optional<WindowInfo> ReadInfoFile(const std::string& Path, HWND Handle) {

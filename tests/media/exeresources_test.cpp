@@ -1,0 +1,129 @@
+#include "zuvedazaro/media/exeresources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win/resources/pe_support.h"
+#include "support/raises.h"
+#include "zuvedazaro/files/contents.h"
+#include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/win/files/attrib.h"
+#include "zuvedazaro/platform/win/resources/resources.h"
+
+namespace zuv::kelfunction {
+namespace {
+
+// A stream that records what each read asked for; it may also hand out more than it holds.
+class RecordingStream : public rtl::TStringStream {
+ public:
+  using rtl::TStringStream::TStringStream;
+  int32_t Read(void* Buffer, int32_t Count) override {
+    asked.push_back(Count);
+    return rtl::TStringStream::Read(Buffer, Count);
+  }
+  std::vector<int32_t> asked;
+};
+
+std::string RcData(const char* File, const char* Name) {
+  const win::HMODULE m = win::LoadLibraryExA(File, 0, win::LOAD_LIBRARY_AS_DATAFILE);
+  const win::HRSRC r = win::FindResourceA(m, Name, win::RT_RCDATA);
+  std::string data = r == 0 ? "(none)"
+                            : std::string(static_cast<const char*>(win::LockResource(
+                                              win::LoadResource(m, r))),
+                                          win::SizeofResource(m, r));
+  win::FreeLibrary(m);
+  return data;
+}
+
+class ExeResourcesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { drive_.Put("app.exe", test::PeFixture("app32.exe")); }
+  test::TempDrive drive_;
+};
+
+TEST_F(ExeResourcesTest, UpdateStreamToResourceReadsInChunksUpToTheSize) {
+  const std::string bytes(512, 'q');
+  RecordingStream s(bytes);
+  s.SetPosition(300);  // read from the start whatever the position
+  RecordingStream empty;
+  const win::HANDLE h = win::BeginUpdateResourceA("C:\\app.exe", win::FALSE);
+  ASSERT_NE(h, 0);
+  EXPECT_TRUE(UpdateStreamToResource(h, &s, "STREAM"));
+  EXPECT_EQ(s.asked, (std::vector<int32_t>{256, 256, 0}));
+  EXPECT_TRUE(UpdateStreamToResource(h, &empty, "NOTHING"));
+  ASSERT_TRUE(win::EndUpdateResourceA(h, win::FALSE));
+  EXPECT_EQ(RcData("C:\\app.exe", "STREAM"), bytes);
+  EXPECT_EQ(RcData("C:\\app.exe", "NOTHING"), "");
+}
+
+// Hands out a full chunk on every read, more than the Size it reports.
+class OverflowingStream : public rtl::TStringStream {
+ public:
+  using rtl::TStringStream::TStringStream;
+  int32_t Read(void* Buffer, int32_t Count) override {
+    std::memset(Buffer, 'o', static_cast<size_t>(Count));
+    return reads_++ < 8 ? Count : 0;
+  }
+
+ private:
+  int reads_ = 0;
+};
+
+TEST_F(ExeResourcesTest, UpdateStreamToResourceNeverReadsMoreThanTheBufferHolds) {
+  OverflowingStream s(std::string(300, 'x'));
+  const win::HANDLE h = win::BeginUpdateResourceA("C:\\app.exe", win::FALSE);
+  EXPECT_TRUE(UpdateStreamToResource(h, &s, "OVER"));
+  ASSERT_TRUE(win::EndUpdateResourceA(h, win::FALSE));
+  EXPECT_EQ(RcData("C:\\app.exe", "OVER"), std::string(300, 'o'));
+}
+
+TEST_F(ExeResourcesTest, RemoveVersionInfoRemovesEveryResource) {
+  EXPECT_EQ(GetProVersion("C:\\app.exe", false), "1.2.3.45");
+  EXPECT_TRUE(RemoveVersionInfo("C:\\app.exe"));
+  EXPECT_EQ(GetProVersion("C:\\app.exe", false), "");
+  EXPECT_EQ(RcData("C:\\app.exe", "HELLO"), "(none)");
+  EXPECT_EQ(test::PefileSummary(drive_.Host("app.exe").string()),
+            "warnings=0 checksum=ok resources=-1\n");
+  EXPECT_FALSE(RemoveVersionInfo("C:\\missing.exe"));
+  drive_.Put("ro.exe", test::PeFixture("app64.exe"));
+  ASSERT_TRUE(win::SetFileAttributesA("C:\\ro.exe", win::FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(RemoveVersionInfo("C:\\ro.exe"));
+  EXPECT_EQ(drive_.Get("ro.exe"), test::PeFixture("app64.exe"));
+}
+
+TEST_F(ExeResourcesTest, TheLibrarysOwnResourcesReadAndSave) {
+  EXPECT_EQ(LoadResStr("ABOUT").rfind("ZuVedazaro:", 0), 0u);
+  EXPECT_EQ(LoadResStr("about"), LoadResStr("ABOUT"));
+  EXPECT_EQ(LoadResStr("MISSING"), "");
+  EXPECT_EQ(LoadResStr("EMPTY"), "");
+  drive_.Put("old.txt", "old");
+  SaveResFile("ABOUT", "C:\\old.txt");
+  EXPECT_EQ(drive_.Get("old.txt"), LoadResStr("ABOUT"));
+  EXPECT_THROW(SaveResFile("MISSING", "C:\\x.txt"), rtl::EResNotFound);
+  EXPECT_FALSE(std::filesystem::exists(drive_.Host("x.txt")));
+  // A target that cannot be deleted is left alone, silently.
+  drive_.Put("ro.txt", "keep");
+  ASSERT_TRUE(win::SetFileAttributesA("C:\\ro.txt", win::FILE_ATTRIBUTE_READONLY));
+  SaveResFile("ABOUT", "C:\\ro.txt");
+  EXPECT_EQ(drive_.Get("ro.txt"), "keep");
+}
+
+TEST(ResourceStreamTest, ReadsAResourceAndRefusesMissingOnesAndWrites) {
+  rtl::TResourceStream s(rtl::HInstance, "ABOUT", win::RT_RCDATA);
+  EXPECT_EQ(s.Size(), static_cast<int64_t>(LoadResStr("ABOUT").size()));
+  char head[10];
+  s.ReadBuffer(head, 10);
+  EXPECT_EQ(std::string(head, 10), "ZuVedazaro");
+  EXPECT_THROW(s.Write("x", 1), rtl::EStreamError);
+  EXPECT_EQ(test::MessageOf<rtl::EResNotFound>(
+                [] { rtl::TResourceStream(rtl::HInstance, "NOPE", win::RT_RCDATA); }),
+            "Resource NOPE not found");
+  EXPECT_THROW(rtl::TResourceStream::CreateFromID(rtl::HInstance, 5, win::RT_RCDATA),
+               rtl::EResNotFound);
+}
+
+}  // namespace
+}  // namespace zuv::kelfunction
