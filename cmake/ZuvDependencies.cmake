@@ -3,6 +3,8 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_package(ZLIB REQUIRED)
 # Whole-buffer inflation of the compressed stream (data/compress.cpp only).
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
@@ -11,7 +13,7 @@ pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 set(ZUV_PUBLIC_LIBS Threads::Threads)
 # Libraries only the implementation uses.
 set(ZUV_PRIVATE_LIBS PkgConfig::ICU PkgConfig::SQLITE3 ${CMAKE_DL_LIBS} ZLIB::ZLIB
-  PkgConfig::LIBDEFLATE)
+  PkgConfig::LIBDEFLATE PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 
 if(ZUV_TESTS)
   find_package(GTest REQUIRED)

@@ -9,6 +9,10 @@ packages=(
   libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# Text of the in-memory GDI, and the fonts its tests draw with.
+packages+=(libfreetype-dev libfontconfig-dev fonts-dejavu-core)
+# Independent BMP readers and writers for the bitmap interop tests.
+packages+=(python3-pil imagemagick)
 # Independent tools the tests check against: uuidparse (GUIDs), xdg-user-dir (special
 # folders), tsql (the SQL server list).
 packages+=(uuid-runtime xdg-user-dirs freetds-bin)

@@ -7,6 +7,7 @@
 
 #include "zuvedazaro/geometry/arith.h"
 #include "zuvedazaro/geometry/circles.h"
+#include "zuvedazaro/platform/win/gdi/regions.h"
 
 namespace zuv::kelfunction {
 
@@ -144,6 +145,37 @@ Extended ArcLine(const TPoint& P1, const TPoint& P2) {
   if (P1.X == P2.X) return P1.Y > P2.Y ? 3 * kPi / 2 : kPi / 2;
   const Extended dy = WrapSub(P2.Y, P1.Y), dx = WrapSub(P2.X, P1.X);
   return std::atan(dy / dx);
+}
+
+namespace {
+
+// Regions A of R1, B of R2 and C of R1; C := A Mode B; A and B deleted; C returned.
+win::HRGN CombinedRegion(const TRect& R1, const TRect& R2, int32_t Mode) {
+  const win::HRGN a = win::CreateRectRgnIndirect(R1);
+  const win::HRGN b = win::CreateRectRgnIndirect(R2);
+  const win::HRGN c = win::CreateRectRgnIndirect(R1);
+  win::CombineRgn(c, a, b, Mode);
+  win::DeleteObject(a);
+  win::DeleteObject(b);
+  return c;
+}
+
+}  // namespace
+
+win::HRGN CreateRectXor(const TRect& R1, const TRect& R2) {
+  return CombinedRegion(R1, R2, win::RGN_XOR);
+}
+
+win::HRGN CreateRectOr(const TRect& R1, const TRect& R2) {
+  return CombinedRegion(R1, R2, win::RGN_OR);
+}
+
+win::HRGN CreateRectRing(const TRect& R, int32_t Width) {
+  const TRect inner = InflateRectEx(R, WrapSub(0, Width), WrapSub(0, Width));
+  // A ring thicker than half of R has no hole: the shrunk rectangle would turn over and be
+  // put back in order by the region, leaving a hole where there should be none.
+  if (Width > 0 && !IsValidRect(inner)) return CreateRectXor(R, TRect{});
+  return CreateRectXor(R, inner);
 }
 
 }  // namespace zuv::kelfunction

@@ -10,6 +10,7 @@
 
 #include "zuvedazaro/frame/types.h"
 #include "zuvedazaro/platform/rtl/types.h"
+#include "zuvedazaro/platform/win/gdi/handles.h"
 
 namespace zuv::kelfunction {
 
@@ -66,5 +67,15 @@ TDirection GetDirection(const TPoint& P1, const TPoint& P2);
 Extended ArcPoint(int32_t X, int32_t Y);
 // Inclination of P1P2 in radians: 3pi/2 or pi/2 for equal X, else in (-pi/2, pi/2).
 Extended ArcLine(const TPoint& P1, const TPoint& P2);
+
+// Rectangular GDI regions; the caller owns the region returned and deletes it (DeleteObject).
+// R1 XOR R2: regions of R1 and R2 are made, combined into a third region of R1 and deleted.
+win::HRGN CreateRectXor(const TRect& R1, const TRect& R2);
+// R1 OR R2, made the same way.
+win::HRGN CreateRectOr(const TRect& R1, const TRect& R2);
+// The frame of thickness Width inside R: R XOR (R shrunk by Width on every side). When the
+// shrunk rectangle has no area (Width at least half of R's width or height) the frame is all
+// of R; Width 0 gives an empty region and a negative Width the band just outside R.
+win::HRGN CreateRectRing(const TRect& R, int32_t Width);
 
 }  // namespace zuv::kelfunction

@@ -4,6 +4,7 @@
 #include <bit>
 #include <vector>
 
+#include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/locale/lcid.h"
 #include "zuvedazaro/platform/locale/lcmap.h"
 #include "zuvedazaro/platform/locale/leadbytes.h"
@@ -213,6 +214,42 @@ rtl::WideString CompressStr(std::u16string_view S, int32_t MaxLen, std::u16strin
     return out;
   }
   return rtl::WideString(S);
+}
+
+namespace {
+
+bool IsHigh(char16_t C) { return C >= 0xD800 && C < 0xDC00; }
+bool IsLow(char16_t C) { return C >= 0xDC00 && C < 0xE000; }
+
+// Whether cutting S after N code units would split a surrogate pair.
+bool SplitsPair(std::u16string_view S, size_t N) {
+  return N > 0 && N < S.size() && IsHigh(S[N - 1]) && IsLow(S[N]);
+}
+
+int32_t CanvasWidth(vcl::TCanvas* Canvas, std::u16string_view Text) {
+  return Canvas->TextWidth(locale::WideToMultiByte(locale::GetACP(), Text));
+}
+
+}  // namespace
+
+rtl::WideString CompressStr(std::u16string_view S, int32_t MaxWidth, vcl::TCanvas* Canvas,
+                            std::u16string_view Suffix) {
+  if (CanvasWidth(Canvas, S) <= MaxWidth) return rtl::WideString(S);
+  size_t fits = S.size();  // no prefix too wide: all of S, then the suffix
+  for (size_t i = 1; i <= S.size(); ++i) {
+    if (SplitsPair(S, i)) continue;  // measure whole characters only
+    rtl::WideString candidate(S.substr(0, i));
+    candidate += Suffix;
+    if (CanvasWidth(Canvas, candidate) > MaxWidth) {
+      fits = i - 1;
+      break;
+    }
+  }
+  if (SplitsPair(S, fits)) --fits;
+  if (fits == 0) return rtl::WideString();
+  rtl::WideString out(S.substr(0, fits));
+  out += Suffix;
+  return out;
 }
 
 }  // namespace zuv::kelfunction

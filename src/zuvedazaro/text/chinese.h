@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "zuvedazaro/platform/rtl/types.h"
+#include "zuvedazaro/platform/vcl/graphics.h"
 
 namespace zuv::kelfunction {
 
@@ -33,6 +34,13 @@ double SameCharRate(std::u16string_view S1, std::u16string_view S2);
 // The first MaxLen - Length(Suffix) code units of S and Suffix when S is longer than MaxLen
 // (just Suffix when MaxLen is not longer than Suffix); otherwise S.
 rtl::WideString CompressStr(std::u16string_view S, int32_t MaxLen, std::u16string_view Suffix);
+// S when its width on Canvas (the canvas's TextWidth of S in the ANSI code page, current font)
+// is at most MaxWidth; otherwise the first I - 1 code units and Suffix at the first I whose
+// prefix with Suffix is wider than MaxWidth ('' when that is I = 1), where the count runs on to
+// Length(S) + 1: when no prefix is too wide, S and Suffix. A cut never falls inside a surrogate
+// pair. Measures each candidate whole (widths need not add up), so it is quadratic in Length(S).
+rtl::WideString CompressStr(std::u16string_view S, int32_t MaxWidth, vcl::TCanvas* Canvas,
+                            std::u16string_view Suffix);
 
 // The longest-common-subsequence length behind SameCharRate, by the bit-parallel method over
 // the shorter text, and by the plain dynamic-programming table (one row kept), which gives the

@@ -79,6 +79,7 @@ ZUV_DECLARE_EXCEPTION(EInvalidOp, EMathError);
 ZUV_DECLARE_EXCEPTION(EOverflow, EMathError);
 ZUV_DECLARE_EXCEPTION(EIntError, Exception);
 ZUV_DECLARE_EXCEPTION(EDivByZero, EIntError);
+ZUV_DECLARE_EXCEPTION(ERangeError, EIntError);
 ZUV_DECLARE_EXCEPTION(EAbstractError, Exception);
 ZUV_DECLARE_EXCEPTION(EOutOfMemory, Exception);
 ZUV_DECLARE_EXCEPTION(EResNotFound, Exception);
@@ -86,6 +87,9 @@ ZUV_DECLARE_EXCEPTION(EOleSysError, Exception);
 ZUV_DECLARE_EXCEPTION(EIniFileException, Exception);
 ZUV_DECLARE_EXCEPTION(EZCompressionError, Exception);
 ZUV_DECLARE_EXCEPTION(EZDecompressionError, Exception);
+// Graphics: an operation the graphic cannot do, and image data that cannot be read.
+ZUV_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception);
+ZUV_DECLARE_EXCEPTION(EInvalidGraphic, Exception);
 
 // Messages the platform uses for its own errors (the %d is filled by the raiser).
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
@@ -97,6 +101,7 @@ inline constexpr const char* SDuplicateItem = "List does not allow duplicates ($
 inline constexpr const char* SReadError = "Stream read error";
 inline constexpr const char* SWriteError = "Stream write error";
 inline constexpr const char* SDivByZero = "Division by zero";
+inline constexpr const char* SRangeError = "Range check error";
 inline constexpr const char* SZeroDivide = "Floating point division by zero";
 inline constexpr const char* SInvalidOp = "Invalid floating point operation";
 inline constexpr const char* SOverflow = "Floating point overflow";

@@ -8,6 +8,7 @@
 
 #include "zuvedazaro/platform/rtl/object.h"
 #include "zuvedazaro/platform/vcl/global.h"
+#include "zuvedazaro/platform/win/system/metrics.h"
 
 namespace zuv::vcl {
 
@@ -24,6 +25,9 @@ class TScreen : public rtl::TObject {
 
   TCursor Cursor() const noexcept { return cursor_.load(); }
   void SetCursor(TCursor Value) noexcept { cursor_.store(Value); }
+  // The size of the primary screen (the size of the framebuffer that screen contexts draw on).
+  int32_t Width() const { return win::GetSystemMetrics(win::SM_CXSCREEN); }
+  int32_t Height() const { return win::GetSystemMetrics(win::SM_CYSCREEN); }
 
  private:
   std::atomic<TCursor> cursor_{crDefault};
