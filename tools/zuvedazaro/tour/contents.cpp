@@ -118,26 +118,22 @@ bool AppendixPart(zuv::cli::TourContext& Ctx, const std::string& Work) {
 
 bool ContentsTour(zuv::cli::TourContext& Ctx) {
   if (!ImagesPart(Ctx)) return false;
-  const std::string work = kf::TempFile("");
-  if (!rtl::CreateDir(work)) {
-    Ctx.Out << "  cannot create a folder in the temporary folder\n";
-    return false;
-  }
-  bool ok = false;
-  try {
-    ok = AppendixPart(Ctx, work + "\\");
-  } catch (const std::exception& e) {
-    Ctx.Out << "  failed: " << e.what() << "\n";
-  }
-  // Everything goes, a read-only file too.
-  const char* names[] = {"tiles.bmp", "note.txt", "evil.bin"};
-  zuv::win::SetFileAttributesA((work + "\\tiles.bmp").c_str(), zuv::win::FILE_ATTRIBUTE_READONLY);
-  int deleted = 0;
-  for (const char* n : names) deleted += kf::DeleteFileEx(work + "\\" + n) ? 1 : 0;
-  const bool removed = rtl::RemoveDir(work);
-  Ctx.Out << "  DeleteFileEx removes " << deleted << " files (one of them read-only); the folder "
-          << (removed ? "is gone" : "is left") << "\n";
-  return ok && removed;
+  return zuv::cli::InTempFolder(Ctx, [&](const std::string& Work) {
+    bool ok = false;
+    try {
+      ok = AppendixPart(Ctx, Work);
+    } catch (const std::exception& e) {
+      Ctx.Out << "  failed: " << e.what() << "\n";
+    }
+    // Everything goes, a read-only file too.
+    zuv::win::SetFileAttributesA((Work + "tiles.bmp").c_str(), zuv::win::FILE_ATTRIBUTE_READONLY);
+    int deleted = 0;
+    for (const char* n : {"tiles.bmp", "note.txt", "evil.bin"}) {
+      deleted += kf::DeleteFileEx(Work + n) ? 1 : 0;
+    }
+    Ctx.Out << "  DeleteFileEx removes " << deleted << " files (one of them read-only)\n";
+    return ok && deleted == 3;
+  });
 }
 
 ZUV_TOUR_SECTION(55, "File contents, appendices and image types", ContentsTour);

@@ -112,21 +112,13 @@ bool LinkPart(zuv::cli::TourContext& Ctx, const std::string& Work) {
 }
 
 bool LinksTour(zuv::cli::TourContext& Ctx) {
-  const std::string work = kf::TempFile("");
-  if (!rtl::CreateDir(work)) {
-    Ctx.Out << "  cannot create a folder in the temporary folder\n";
-    return false;
-  }
-  bool ok = false;
-  try {
-    ok = LinkPart(Ctx, work + "\\");
-  } catch (const std::exception& e) {
-    Ctx.Out << "  failed: " << e.what() << "\n";
-  }
-  for (const char* n : {"Quarterly Report.txt", "report.lnk", "broken.lnk"}) {
-    kf::DeleteFileEx(work + "\\" + n);
-  }
-  return rtl::RemoveDir(work) && ok;
+  return zuv::cli::InTempFolder(Ctx, [&](const std::string& Work) {
+    const bool ok = LinkPart(Ctx, Work);
+    for (const char* n : {"Quarterly Report.txt", "report.lnk", "broken.lnk"}) {
+      kf::DeleteFileEx(Work + n);
+    }
+    return ok;
+  });
 }
 
 ZUV_TOUR_SECTION(57, "Shell links", LinksTour);

@@ -93,18 +93,8 @@ bool ExePart(zuv::cli::TourContext& Ctx, const std::string& Work) {
 }
 
 bool MediaTour(zuv::cli::TourContext& Ctx) {
-  const std::string work = kf::TempFile("");
-  if (!rtl::CreateDir(work)) {
-    Ctx.Out << "  cannot create a folder in the temporary folder\n";
-    return false;
-  }
-  bool ok = false;
-  try {
-    ok = WavPart(Ctx, work + "\\") && ExePart(Ctx, work + "\\");
-  } catch (const std::exception& e) {
-    Ctx.Out << "  failed: " << e.what() << "\n";
-  }
-  return rtl::RemoveDir(work) && ok;
+  return zuv::cli::InTempFolder(
+      Ctx, [&](const std::string& Work) { return WavPart(Ctx, Work) && ExePart(Ctx, Work); });
 }
 
 }  // namespace

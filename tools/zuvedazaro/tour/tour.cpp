@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/fileio.h"
+#include "zuvedazaro/platform/rtl/sysutils_files.h"
+#include "zuvedazaro/system/folders.h"
 
 namespace zuv::cli {
 
@@ -27,6 +29,25 @@ bool ReadSample(TourContext& Ctx, const std::filesystem::path& Relative, std::st
   if (ReadAllInput(file.string(), Text, error)) return true;
   Ctx.Out << "cannot read " << file.string() << "\n";
   return false;
+}
+
+bool InTempFolder(TourContext& Ctx, const std::function<bool(const std::string& Folder)>& Part) {
+  const std::string work = kelfunction::TempFile("");
+  if (!rtl::CreateDir(work)) {
+    Ctx.Out << "  cannot create a folder in the temporary folder\n";
+    return false;
+  }
+  bool ok = false;
+  try {
+    ok = Part(work + "\\");
+  } catch (const std::exception& e) {
+    Ctx.Out << "  failed: " << e.what() << "\n";
+  }
+  if (!rtl::RemoveDir(work)) {
+    Ctx.Out << "  the temporary folder " << work << " is left behind\n";
+    return false;
+  }
+  return ok;
 }
 
 bool RunTour(TourContext& Ctx) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -27,6 +28,10 @@ bool RegisterTourSection(int Rank, const char* Title, TourFn Run);
 // Reads the sample Ctx.Samples / Relative whole into Text; when it cannot, prints
 // "cannot read PATH" and returns false.
 bool ReadSample(TourContext& Ctx, const std::filesystem::path& Relative, std::string& Text);
+// Runs Part with a new, empty folder in the temporary folder (its Windows path, ending in a
+// backslash), printing an exception as "  failed: TEXT"; Part leaves the folder empty, and it
+// is removed afterwards. False when the folder cannot be made or removed, or Part failed.
+bool InTempFolder(TourContext& Ctx, const std::function<bool(const std::string& Folder)>& Part);
 // Runs every section in rank order; false when any failed.
 bool RunTour(TourContext& Ctx);
 
