@@ -15,23 +15,8 @@ namespace {
 enum class ValueKind { Ordinal, Float, Text };
 
 ValueKind KindOf(const rtl::Variant& Value) {
-  switch (Value.VarType()) {
-    case rtl::varSmallint:
-    case rtl::varInteger:
-    case rtl::varBoolean:
-    case rtl::varShortInt:
-    case rtl::varByte:
-    case rtl::varWord:
-    case rtl::varLongWord:
-    case rtl::varInt64:
-      return ValueKind::Ordinal;
-    case rtl::varSingle:
-    case rtl::varDouble:
-    case rtl::varCurrency:
-      return ValueKind::Float;
-    default:
-      return ValueKind::Text;
-  }
+  if (rtl::VarIsOrdinal(Value)) return ValueKind::Ordinal;
+  return rtl::VarIsFloat(Value) ? ValueKind::Float : ValueKind::Text;
 }
 
 // Runs Body on a registry object rooted at Root; any error gives Fallback.

@@ -142,30 +142,6 @@ int32_t CompareVersion(std::string_view V1, std::string_view V2) noexcept {
 
 namespace {
 
-bool IsStringKind(rtl::TVarType T) {
-  return T == rtl::varString || T == rtl::varOleStr;
-}
-
-bool IsOrdinalKind(rtl::TVarType T) {
-  switch (T) {
-    case rtl::varSmallint:
-    case rtl::varInteger:
-    case rtl::varBoolean:
-    case rtl::varShortInt:
-    case rtl::varByte:
-    case rtl::varWord:
-    case rtl::varLongWord:
-    case rtl::varInt64:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsFloatKind(rtl::TVarType T) {
-  return T == rtl::varSingle || T == rtl::varDouble || T == rtl::varCurrency;
-}
-
 AnsiString FloatText(const rtl::Variant& V) { return rtl::FloatToStr(V.AsDouble()); }
 
 // The text for placeholder letter L and argument V; false when the placeholder stays.
@@ -181,11 +157,11 @@ bool Fill(char L, const rtl::Variant& V, AnsiString& Out) {
       Out = FloatText(V);
       return true;
     case 'v':
-      if (IsStringKind(V.VarType())) {
+      if (rtl::VarIsStr(V)) {
         Out = rtl::QuotedStr(V.AsString());
-      } else if (IsOrdinalKind(V.VarType())) {
+      } else if (rtl::VarIsOrdinal(V)) {
         Out = rtl::IntToStr(V.AsInt64());
-      } else if (IsFloatKind(V.VarType())) {
+      } else if (rtl::VarIsFloat(V)) {
         Out = FloatText(V);
       } else {
         return false;

@@ -42,6 +42,25 @@ TEST(VariantTest, KindsOfConstructedValues) {
   for (const Case& c : cases) EXPECT_EQ(c.V.VarType(), c.Type) << VarTypeName(c.Type);
 }
 
+TEST(VariantTest, KindTests) {
+  const struct {
+    Variant V;
+    bool Ordinal, Float, Str;
+  } cases[] = {
+      {Variant(int32_t{1}), true, false, false},      {Variant(true), true, false, false},
+      {Variant(int64_t{1} << 40), true, false, false}, {Variant(uint8_t{7}), true, false, false},
+      {Variant(1.5), false, true, false},             {Variant(1.5f), false, true, false},
+      {Variant(AnsiString("x")), false, false, true}, {Variant(WideString(u"x")), false, false, true},
+      {Variant(), false, false, false},               {Variant::Null(), false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.V.VarType());
+    EXPECT_EQ(VarIsOrdinal(c.V), c.Ordinal);
+    EXPECT_EQ(VarIsFloat(c.V), c.Float);
+    EXPECT_EQ(VarIsStr(c.V), c.Str);
+  }
+}
+
 TEST(VariantTest, IntegerConversion) {
   EXPECT_EQ(Variant().AsInteger(), 0);
   EXPECT_EQ(Variant(true).AsInteger(), -1);

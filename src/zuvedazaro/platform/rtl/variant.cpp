@@ -446,6 +446,17 @@ Variant VarArrayCreate(const std::vector<int32_t>& Bounds, TVarType ElementType)
   return VariantAccess::MakeArray(std::move(data));
 }
 
+bool VarIsOrdinal(const Variant& V) noexcept {
+  return IsIntegerKind(V.VarType()) || V.VarType() == varBoolean;
+}
+
+bool VarIsFloat(const Variant& V) noexcept {
+  const TVarType t = V.VarType();
+  return t == varSingle || t == varDouble || t == varCurrency;
+}
+
+bool VarIsStr(const Variant& V) noexcept { return IsStringKind(V.VarType()); }
+
 Variant VarArrayOf(const std::vector<Variant>& Values) {
   Variant v = VarArrayCreate({0, static_cast<int32_t>(Values.size()) - 1}, varVariant);
   VariantAccess::Array(v).Items = Values;

@@ -122,6 +122,11 @@ Variant VarAsType(const Variant& V, TVarType VarType);
 bool VarIsArray(const Variant& V) noexcept;
 bool VarIsEmpty(const Variant& V) noexcept;
 bool VarIsNull(const Variant& V) noexcept;
+// The kind tests of the platform: an integer kind or Boolean; single, double or currency;
+// a byte or wide string.
+bool VarIsOrdinal(const Variant& V) noexcept;
+bool VarIsFloat(const Variant& V) noexcept;
+bool VarIsStr(const Variant& V) noexcept;
 
 // A new array. Bounds holds a low/high pair per dimension; ElementType is varVariant, varByte
 // or another plain kind (elements are converted to it when stored). Every element starts
