@@ -206,6 +206,14 @@ TEST_F(FileInfoTest, ExtractAssociatedIconTakesTheFilesOwnIconElseItsTypes) {
   const auto txt = Extract("C:\\notes.txt");
   ASSERT_TRUE(txt);
   EXPECT_EQ(txt->Png, PngHead(32, 32, 'l'));
+  // A file that only starts like an executable or an icon gets its type's icon.
+  drive_.Put("fake.txt", "MZ not really an executable");
+  drive_.Put("broken.ico", std::string("\0\0\1\0\xFF\xFF", 6) + std::string(40, 'x'));
+  for (const char* name : {"C:\\fake.txt", "C:\\broken.ico"}) {
+    const auto icon = Extract(name);
+    ASSERT_TRUE(icon) << name;
+    EXPECT_EQ(icon->Mask->Width(), 32) << name;
+  }
   // A missing file, a folder and a name of 2050 bytes give 0.
   EXPECT_FALSE(Extract("C:\\missing.exe"));
   EXPECT_FALSE(Extract("C:\\"));

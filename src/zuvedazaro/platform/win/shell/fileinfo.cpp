@@ -405,12 +405,6 @@ std::string FileMimeType(std::string_view Name) {
   return db->present ? MimeOf(*db, Name) : "";
 }
 
-TFileIconClass FileIconClass(std::string_view Name, bool Folder) {
-  if (Folder) return ficFolder;
-  const auto db = LoadDb(DataDirs());
-  return db->present ? ClassOfMime(MimeOf(*db, Name)) : ClassOfExtension(Name);
-}
-
 uintptr_t SHGetFileInfoA(const char* Path, DWORD FileAttributes, SHFILEINFOA* Info,
                          uint32_t InfoSize, uint32_t Flags) {
   if (Path == nullptr || Info == nullptr || InfoSize == 0) {
@@ -449,8 +443,14 @@ HICON ExtractAssociatedIconA(HINSTANCE, char* IconPath, WORD* Index) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }
-  std::shared_ptr<IconObject> icon = ExecutableIcon(IconPath);
-  if (!icon) icon = FirstIcoImage(host.Path);
+  // The first bytes say what to try: a whole file is read only when it looks like one.
+  char head[4] = {};
+  std::ifstream(host.Path, std::ios::binary).read(head, sizeof head);
+  std::shared_ptr<IconObject> icon;
+  if (head[0] == 'M' && head[1] == 'Z') icon = ExecutableIcon(IconPath);
+  if (!icon && head[0] == 0 && head[1] == 0 && (head[2] == 1 || head[2] == 2) && head[3] == 0) {
+    icon = FirstIcoImage(host.Path);
+  }
   if (icon) return AddObjectHandle(hkIcon, std::move(icon));
   TFileIconClass cls = ficOther;
   return TypeIcon(IconPath, false, 32, cls);

@@ -59,16 +59,15 @@ uintptr_t SHGetFileInfoA(const char* Path, DWORD FileAttributes, SHFILEINFOA* In
                          uint32_t InfoSize, uint32_t Flags);
 
 // The icon associated with the file IconPath: for an executable (a PE file the resource
-// reader loads) the image nearest to 32 x 32 of its first icon group; for an icon file its
-// first image; otherwise (and for an executable without icons) the large icon of the file's
+// reader loads; only files starting with "MZ" are tried) the image nearest to 32 x 32 of its
+// first icon group; for an icon or cursor file (reserved 0, type 1 or 2) its first image; otherwise (and for an executable without icons) the large icon of the file's
 // type. *Index is set to 0. 0 for a missing file or a name of 2050 bytes or more (no NUL in
 // the first 2050). IconPath is left as it is: the icon comes from the file itself or its type.
 HICON ExtractAssociatedIconA(HINSTANCE Instance, char* IconPath, WORD* Index);
 
-// The MIME type of a name by the database ("" when there is none or nothing matches), and the
-// class of a MIME type; for tests and the command line.
+// The MIME type of a name by the database ("" when there is none or nothing matches); for
+// tests and the command line.
 std::string FileMimeType(std::string_view Name);
-TFileIconClass FileIconClass(std::string_view Name, bool Folder);
 
 // Settings: the built-ins forced or not (instead of ZUV_FILE_ICONS), the theme (instead of
 // ZUV_ICON_THEME), the data folders, ':'-separated, searched for mime/ and icons/ (instead of
