@@ -68,9 +68,9 @@ TEST_F(FileIconsTest, AddFileIconToILAddsTheSmallIconAndDestroysTheHandle) {
   EXPECT_EQ(list.Count(), 2);
   EXPECT_EQ(win::LiveHandleCount(win::hkIcon), icons + 2);  // the list's own copies only
   vcl::TImageList large(32, 32);
-  EXPECT_EQ(test::MessageOf<rtl::EInvalidGraphicOperation>(
-                [&] { AddFileIconToIL("a.txt", &large); }),
-            "Invalid image size");
+  EXPECT_EQ(
+      test::MessageOf<rtl::EInvalidGraphicOperation>([&] { AddFileIconToIL("a.txt", &large); }),
+      "Invalid image size");
   EXPECT_EQ(win::LiveHandleCount(win::hkIcon), icons + 2);
 }
 

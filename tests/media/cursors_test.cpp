@@ -118,7 +118,8 @@ TEST(CursorHandles, TheHotSpotOfAHandleAndNoBitmapLeft) {
 TEST_F(CursorsTest, IcotoolListsTheCursorWithItsHotSpot) {
   if (!test::HostHas("icotool")) GTEST_SKIP() << "icotool (icoutils) is not installed";
   Ico2Cur("C:\\three.ico", "C:\\out.cur", TPoint{3, 7});
-  const test::HostRun r = test::RunHost("icotool -l " + test::ShellQuote(drive_.Host("out.cur").string()));
+  const test::HostRun r =
+      test::RunHost("icotool -l " + test::ShellQuote(drive_.Host("out.cur").string()));
   ASSERT_EQ(r.code, 0);
   // The other entries' planes and bit count read as their hot spots.
   EXPECT_EQ(r.out,

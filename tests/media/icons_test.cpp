@@ -155,9 +155,9 @@ TEST_F(BmpToIconTest, IcotoolAndPilSeeTheTransparentPixels) {
   EXPECT_EQ(list.out, "--icon --index=1 --width=32 --height=32 --bit-depth=32 --palette-size=0\n");
   for (const char* name : {"d", "s"}) {
     const std::string ico = dir + "/" + name + ".ico", png = dir + "/" + name + ".png";
-    ASSERT_EQ(test::RunHost("icotool -x -o " + test::ShellQuote(png) + " " + test::ShellQuote(ico))
-                  .code,
-              0);
+    ASSERT_EQ(
+        test::RunHost("icotool -x -o " + test::ShellQuote(png) + " " + test::ShellQuote(ico)).code,
+        0);
     const std::string script =
         "import sys\nfrom PIL import Image\n"
         "for f in sys.argv[1:]:\n"
@@ -165,9 +165,9 @@ TEST_F(BmpToIconTest, IcotoolAndPilSeeTheTransparentPixels) {
         "  print(im.size, sorted((x, y) for y in range(32) for x in range(32)"
         " if im.getpixel((x, y))[3] == 255))\n";
     drive_.Put("alpha.py", script);
-    const test::HostRun r = test::RunHost("/usr/bin/python3 " + test::ShellQuote(dir + "/alpha.py") +
-                                          " " + test::ShellQuote(png) + " " +
-                                          test::ShellQuote(ico));
+    const test::HostRun r =
+        test::RunHost("/usr/bin/python3 " + test::ShellQuote(dir + "/alpha.py") + " " +
+                      test::ShellQuote(png) + " " + test::ShellQuote(ico));
     ASSERT_EQ(r.code, 0) << name;
     const Picture p = Read((std::string("C:\\") + name + ".ico").c_str());
     std::string want = "(32, 32) [";
@@ -175,7 +175,8 @@ TEST_F(BmpToIconTest, IcotoolAndPilSeeTheTransparentPixels) {
     std::set<Pixel> opaque;
     for (const auto& [xy, c] : p.colour) opaque.insert(xy);
     for (const Pixel& xy : opaque) {
-      want += (first ? "(" : ", (") + std::to_string(xy.first) + ", " + std::to_string(xy.second) + ")";
+      want +=
+          (first ? "(" : ", (") + std::to_string(xy.first) + ", " + std::to_string(xy.second) + ")";
       first = false;
     }
     want += "]\n";

@@ -30,7 +30,8 @@ TEST(IconsCli, ListToCurToIcoAndFromBmp) {
   const auto ico = RunCliArgs({"icon", "list", kImages + "app.ico"});
   EXPECT_EQ(ico.code, 0) << ico.err;
   EXPECT_EQ(ico.out, "type\ticon\n1\t16x16\t32\tdib\t1128\n");
-  const auto three = RunCliArgs({"icon", "list", std::string(ZUV_FIXTURES_DIR) + "/icons/three.ico"});
+  const auto three =
+      RunCliArgs({"icon", "list", std::string(ZUV_FIXTURES_DIR) + "/icons/three.ico"});
   EXPECT_NE(three.out.find("3\t256x256\t32\tpng\t"), std::string::npos) << three.out;
   const std::string cur = (dir / "a.cur").string(), back = (dir / "b.ico").string();
   EXPECT_EQ(RunCliArgs({"icon", "to-cur", kImages + "app.ico", cur, "3,7"}).code, 0);

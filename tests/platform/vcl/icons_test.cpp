@@ -72,6 +72,70 @@ TEST(TIcon, ReadsEveryImageKeepsPngBytesAndWritesTheFileBackAsRead) {
   EXPECT_EQ(obj->Color->Pixel(16, 16), static_cast<rtl::TColor>(250 | (210 << 8) | (40 << 16)));
 }
 
+// An 8 x 8 bitmap icon of Bpp bits: pixel (x, y) is palette entry (x + y) % 2 (red, blue) or
+// that colour directly at 24 bits; the mask is 1 in the top row.
+std::string PaletteIcon(uint16_t Bpp) {
+  const int w = 8, h = 8;
+  const int colours = Bpp <= 8 ? (1 << Bpp) : 0;
+  const int stride = ((w * Bpp + 31) / 32) * 4, mstride = 4;
+  std::string img;
+  win::AppendLE32(img, 40);
+  win::AppendLE32(img, w);
+  win::AppendLE32(img, 2 * h);
+  win::AppendLE16(img, 1);
+  win::AppendLE16(img, Bpp);
+  for (int i = 0; i < 6; ++i) win::AppendLE32(img, 0);
+  for (int i = 0; i < colours; ++i) {
+    const uint32_t c = i == 0 ? 0x00FF0000 : i == 1 ? 0x000000FF : 0;  // BGRA: red, blue
+    win::AppendLE32(img, c);
+  }
+  for (int y = h - 1; y >= 0; --y) {
+    std::string row(static_cast<size_t>(stride), '\0');
+    for (int x = 0; x < w; ++x) {
+      const int v = (x + y) % 2;
+      if (Bpp == 24) {
+        row[3 * x] = v ? '\xFF' : 0;      // blue
+        row[3 * x + 2] = v ? 0 : '\xFF';  // red
+      } else {
+        const int bit = x * Bpp;
+        row[bit / 8] = static_cast<char>(row[bit / 8] | (v << (8 - Bpp - bit % 8)));
+      }
+    }
+    img += row;
+  }
+  for (int y = h - 1; y >= 0; --y)
+    img += std::string(y == 0 ? "\xFF" : "\0", 1) + std::string(mstride - 1, '\0');
+  std::string file("\0\0\1\0\1\0", 6);
+  file += std::string("\x08\x08\0\0\1\0", 6);
+  win::AppendLE16(file, Bpp);
+  win::AppendLE32(file, static_cast<uint32_t>(img.size()));
+  win::AppendLE32(file, 22);
+  return file + img;
+}
+
+TEST(TIcon, ReadsPaletteAndTrueColourImages) {
+  for (const uint16_t bpp : {1, 4, 8, 24}) {
+    TIcon icon;
+    Load(icon, PaletteIcon(bpp));
+    const auto obj = win::LookupIcon(icon.Handle());
+    ASSERT_EQ(icon.Width(), 8) << bpp;
+    EXPECT_EQ(icon.Images()[0].BitCount, bpp);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(obj->Mask->Value(x, y), y == 0 ? 1u : 0u) << bpp << " " << x << "," << y;
+        EXPECT_EQ(obj->Color->Pixel(x, y), (x + y) % 2 ? clBlue : clRed)
+            << bpp << " " << x << "," << y;
+      }
+    // Written from the handle it comes back the same, as 32 bits.
+    TIcon again;
+    again.SetHandle(win::CopyIcon(icon.Handle()));
+    TIcon back;
+    Load(back, Save(again));
+    EXPECT_EQ(win::LookupIcon(back.Handle())->Color->Pixel(3, 5), clRed) << bpp;
+    EXPECT_EQ(win::LookupIcon(back.Handle())->Mask->Value(3, 0), 1u) << bpp;
+  }
+}
+
 TEST(TIcon, AHandleRoundTripsThroughTheOneImageFile) {
   for (const bool cursor : {false, true}) {
     TIcon out;
@@ -155,8 +219,7 @@ TEST(TIcon, DamagedFilesAreRefusedAndLeaveTheIconAlone) {
       {"compressed", [&](std::string& f) { win::PutLE32(f.data() + first + 16, 1); }},
       {"header size past the image",
        [&](std::string& f) { win::PutLE32(f.data() + first, 0x10000); }},
-      {"colour bits cut",
-       [&](std::string& f) { win::PutLE32(f.data() + 14, 40 + 100); }},
+      {"colour bits cut", [&](std::string& f) { win::PutLE32(f.data() + 14, 40 + 100); }},
       {"PNG without its header",
        [](std::string& f) {
          const uint32_t at = win::GetLE32(f.data() + 6 + 32 + 12);
@@ -174,8 +237,9 @@ TEST(TIcon, DamagedFilesAreRefusedAndLeaveTheIconAlone) {
   }
   // The messages say what was wrong.
   TIcon icon;
-  EXPECT_EQ(test::MessageOf<rtl::EInvalidGraphic>([&] { Load(icon, std::string("\0\0\1\0\0\0", 6)); }),
-            "Icon image is not valid: directory");
+  EXPECT_EQ(
+      test::MessageOf<rtl::EInvalidGraphic>([&] { Load(icon, std::string("\0\0\1\0\0\0", 6)); }),
+      "Icon image is not valid: directory");
 }
 
 TEST(TIcon, AnIconOfPngImagesOnlyKeepsThePngAndWritesItBack) {

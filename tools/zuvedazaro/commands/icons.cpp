@@ -2,6 +2,8 @@
 // ICO: the images of an icon or cursor file, an icon turned into a cursor with a hot spot and
 // back, a bitmap made into a 32 x 32 icon. zuvedazaro file-icon NAME [--small] --out ICO: the
 // shell's icon of a file type written as an icon file. Files are host paths or Windows paths.
+#include "zuvedazaro/media/icons.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -13,7 +15,6 @@
 #include "zuvedazaro/files/fileicons.h"
 #include "zuvedazaro/media/cursors.h"
 #include "zuvedazaro/media/icondir.h"
-#include "zuvedazaro/media/icons.h"
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/vcl/icons.h"
 #include "zuvedazaro/platform/win/gdi/icons.h"
@@ -93,7 +94,8 @@ int IconCmd(const std::vector<std::string_view>& Args) {
   if (job == "to-ico" || job == "from-bmp") want = 3;
   if (job == "to-cur") want = 4;
   if (want == 0) return UsageError("unknown icon job '" + std::string(job) + "'");
-  if (Args.size() != want) return UsageError("icon " + std::string(job) + ": wrong number of arguments");
+  if (Args.size() != want)
+    return UsageError("icon " + std::string(job) + ": wrong number of arguments");
   rtl::TPoint hot;
   if (job == "to-cur" && !ParsePoint(Args[3], hot)) {
     return UsageError("icon to-cur: the hot spot is X,Y, each 0 to 65535");
@@ -140,8 +142,8 @@ int FileIconCmd(const std::vector<std::string_view>& Args) {
   const auto obj = win::LookupIcon(icon);
   const std::string mime = win::FileMimeType(type_name);
   std::cout << "mime\t" << (mime.empty() ? "(none)" : mime) << "\nsize\t" << obj->Mask->Width()
-            << "x" << obj->Mask->Width() << "\npicture\t" << (obj->Png.empty() ? "built-in" : "theme")
-            << "\n";
+            << "x" << obj->Mask->Width() << "\npicture\t"
+            << (obj->Png.empty() ? "built-in" : "theme") << "\n";
   try {
     kf::SaveIcon(icon, names[0]);
   } catch (const std::exception& e) {
@@ -150,7 +152,12 @@ int FileIconCmd(const std::vector<std::string_view>& Args) {
   return Finish();
 }
 
-ZUV_COMMAND("icon", "icon list FILE | to-cur ICO CUR X,Y | to-ico CUR ICO | from-bmp BMP ICO   icon and cursor files", IconCmd);
-ZUV_COMMAND("file-icon", "file-icon NAME [--small] --out ICO   the shell's icon of a file type as an icon file", FileIconCmd);
+ZUV_COMMAND("icon",
+            "icon list FILE | to-cur ICO CUR X,Y | to-ico CUR ICO | from-bmp BMP ICO   icon and "
+            "cursor files",
+            IconCmd);
+ZUV_COMMAND("file-icon",
+            "file-icon NAME [--small] --out ICO   the shell's icon of a file type as an icon file",
+            FileIconCmd);
 
 }  // namespace

@@ -3,6 +3,8 @@
 // transparent; then the icons of file types: the shell's small and large icon of a text file
 // written as an icon file, the icon associated with the sample icon, and two small icons added
 // to an image list. Everything is made in a folder of its own in the temporary folder.
+#include "zuvedazaro/media/icons.h"
+
 #include <filesystem>
 #include <string>
 
@@ -11,7 +13,6 @@
 #include "zuvedazaro/files/contents.h"
 #include "zuvedazaro/files/fileicons.h"
 #include "zuvedazaro/media/cursors.h"
-#include "zuvedazaro/media/icons.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/platform/vcl/icons.h"
 #include "zuvedazaro/platform/win/gdi/icons.h"
@@ -95,8 +96,8 @@ bool FileTypePart(zuv::cli::TourContext& Ctx, const std::string& Work) {
     const bool theme = !obj->Png.empty();
     const std::string file = Work + (small ? "txt16.ico" : "txt32.ico");
     kf::SaveIcon(h, file);
-    Ctx.Out << "  GetFileIcon(\"Quarterly Report.txt\", " << (small ? "True" : "False")
-            << "): a " << size << "x" << size << " icon, "
+    Ctx.Out << "  GetFileIcon(\"Quarterly Report.txt\", " << (small ? "True" : "False") << "): a "
+            << size << "x" << size << " icon, "
             << (theme ? "the icon theme's" : "the built-in text picture")
             << "; SaveIcon writes it as " << (small ? "txt16.ico" : "txt32.ico") << " ("
             << kf::GetFileSize(file) << " bytes)\n";

@@ -1,23 +1,12 @@
 // TIcon, the VCL picture of an icon file or an icon handle, and TImageList, a list of
 // same-sized images made from icons.
 //
-// Reading: an .ico (or .cur) of 1 to 256 images; every count, size and offset is checked (the
-// directory through media/icondir, each image's header, palette, colour bits and mask against
-// its extent, the pixel count against the platform's pixel limit). An image is either a DIB
-// (1, 4, 8, 24 or 32 bits; biHeight twice the height; the AND mask after the colour bits, which
-// a 32-bit image may leave out) or a PNG. PNG images are not decoded: their size is read from
-// the PNG header and their bytes are kept and written back. The handle is made from the DIB
-// image nearest to the system icon size (SM_CXICON x SM_CYICON, 32 x 32), larger ones first on
-// a tie; a file of PNG images only gives a handle that carries the PNG's bytes and blank
-// (transparent) bitmaps. A 32-bit image with any non-zero alpha is transparent where its alpha
-// is 0 or its mask bit 1.
-//
-// Writing: an icon read from a stream and not changed since is written back as it was read,
-// all its images. An icon made from a handle is written as a one-image icon file: header
-// (0, 1, 1), one entry at offset 22, a 40-byte BITMAPINFOHEADER with biHeight 2H, 32-bit BGRA
-// rows bottom-up with alpha 0 exactly where the mask is 1 and 255 elsewhere (colour 0 there),
-// then the 1-bit AND mask, rows padded to 4 bytes. A handle carrying a PNG is written as a
-// one-image file of that PNG.
+// Reading and writing follow win/gdi/iconfile.h: files of 1 to 256 bitmap or PNG images, every
+// count, size and offset checked; PNG images kept as bytes, not decoded. The handle is made
+// from the bitmap image nearest to the system icon size (32 x 32). An icon read from a stream
+// and not changed since is written back as it was read, all its images; an icon made from a
+// handle is written as a one-image 32-bit icon file whose alpha is 0 exactly where its mask
+// is 1.
 #pragma once
 
 #include <cstdint>
@@ -26,18 +15,12 @@
 #include <vector>
 
 #include "zuvedazaro/platform/vcl/graphics.h"
+#include "zuvedazaro/platform/win/gdi/iconfile.h"
 #include "zuvedazaro/platform/win/gdi/icons.h"
 
 namespace zuv::vcl {
 
-// One image of an icon file as read.
-struct TIconImage {
-  int32_t Width = 0;
-  int32_t Height = 0;
-  uint16_t BitCount = 0;  // of the DIB; the PNG's bit depth times its channels for a PNG
-  bool Png = false;
-  std::string Data;  // the image's bytes as stored in the file
-};
+using win::TIconImage;
 
 class TIcon : public TGraphic {
   ZUV_CLASS(TIcon, TGraphic)
@@ -83,13 +66,6 @@ class TIcon : public TGraphic {
   std::vector<TIconImage> images_;
   std::string original_;  // the file read, written back while the icon is unchanged
 };
-
-// The icon file bytes for an icon object in the one-image layout described above.
-std::string EncodeIconFile(const win::IconObject& Icon);
-// Reads an icon file (rules above) into its type and images; the image chosen for a handle
-// becomes an icon object in Icon. Errors as TIcon::LoadFromStream.
-void DecodeIconFile(const std::string& Data, uint16_t& Type, std::vector<TIconImage>& Images,
-                    std::shared_ptr<win::IconObject>& Icon);
 
 // Images of one size, added from icons. The list keeps its own copies: the icon added stays
 // the caller's. An icon of another size than the list's is refused with

@@ -14,11 +14,10 @@
 #include <sstream>
 #include <vector>
 
-#include "zuvedazaro/media/icondir.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
-#include "zuvedazaro/platform/vcl/icons.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/files/files.h"
+#include "zuvedazaro/platform/win/gdi/iconfile.h"
 #include "zuvedazaro/platform/win/gdi/icons.h"
 #include "zuvedazaro/platform/win/resources/lebytes.h"
 
@@ -135,7 +134,8 @@ std::shared_ptr<const MimeDb> LoadDb(const std::vector<std::string>& Dirs) {
       std::string part;
       while (std::getline(s, part, ':')) f.push_back(part);
       if (f.size() < 3 || f[2].empty()) continue;
-      GlobRule r{std::atoi(f[0].c_str()), f[1], f[2], f.size() > 3 && f[3].find("cs") != std::string::npos};
+      GlobRule r{std::atoi(f[0].c_str()), f[1], f[2],
+                 f.size() > 3 && f[3].find("cs") != std::string::npos};
       if (!r.case_sensitive) r.glob = Lower(r.glob);
       db->globs.push_back(std::move(r));
     }
@@ -167,10 +167,11 @@ std::string MimeOf(const MimeDb& Db, std::string_view Name) {
 
 TFileIconClass ClassOfMime(const std::string& Mime) {
   static const char* const kApplications[] = {
-      "application/x-executable", "application/x-ms-dos-executable",
-      "application/x-msdownload", "application/x-msi", "application/x-sharedlib",
-      "application/vnd.microsoft.portable-executable", "application/x-msdos-program",
-      "application/x-ms-ne-executable", "application/x-shellscript", "application/x-bat"};
+      "application/x-executable",    "application/x-ms-dos-executable",
+      "application/x-msdownload",    "application/x-msi",
+      "application/x-sharedlib",     "application/vnd.microsoft.portable-executable",
+      "application/x-msdos-program", "application/x-ms-ne-executable",
+      "application/x-shellscript",   "application/x-bat"};
   if (Mime == "inode/directory") return ficFolder;
   const std::string media = Mime.substr(0, Mime.find('/'));
   if (media == "text") return ficText;
@@ -186,16 +187,18 @@ TFileIconClass ClassOfMime(const std::string& Mime) {
 // The class of a name's extension when there is no MIME database.
 TFileIconClass ClassOfExtension(std::string_view Name) {
   static const std::map<std::string, TFileIconClass> kTable = {
-      {"txt", ficText},  {"log", ficText},  {"ini", ficText},   {"csv", ficText},
-      {"md", ficText},   {"htm", ficText},  {"html", ficText},  {"xml", ficText},
-      {"pas", ficText},  {"c", ficText},    {"cpp", ficText},   {"h", ficText},
-      {"bmp", ficImage}, {"png", ficImage}, {"jpg", ficImage},  {"jpeg", ficImage},
-      {"gif", ficImage}, {"ico", ficImage}, {"tif", ficImage},  {"tiff", ficImage},
-      {"wav", ficAudio}, {"mp3", ficAudio}, {"ogg", ficAudio},  {"flac", ficAudio},
-      {"avi", ficVideo}, {"mp4", ficVideo}, {"mkv", ficVideo},  {"mov", ficVideo},
-      {"mpg", ficVideo}, {"exe", ficApplication}, {"dll", ficApplication},
-      {"com", ficApplication}, {"bat", ficApplication}, {"cmd", ficApplication},
-      {"msi", ficApplication}};
+      {"txt", ficText},        {"log", ficText},        {"ini", ficText},
+      {"csv", ficText},        {"md", ficText},         {"htm", ficText},
+      {"html", ficText},       {"xml", ficText},        {"pas", ficText},
+      {"c", ficText},          {"cpp", ficText},        {"h", ficText},
+      {"bmp", ficImage},       {"png", ficImage},       {"jpg", ficImage},
+      {"jpeg", ficImage},      {"gif", ficImage},       {"ico", ficImage},
+      {"tif", ficImage},       {"tiff", ficImage},      {"wav", ficAudio},
+      {"mp3", ficAudio},       {"ogg", ficAudio},       {"flac", ficAudio},
+      {"avi", ficVideo},       {"mp4", ficVideo},       {"mkv", ficVideo},
+      {"mov", ficVideo},       {"mpg", ficVideo},       {"exe", ficApplication},
+      {"dll", ficApplication}, {"com", ficApplication}, {"bat", ficApplication},
+      {"cmd", ficApplication}, {"msi", ficApplication}};
   const std::string base = BaseName(Name);
   const size_t dot = base.rfind('.');
   if (dot == std::string::npos) return ficOther;
@@ -276,8 +279,8 @@ std::shared_ptr<IconObject> BuiltinIcon(TFileIconClass Class, int32_t S) {
   for (int32_t y = 0; y < S; ++y)
     for (int32_t x = left; x < right; ++x) {
       if (x - (right - fold) > y) continue;  // the folded corner
-      const bool edge = x == left || x == right - 1 || y == 0 || y == S - 1 ||
-                        x - (right - fold) == y;
+      const bool edge =
+          x == left || x == right - 1 || y == 0 || y == S - 1 || x - (right - fold) == y;
       rtl::TColor c = edge ? kEdge : kPaper;
       if (!edge && mark != 0) {
         if (Class == ficText) {
@@ -314,9 +317,9 @@ HICON TypeIcon(std::string_view Name, bool Folder, int32_t Size, TFileIconClass&
 std::shared_ptr<IconObject> DecodeIcon(const std::string& Data) {
   try {
     uint16_t type = 0;
-    std::vector<vcl::TIconImage> images;
+    std::vector<TIconImage> images;
     std::shared_ptr<IconObject> icon;
-    vcl::DecodeIconFile(Data, type, images, icon);
+    DecodeIconFile(Data, type, images, icon);
     return icon;
   } catch (const rtl::Exception&) {
     return nullptr;
@@ -336,12 +339,11 @@ std::string ReadHostFile(const std::string& Path, uint64_t Limit) {
 // The first image of an icon file, as a one-image icon file.
 std::shared_ptr<IconObject> FirstIcoImage(const std::string& Host) {
   const std::string file = ReadHostFile(Host, uint64_t{1} << 30);
-  kelfunction::TIconDirectory dir;
-  if (!kelfunction::ParseIconDirectory(
-          std::string_view(file).substr(0, kelfunction::kMaxIconDirBytes), file.size(), dir)) {
+  TIconDirectory dir;
+  if (!ParseIconDirectory(std::string_view(file).substr(0, kMaxIconDirBytes), file.size(), dir)) {
     return nullptr;
   }
-  kelfunction::TIconDirEntry e = dir.Entries.front();
+  TIconDirEntry e = dir.Entries.front();
   std::string one;
   AppendLE16(one, 0);
   AppendLE16(one, dir.Type);
@@ -366,7 +368,7 @@ std::shared_ptr<IconObject> ExecutableIcon(const std::string& WinName) {
     if (g == nullptr) break;
     const std::string group(g, SizeofResource(m, r.Handle));
     std::vector<uint16_t> numbers;
-    if (!kelfunction::ParseIconGroup(group, numbers)) break;
+    if (!ParseIconGroup(group, numbers)) break;
     // An icon file of the group's images that are present.
     std::string head, images;
     uint16_t count = 0;
@@ -376,7 +378,7 @@ std::shared_ptr<IconObject> ExecutableIcon(const std::string& WinName) {
       const auto* p = static_cast<const char*>(LockResource(LoadResource(m, ir)));
       const DWORD size = SizeofResource(m, ir);
       if (p == nullptr || size == 0) continue;
-      head.append(group, kelfunction::kIconDirHeader + i * kelfunction::kGroupEntrySize, 8);
+      head.append(group, kIconDirHeader + i * kGroupEntrySize, 8);
       AppendLE32(head, size);
       AppendLE32(head, static_cast<uint32_t>(images.size()));  // made absolute below
       images.append(p, size);
