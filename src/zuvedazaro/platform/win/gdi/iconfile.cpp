@@ -70,7 +70,6 @@ bool ParseIconGroup(std::string_view Group, std::vector<uint16_t>& Numbers) {
 
 namespace {
 
-constexpr int64_t kMaxIconFileBytes = int64_t{1} << 30;
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 
 [[noreturn]] void Invalid(const std::string& Why) {
