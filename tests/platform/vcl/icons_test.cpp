@@ -173,6 +173,22 @@ TEST(TIcon, ACursorFileGivesACursorWithItsHotSpot) {
   EXPECT_EQ(obj->HotY, 6u);
 }
 
+TEST(TIcon, DrawsOnlyItsOpaquePixels) {
+  TIcon icon;
+  icon.SetHandle(MakeIcon(4, 4));  // mask 1 on the diagonal
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(10, 10);  // white
+  b.Canvas()->Draw(3, 2, &icon);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const TColor want = x == y ? clWhite : static_cast<TColor>(x | (y << 8) | 0x800000);
+      EXPECT_EQ(b.Canvas()->Pixels(3 + x, 2 + y), want) << x << "," << y;
+    }
+  EXPECT_EQ(b.Canvas()->Pixels(2, 2), clWhite);
+  EXPECT_EQ(b.Canvas()->Pixels(7, 2), clWhite);
+}
+
 TEST(TIcon, OwnsItsHandle) {
   const int64_t icons = win::LiveHandleCount(win::hkIcon);
   {
