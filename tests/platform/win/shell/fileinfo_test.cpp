@@ -206,7 +206,17 @@ TEST_F(FileInfoTest, ExtractAssociatedIconTakesTheFilesOwnIconElseItsTypes) {
   const auto txt = Extract("C:\\notes.txt");
   ASSERT_TRUE(txt);
   EXPECT_EQ(txt->Png, PngHead(32, 32, 'l'));
-  // A file that only starts like an executable or an icon gets its type's icon.
+  // A document whose type has an associated program: that program's icon from the theme.
+  Write(data_ / "applications/mimeapps.list",
+        "[Added Associations]\ntext/plain=wrong.desktop\n"
+        "[Default Applications]\ntext/plain=missing.desktop;editor.desktop\n");
+  Write(data_ / "applications/editor.desktop",
+        "[Desktop Action New]\nIcon=wrong\n[Desktop Entry]\nName=Editor\nIcon = editor\n");
+  Write(data_ / "icons/Test/32x32/apps/editor.png", PngHead(32, 32, 'e'));
+  const auto program = Extract("C:\\notes.txt");
+  ASSERT_TRUE(program);
+  EXPECT_EQ(program->Png, PngHead(32, 32, 'e'));
+  // A file that only starts like an executable or an icon gets its type's (or program's) icon.
   drive_.Put("fake.txt", "MZ not really an executable");
   drive_.Put("broken.ico", std::string("\0\0\1\0\xFF\xFF", 6) + std::string(40, 'x'));
   for (const char* name : {"C:\\fake.txt", "C:\\broken.ico"}) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -224,13 +225,14 @@ uint32_t BE32(const std::string& S, size_t At) {
 }
 
 // A theme's PNG of the name at exactly Size x Size, or "".
-std::string ThemePng(const std::vector<std::string>& Names, int32_t Size) {
+std::string ThemePng(const std::vector<std::string>& Names, int32_t Size,
+                     std::initializer_list<const char*> Contexts = {"mimetypes", "places"}) {
   const std::string sz = std::to_string(Size) + "x" + std::to_string(Size);
   for (const std::string& theme : Themes()) {
     for (const std::string& name : Names) {
       if (name.empty() || name.find('/') != std::string::npos || name[0] == '.') continue;
       for (const std::string& dir : DataDirs()) {
-        for (const char* context : {"mimetypes", "places"}) {
+        for (const char* context : Contexts) {
           std::ifstream in(dir + "/icons/" + theme + "/" + sz + "/" + context + "/" + name + ".png",
                            std::ios::binary | std::ios::ate);
           if (!in) continue;
@@ -301,14 +303,82 @@ HICON NewIcon(std::shared_ptr<IconObject> Icon) {
   return AddObjectHandle(hkIcon, std::move(Icon));
 }
 
-// The icon of a name's type at Size.
-HICON TypeIcon(std::string_view Name, bool Folder, int32_t Size, TFileIconClass& Class) {
+std::string Trim(std::string S) {
+  const size_t a = S.find_first_not_of(" \t\r");
+  const size_t b = S.find_last_not_of(" \t\r");
+  return a == std::string::npos ? "" : S.substr(a, b - a + 1);
+}
+
+// The value of Key in [Section] of an INI-style desktop file, or "".
+std::string DesktopValue(const std::string& File, const std::string& Section,
+                         const std::string& Key) {
+  std::ifstream in(File);
+  std::string line;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    line = Trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      inside = line == "[" + Section + "]";
+      continue;
+    }
+    const size_t eq = line.find('=');
+    if (inside && eq != std::string::npos && Trim(line.substr(0, eq)) == Key) {
+      return Trim(line.substr(eq + 1));
+    }
+  }
+  return "";
+}
+
+// The icon name of the program the desktop's association lists (mimeapps.list, [Default
+// Applications]) give for Mime: the Icon= of its desktop entry; "" when there is none.
+std::string AssociatedProgramIcon(const std::string& Mime) {
+  std::vector<std::string> lists;
+  std::string config = Env("XDG_CONFIG_HOME");
+  if (config.empty() || config[0] != '/') {
+    const std::string h = Env("HOME");
+    config = h.empty() ? "" : h + "/.config";
+  }
+  if (!config.empty()) lists.push_back(config + "/mimeapps.list");
+  std::string system = Env("XDG_CONFIG_DIRS");
+  if (system.empty()) system = "/etc/xdg";
+  std::stringstream s(system);
+  for (std::string d; std::getline(s, d, ':');) {
+    if (!d.empty() && d[0] == '/') lists.push_back(d + "/mimeapps.list");
+  }
+  const std::vector<std::string> data = DataDirs();
+  for (const std::string& d : data) lists.push_back(d + "/applications/mimeapps.list");
+  for (const std::string& list : lists) {
+    const std::string ids = DesktopValue(list, "Default Applications", Mime);
+    std::stringstream idss(ids);
+    for (std::string id; std::getline(idss, id, ';');) {
+      id = Trim(id);
+      if (id.empty() || id.find('/') != std::string::npos || id[0] == '.') continue;
+      for (const std::string& d : data) {
+        const std::string icon = DesktopValue(d + "/applications/" + id, "Desktop Entry", "Icon");
+        if (!icon.empty()) return icon;
+      }
+    }
+  }
+  return "";
+}
+
+// The icon of a name's type at Size; with Program, the icon of the program associated with the
+// type when the theme has it.
+HICON TypeIcon(std::string_view Name, bool Folder, int32_t Size, TFileIconClass& Class,
+               bool Program = false) {
   const auto db = LoadDb(DataDirs());
   const std::string mime = Folder ? "inode/directory" : (db->present ? MimeOf(*db, Name) : "");
   Class = Folder ? ficFolder : (db->present ? ClassOfMime(mime) : ClassOfExtension(Name));
   auto icon = BuiltinIcon(Class, Size);
   if (!BuiltinForced() && db->present) {
-    icon->Png = ThemePng(IconNames(*db, mime.empty() ? "application/octet-stream" : mime), Size);
+    if (Program && !mime.empty()) {
+      const std::string app = AssociatedProgramIcon(mime);
+      if (!app.empty()) icon->Png = ThemePng({app}, Size, {"apps"});
+    }
+    if (icon->Png.empty()) {
+      icon->Png = ThemePng(IconNames(*db, mime.empty() ? "application/octet-stream" : mime), Size);
+    }
   }
   return NewIcon(std::move(icon));
 }
@@ -455,7 +525,7 @@ HICON ExtractAssociatedIconA(HINSTANCE, char* IconPath, WORD* Index) {
   }
   if (icon) return AddObjectHandle(hkIcon, std::move(icon));
   TFileIconClass cls = ficOther;
-  return TypeIcon(IconPath, false, 32, cls);
+  return TypeIcon(IconPath, false, 32, cls, true);
 }
 
 void SetBuiltinFileIcons(bool Forced) {

@@ -60,10 +60,13 @@ uintptr_t SHGetFileInfoA(const char* Path, DWORD FileAttributes, SHFILEINFOA* In
 
 // The icon associated with the file IconPath: for an executable (a PE file the resource
 // reader loads; only files starting with "MZ" are tried) the image nearest to 32 x 32 of its
-// first icon group; for an icon or cursor file (reserved 0, type 1 or 2) its first image; otherwise
-// (and for an executable without icons) the large icon of the file's type. *Index is set to 0. 0
-// for a missing file or a name of 2050 bytes or more (no NUL in the first 2050). IconPath is left
-// as it is: the icon comes from the file itself or its type.
+// first icon group; for an icon or cursor file (reserved 0, type 1 or 2) its first image;
+// otherwise (and for an executable without icons) the 32 x 32 PNG of the program that the
+// desktop's associations name for the file's MIME type (mimeapps.list [Default Applications]
+// in $XDG_CONFIG_HOME, $XDG_CONFIG_DIRS and the data folders' applications/, then that
+// program's desktop entry Icon= in the theme's apps/), or else the large icon of the file's
+// type. *Index is set to 0. 0 for a missing file, a folder or a name of 2050 bytes or more (no
+// NUL in the first 2050). IconPath is left as it is.
 HICON ExtractAssociatedIconA(HINSTANCE Instance, char* IconPath, WORD* Index);
 
 // The MIME type of a name by the database ("" when there is none or nothing matches); for
