@@ -32,6 +32,8 @@ packages+=(locales)
 # sox (soxi), pefile, icoutils (wrestool, icotool), pev (readpe), and the mingw-w64 binutils
 # (windres, as, ld) that make the small PE fixtures.
 packages+=(sox python3-pefile icoutils pev binutils-mingw-w64-x86-64 binutils-mingw-w64-i686)
+# The shared MIME database and an icon theme with PNG sizes, for the file-type icons.
+packages+=(shared-mime-info adwaita-icon-theme)
 
 missing=()
 for p in "${packages[@]}"; do

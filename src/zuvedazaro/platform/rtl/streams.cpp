@@ -104,7 +104,10 @@ int32_t TMemoryStream::Write(const void* Buffer, int32_t Count) {
   if (Count <= 0 || position_ < 0) return 0;
   const int64_t end = position_ + Count;
   if (end > Size()) {
+    const int64_t old = Size();
     Reserve(end);
+    // A write past the end leaves zeros in the gap, never bytes of an earlier, larger content.
+    if (position_ > old) std::fill(data_.begin() + old, data_.begin() + position_, 0);
     SetPointer(data_.data(), end);
   }
   std::memcpy(data_.data() + position_, Buffer, static_cast<std::size_t>(Count));

@@ -84,6 +84,7 @@ class TMemoryStream : public TCustomMemoryStream {
   ZUV_CLASS(TMemoryStream, TCustomMemoryStream)
 
  public:
+  // A write beyond Size (after a seek past the end) fills the gap with zeros.
   int32_t Write(const void* Buffer, int32_t Count) override;
   // Keeps the first NewSize bytes; moves the position back when it was beyond the end.
   void SetSize(int64_t NewSize) override;

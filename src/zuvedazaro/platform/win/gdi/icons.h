@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "zuvedazaro/platform/win/gdi/bitmap.h"
 #include "zuvedazaro/platform/win/gdi/handles.h"
@@ -25,6 +26,7 @@ class IconObject : public HandleObject {
   DWORD HotX = 0, HotY = 0;
   std::shared_ptr<Dib> Mask;   // never null
   std::shared_ptr<Dib> Color;  // null for a monochrome icon (mask of twice the height)
+  std::string Png;             // the encoded image of an icon read from a PNG entry, else empty
 };
 
 // A new icon or cursor from copies of Info's bitmaps; 0 with ERROR_INVALID_PARAMETER when the

@@ -1,0 +1,257 @@
+#include "zuvedazaro/platform/win/shell/fileinfo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "support/hostfiles.h"
+#include "support/tempdrive.h"
+#include "zuvedazaro/platform/vcl/icons.h"
+#include "zuvedazaro/platform/win/files/files.h"
+#include "zuvedazaro/platform/win/gdi/icons.h"
+#include "zuvedazaro/platform/win/resources/lebytes.h"
+
+namespace zuv::win {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The start of a PNG of W x H: all the reader looks at.
+std::string PngHead(uint32_t W, uint32_t H, char Tag) {
+  std::string p("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (uint32_t v : {W, H}) {
+    for (int s = 24; s >= 0; s -= 8) p += static_cast<char>((v >> s) & 0xFF);
+  }
+  p += std::string("\x08\x06\0\0\0", 5);
+  return p + std::string(8, Tag);
+}
+
+void Write(const fs::path& P, const std::string& Data) {
+  fs::create_directories(P.parent_path());
+  std::ofstream(P, std::ios::binary) << Data;
+}
+
+// A data folder of its own: a MIME database of a few types and a theme "Test".
+class FileInfoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = drive_.Folder() / "share";
+    Write(data_ / "mime/globs2",
+          "# comment\n"
+          "50:text/plain:*.txt\n"
+          "50:image/png:*.png\n"
+          "50:audio/x-wav:*.wav\n"
+          "50:video/x-msvideo:*.avi\n"
+          "50:application/x-ms-dos-executable:*.exe\n"
+          "50:image/vnd.microsoft.icon:*.ico\n"
+          "50:text/x-readme:README:cs\n"
+          "10:text/x-log:*.log\n"
+          "55:text/x-special:*.special.log\n");
+    Write(data_ / "mime/generic-icons", "text/x-readme:text-x-generic\n");
+    Write(data_ / "icons/Test/16x16/mimetypes/text-plain.png", PngHead(16, 16, 's'));
+    Write(data_ / "icons/Test/32x32/mimetypes/text-plain.png", PngHead(32, 32, 'l'));
+    Write(data_ / "icons/Test/32x32/mimetypes/image-png.png", PngHead(48, 48, 'x'));  // wrong size
+    Write(data_ / "icons/hicolor/16x16/mimetypes/text-x-generic.png", PngHead(16, 16, 'g'));
+    Write(data_ / "icons/Test/16x16/places/inode-directory.png", PngHead(16, 16, 'f'));
+    SetIconDataDirs(data_.string());
+    SetIconTheme("Test");
+  }
+  void TearDown() override { ResetFileIconSettings(); }
+
+  // The icon object of SHGetFileInfoA's handle (destroyed), and its class.
+  std::shared_ptr<IconObject> Get(const char* Name, uint32_t Extra, int32_t* Class = nullptr,
+                                  DWORD Attributes = 0) {
+    SHFILEINFOA info;
+    if (SHGetFileInfoA(Name, Attributes, &info, sizeof info,
+                       SHGFI_ICON | SHGFI_USEFILEATTRIBUTES | Extra) == 0) {
+      return nullptr;
+    }
+    auto icon = LookupIcon(info.hIcon);
+    DestroyIcon(info.hIcon);
+    if (Class) *Class = info.iIcon;
+    return icon;
+  }
+
+  test::TempDrive drive_;
+  fs::path data_;
+};
+
+TEST_F(FileInfoTest, TheThemesPngOfExactlyTheSizeAsked) {
+  const auto small = Get("C:\\no\\such\\x.TXT", SHGFI_SMALLICON);  // need not exist
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->Mask->Width(), 16);
+  EXPECT_EQ(small->Png, PngHead(16, 16, 's'));
+  const auto large = Get("x.txt", SHGFI_LARGEICON);
+  EXPECT_EQ(large->Mask->Width(), 32);
+  EXPECT_EQ(large->Png, PngHead(32, 32, 'l'));
+  // The generic icon through generic-icons, found in hicolor; a case-sensitive rule.
+  EXPECT_EQ(Get("README", SHGFI_SMALLICON)->Png, PngHead(16, 16, 'g'));
+  EXPECT_EQ(FileMimeType("readme"), "");
+  // A PNG of another size is not taken: the built-in picture.
+  EXPECT_EQ(Get("a.png", 0)->Png, "");
+  EXPECT_EQ(Get("dir", SHGFI_SMALLICON, nullptr, FILE_ATTRIBUTE_DIRECTORY)->Png,
+            PngHead(16, 16, 'f'));
+}
+
+TEST_F(FileInfoTest, TheHeaviestRuleThenTheLongestPatternWins) {
+  EXPECT_EQ(FileMimeType("a.special.log"), "text/x-special");
+  EXPECT_EQ(FileMimeType("a.LOG"), "text/x-log");
+  EXPECT_EQ(FileMimeType("C:\\dir.txt\\noext"), "");
+}
+
+TEST_F(FileInfoTest, EveryCallHandsOutANewHandle) {
+  SHFILEINFOA a, b;
+  const uint32_t flags = SHGFI_ICON | SHGFI_USEFILEATTRIBUTES;
+  const int64_t icons = LiveHandleCount(hkIcon);
+  ASSERT_EQ(SHGetFileInfoA("x.txt", 0, &a, sizeof a, flags), 1u);
+  ASSERT_EQ(SHGetFileInfoA("x.txt", 0, &b, sizeof b, flags), 1u);
+  EXPECT_NE(a.hIcon, b.hIcon);
+  EXPECT_EQ(LiveHandleCount(hkIcon), icons + 2);
+  EXPECT_TRUE(DestroyIcon(a.hIcon));
+  EXPECT_TRUE(DestroyIcon(b.hIcon));
+}
+
+TEST_F(FileInfoTest, BuiltInIconsPerClassWhenForcedOrWithoutADatabase) {
+  struct Case {
+    const char* name;
+    DWORD attributes;
+    int32_t cls;
+  };
+  const Case cases[] = {{"a.txt", 0, ficText},        {"b.png", 0, ficImage},
+                        {"c.wav", 0, ficAudio},       {"d.avi", 0, ficVideo},
+                        {"e.exe", 0, ficApplication}, {"f", FILE_ATTRIBUTE_DIRECTORY, ficFolder},
+                        {"g.xyz", 0, ficOther}};
+  for (const bool database : {true, false}) {
+    SetIconDataDirs(database ? data_.string() : (drive_.Folder() / "empty").string());
+    SetBuiltinFileIcons(true);
+    std::set<std::string> pictures;
+    for (const Case& c : cases) {
+      for (const uint32_t size : {SHGFI_SMALLICON, SHGFI_LARGEICON}) {
+        int32_t cls = -1;
+        const auto icon = Get(c.name, size, &cls, c.attributes);
+        ASSERT_TRUE(icon) << c.name;
+        EXPECT_EQ(cls, c.cls) << c.name << " database " << database;
+        EXPECT_EQ(icon->Png, "") << c.name;
+        EXPECT_EQ(icon->Mask->Width(), size == SHGFI_SMALLICON ? 16 : 32);
+        pictures.insert(std::string(reinterpret_cast<const char*>(icon->Color->Bits()),
+                                    icon->Color->BitsSize()));
+      }
+    }
+    EXPECT_EQ(pictures.size(), 14u);  // every class and size looks different
+  }
+}
+
+TEST_F(FileInfoTest, WithoutFileAttributesTheFileMustExist) {
+  SHFILEINFOA info;
+  EXPECT_EQ(SHGetFileInfoA("C:\\missing.txt", 0, &info, sizeof info, SHGFI_ICON), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  fs::create_directories(drive_.Host("folder.txt"));
+  ASSERT_EQ(SHGetFileInfoA("C:\\folder.txt", 0, &info, sizeof info, SHGFI_ICON), 1u);
+  EXPECT_EQ(info.iIcon, ficFolder);
+  DestroyIcon(info.hIcon);
+  EXPECT_EQ(SHGetFileInfoA("x.txt", 0, &info, sizeof info, 0x400 | SHGFI_ICON), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+  EXPECT_EQ(SHGetFileInfoA("x.txt", 0, &info, sizeof info, SHGFI_USEFILEATTRIBUTES), 0u);
+  EXPECT_EQ(SHGetFileInfoA(nullptr, 0, &info, sizeof info, SHGFI_ICON), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+std::string MaskAndColour(const IconObject& I) {
+  std::string out;
+  for (int y = 0; y < I.Mask->Height(); ++y)
+    for (int x = 0; x < I.Mask->Width(); ++x) {
+      const bool clear = I.Mask->Value(x, y) != 0;
+      out += clear ? "." : std::to_string(I.Color->Pixel(x, y));
+    }
+  return out;
+}
+
+std::shared_ptr<IconObject> Extract(const std::string& Name) {
+  std::string buffer = Name;
+  buffer.resize(std::max<size_t>(Name.size() + 1, 2050), '\0');
+  WORD index = 7;
+  const HICON h = ExtractAssociatedIconA(0, buffer.data(), &index);
+  if (h == 0) return nullptr;
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(buffer.substr(0, Name.size() + 1), Name + '\0');  // left as it was
+  auto icon = LookupIcon(h);
+  DestroyIcon(h);
+  return icon;
+}
+
+TEST_F(FileInfoTest, ExtractAssociatedIconTakesTheFilesOwnIconElseItsTypes) {
+  const std::string fixtures = ZUV_FIXTURES_DIR;
+  drive_.Put("three.ico", test::ReadHostFile(fixtures + "/icons/three.ico"));
+  drive_.Put("app.exe", test::ReadHostFile(fixtures + "/pe/app32.exe"));
+  drive_.Put("app64.exe", test::ReadHostFile(fixtures + "/pe/app64.exe"));
+  drive_.Put("notes.txt", "hello");
+  // An icon file: its first image, the 16 x 16 one.
+  const auto ico = Extract("C:\\three.ico");
+  ASSERT_TRUE(ico);
+  EXPECT_EQ(ico->Mask->Width(), 16);
+  // An executable: the image of its first group, the same pixels as the icon it was built from.
+  drive_.Put("app.ico", test::ReadHostFile(fixtures + "/pe/app.ico"));
+  vcl::TIcon source;
+  source.LoadFromFile("C:\\app.ico");
+  for (const char* exe : {"C:\\app.exe", "C:\\app64.exe"}) {
+    const auto icon = Extract(exe);
+    ASSERT_TRUE(icon) << exe;
+    EXPECT_EQ(MaskAndColour(*icon), MaskAndColour(*LookupIcon(source.Handle()))) << exe;
+  }
+  // Anything else: the large icon of its type.
+  const auto txt = Extract("C:\\notes.txt");
+  ASSERT_TRUE(txt);
+  EXPECT_EQ(txt->Png, PngHead(32, 32, 'l'));
+  // A document whose type has an associated program: that program's icon from the theme.
+  Write(data_ / "applications/mimeapps.list",
+        "[Added Associations]\ntext/plain=wrong.desktop\n"
+        "[Default Applications]\ntext/plain=missing.desktop;editor.desktop\n");
+  Write(data_ / "applications/editor.desktop",
+        "[Desktop Action New]\nIcon=wrong\n[Desktop Entry]\nName=Editor\nIcon = editor\n");
+  Write(data_ / "icons/Test/32x32/apps/editor.png", PngHead(32, 32, 'e'));
+  const auto program = Extract("C:\\notes.txt");
+  ASSERT_TRUE(program);
+  EXPECT_EQ(program->Png, PngHead(32, 32, 'e'));
+  // A file that only starts like an executable or an icon gets its type's (or program's) icon.
+  drive_.Put("fake.txt", "MZ not really an executable");
+  drive_.Put("broken.ico", std::string("\0\0\1\0\xFF\xFF", 6) + std::string(40, 'x'));
+  for (const char* name : {"C:\\fake.txt", "C:\\broken.ico"}) {
+    const auto icon = Extract(name);
+    ASSERT_TRUE(icon) << name;
+    EXPECT_EQ(icon->Mask->Width(), 32) << name;
+  }
+  // A missing file, a folder and a name of 2050 bytes give 0.
+  EXPECT_FALSE(Extract("C:\\missing.exe"));
+  EXPECT_FALSE(Extract("C:\\"));
+  std::string long_name = "C:\\" + std::string(2047, 'a');
+  ASSERT_EQ(long_name.size(), 2050u);
+  std::string buffer = long_name;  // no NUL within the first 2050 bytes
+  WORD index = 0;
+  EXPECT_EQ(ExtractAssociatedIconA(0, buffer.data(), &index), 0);
+}
+
+// The machine's own database and theme (shared-mime-info, adwaita-icon-theme).
+TEST(FileInfoSystem, TheInstalledThemeGivesTheTextIcon) {
+  ResetFileIconSettings();
+  SetIconDataDirs("/usr/share");
+  const std::string png = "/usr/share/icons/Adwaita/16x16/mimetypes/text-x-generic.png";
+  if (!fs::exists("/usr/share/mime/globs2") || !fs::exists(png)) {
+    GTEST_SKIP() << "shared-mime-info or adwaita-icon-theme is not installed";
+  }
+  EXPECT_EQ(FileMimeType("x.txt"), "text/plain");
+  SHFILEINFOA info;
+  ASSERT_EQ(SHGetFileInfoA("x.txt", 0, &info, sizeof info,
+                           SHGFI_ICON | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON),
+            1u);
+  EXPECT_EQ(info.iIcon, ficText);
+  EXPECT_EQ(LookupIcon(info.hIcon)->Png, test::ReadHostFile(png));
+  DestroyIcon(info.hIcon);
+  ResetFileIconSettings();
+}
+
+}  // namespace
+}  // namespace zuv::win
