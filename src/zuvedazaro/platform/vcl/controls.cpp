@@ -140,7 +140,7 @@ void TControl::SetVisible(bool Value) {
   if (!Value) Invalidate();
   visible_ = Value;
   if (Value) Invalidate();
-  if (parent_ != nullptr) parent_->Realign();
+  if (parent_ != nullptr && align_ != alNone) parent_->Realign();
 }
 
 void TControl::SetEnabled(bool Value) {
