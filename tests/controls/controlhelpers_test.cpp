@@ -303,6 +303,8 @@ TEST_F(OnForm, DisablePopUpSharesOneEmptyOwnedMenu) {
   DisablePopUp(a, false, true);
   EXPECT_NE(a->PopupMenu(), menu);
   EXPECT_EQ(a->PopupMenu()->Owner(), a);
+  delete menu;  // the references to a destroyed menu are cleared
+  EXPECT_EQ(b->PopupMenu(), nullptr);
 }
 
 // ---- Values and properties --------------------------------------------------------------

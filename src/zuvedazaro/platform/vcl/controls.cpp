@@ -34,7 +34,22 @@ void EnsureWindowClass(const char* Name, win::WNDPROC Proc) {
 TControl::TControl(rtl::TComponent* AOwner) : rtl::TComponent(AOwner), font_(new TFont()) {}
 
 TControl::~TControl() {
+  SetPopupMenu(nullptr);
   if (parent_ != nullptr) parent_->RemoveControl(this);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+  if (Value == popup_) return;
+  if (popup_ != nullptr) {
+    auto& users = popup_->users_;
+    users.erase(std::find(users.begin(), users.end(), this));
+  }
+  popup_ = Value;
+  if (Value != nullptr) Value->users_.push_back(this);
+}
+
+TPopupMenu::~TPopupMenu() {
+  for (TControl* c : users_) c->popup_ = nullptr;
 }
 
 void TControl::SetParent(TWinControl* AParent) {

@@ -79,6 +79,7 @@ inline constexpr int32_t FormFrameWidth = 4;
 
 class TWinControl;
 class TCustomForm;
+class TControl;
 
 // A context menu: its item captions, shown on a right-click when AutoPopup is set. An empty
 // menu shows nothing.
@@ -87,13 +88,17 @@ class TPopupMenu : public rtl::TComponent {
 
  public:
   explicit TPopupMenu(rtl::TComponent* AOwner) : rtl::TComponent(AOwner) {}
+  // Clears the PopupMenu of every control that still refers to the menu.
+  ~TPopupMenu() override;
   rtl::TStringList* Items() noexcept { return &items_; }
   bool AutoPopup() const noexcept { return autoPopup_; }
   void SetAutoPopup(bool Value) noexcept { autoPopup_ = Value; }
 
  private:
+  friend class TControl;
   rtl::TStringList items_;
   bool autoPopup_ = true;
+  std::vector<TControl*> users_;
 };
 
 class TControl : public rtl::TComponent {
@@ -152,9 +157,9 @@ class TControl : public rtl::TComponent {
   void SetCaption(const AnsiString& Value) { SetText(Value); }
   virtual AnsiString Text() const { return text_; }
   virtual void SetText(const AnsiString& Value);
-  // Not owned; the menu must outlive the reference or be cleared first.
+  // Not owned; a menu that is destroyed clears the references to it.
   TPopupMenu* PopupMenu() const noexcept { return popup_; }
-  void SetPopupMenu(TPopupMenu* Value) noexcept { popup_ = Value; }
+  void SetPopupMenu(TPopupMenu* Value);
 
   const TNotifyEvent& OnClick() const noexcept { return on_click_; }
   void SetOnClick(TNotifyEvent Event) { on_click_ = std::move(Event); }
@@ -186,6 +191,7 @@ class TControl : public rtl::TComponent {
 
  private:
   friend class TWinControl;
+  friend class TPopupMenu;
   TWinControl* parent_ = nullptr;
   int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   int32_t lastClientWidth_ = -1, lastClientHeight_ = -1;
