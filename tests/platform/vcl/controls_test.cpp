@@ -230,6 +230,19 @@ TEST(ScrollingControls, PositionIsClampedAndMovesUnalignedChildren) {
   EXPECT_EQ(box.VertScrollBar()->Position(), 0);
 }
 
+TEST(StringGrid, CellsFollowTheSizeAndHugeGridsAreRefused) {
+  TStringGrid grid(nullptr);
+  grid.SetCells(4, 4, "corner");
+  grid.SetCells(1, 1, "kept");
+  grid.SetColCount(2);
+  EXPECT_EQ(grid.Cells(1, 1), "kept");
+  EXPECT_THROW(grid.Cells(4, 4), zuv::rtl::EListError);
+  grid.SetColCount(0);
+  EXPECT_EQ(grid.ColCount(), 1);
+  EXPECT_THROW(grid.SetRowCount(1 << 30), EInvalidOperation);
+  EXPECT_EQ(grid.RowCount(), 5);
+}
+
 TEST(ScrollBar, KindSwapsTheSizeOutsideLoading) {
   TScrollBar bar(nullptr);
   EXPECT_EQ(bar.Height(), zuv::win::GetSystemMetrics(zuv::win::SM_CYHSCROLL));

@@ -105,10 +105,14 @@ TStringGrid::TStringGrid(rtl::TComponent* AOwner) : TWinControl(AOwner) {
   cells_.resize(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
 }
 
-void TStringGrid::SetColCount(int32_t Value) { Resize(std::max(Value, 1), rows_); }
-void TStringGrid::SetRowCount(int32_t Value) { Resize(cols_, std::max(Value, 1)); }
+void TStringGrid::SetColCount(int32_t Value) { ResizeCells(std::max(Value, 1), rows_); }
+void TStringGrid::SetRowCount(int32_t Value) { ResizeCells(cols_, std::max(Value, 1)); }
 
-void TStringGrid::Resize(int32_t Cols, int32_t Rows) {
+void TStringGrid::ResizeCells(int32_t Cols, int32_t Rows) {
+  if (int64_t{Cols} * Rows > MaxGridCells) {
+    throw EInvalidOperation("Grid too large: " + std::to_string(Cols) + " x " +
+                            std::to_string(Rows));
+  }
   std::vector<AnsiString> cells(static_cast<std::size_t>(Cols) * static_cast<std::size_t>(Rows));
   for (int32_t r = 0; r < std::min(Rows, rows_); ++r) {
     for (int32_t c = 0; c < std::min(Cols, cols_); ++c) {

@@ -223,6 +223,8 @@ class TComboBox : public TWinControl {
   TNotifyEvent on_change_;
 };
 
+inline constexpr int64_t MaxGridCells = int64_t{1} << 24;
+
 // A grid of text cells.
 class TStringGrid : public TWinControl {
   ZUV_CLASS(TStringGrid, TWinControl)
@@ -231,7 +233,8 @@ class TStringGrid : public TWinControl {
   explicit TStringGrid(rtl::TComponent* AOwner);
   int32_t ColCount() const noexcept { return cols_; }
   int32_t RowCount() const noexcept { return rows_; }
-  // Counts below 1 become 1; cells outside the new size are dropped.
+  // Counts below 1 become 1; cells outside the new size are dropped. A grid of more than
+  // MaxGridCells cells raises EInvalidOperation and stays as it was.
   void SetColCount(int32_t Value);
   void SetRowCount(int32_t Value);
   // EListError for a cell outside the grid.
@@ -239,7 +242,7 @@ class TStringGrid : public TWinControl {
   void SetCells(int32_t Col, int32_t Row, const AnsiString& Value);
 
  private:
-  void Resize(int32_t Cols, int32_t Rows);
+  void ResizeCells(int32_t Cols, int32_t Rows);
   std::size_t IndexOf(int32_t Col, int32_t Row) const;
   int32_t cols_ = 5;
   int32_t rows_ = 5;
