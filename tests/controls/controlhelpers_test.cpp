@@ -476,6 +476,7 @@ TEST_F(OnForm, SetCurrentCharsetByTheSystemLanguage) {
   edit->Font()->SetCharset(0);
   SetCurrentCharset(edit);  // only forms and frames
   EXPECT_EQ(edit->Font()->Charset(), 0);
+  win::SetSystemDefaultLangID(0);
 }
 
 // ---- Repainting ------------------------------------------------------------------------
