@@ -117,6 +117,25 @@ TEST(Controls, HandleCarriesClassNameAndTextAndRecordsRepaints) {
             (std::vector<TInvalidation>{{TRect{5, 6, 15, 16}, false}}));
 }
 
+TEST(Controls, ReparentingMakesNewWindowsForTheWholeSubtree) {
+  TForm a(nullptr);
+  TForm b(nullptr);
+  auto* panel = new TPanel(&a);
+  panel->SetParent(&a);
+  auto* inner = new TPanel(&a);
+  inner->SetParent(panel);
+  auto* edit = new TEdit(&a);
+  edit->SetParent(inner);
+  const zuv::win::HWND old = edit->Handle();
+  panel->SetParent(&b);
+  EXPECT_FALSE(zuv::win::IsWindow(old));
+  EXPECT_FALSE(edit->HandleAllocated());
+  const zuv::win::HWND now = edit->Handle();
+  EXPECT_TRUE(zuv::win::IsWindow(now));
+  EXPECT_EQ(zuv::win::GetParent(zuv::win::GetParent(now)), panel->Handle());
+  EXPECT_EQ(zuv::win::GetParent(panel->Handle()), b.Handle());
+}
+
 TEST(Controls, FocusNeedsAVisibleEnabledChainUpToAForm) {
   TForm form(nullptr);
   auto* panel = new TPanel(&form);

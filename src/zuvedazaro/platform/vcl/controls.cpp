@@ -279,10 +279,20 @@ void TWinControl::CreateHandle() {
 }
 
 void TWinControl::DestroyHandle() {
-  for (TControl* c : controls_) {
-    if (auto* w = dynamic_cast<TWinControl*>(c)) w->handle_ = 0;  // go with this window
-  }
   if (handle_ == 0) return;
+  // The windows of the descendants go with this one.
+  std::vector<TWinControl*> pending{this};
+  while (!pending.empty()) {
+    TWinControl* w = pending.back();
+    pending.pop_back();
+    for (TControl* c : w->controls_) {
+      if (auto* child = dynamic_cast<TWinControl*>(c); child != nullptr && child->handle_ != 0) {
+        win::SetWindowLongPtrA(child->handle_, win::GWLP_USERDATA, 0);
+        child->handle_ = 0;
+        pending.push_back(child);
+      }
+    }
+  }
   win::SetWindowLongPtrA(handle_, win::GWLP_USERDATA, 0);
   win::DestroyWindow(handle_);
   handle_ = 0;
