@@ -40,3 +40,4 @@
 #include "zuvedazaro/system/registration.h"
 #include "zuvedazaro/media/icondir.h"
 #include "zuvedazaro/media/exeresources.h"
+#include "zuvedazaro/controls/controlhelpers.h"

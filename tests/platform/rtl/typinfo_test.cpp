@@ -134,4 +134,26 @@ TEST(TypInfo, ClassRegistryByName) {
   EXPECT_EQ(GetClass("TSample"), ClassOf<TSample>());
 }
 
+// A lookup answered before a class publishes more properties must not hide them afterwards.
+class TLate : public TSample {
+  ZUV_CLASS(TLate, TSample)
+
+ public:
+  using TSample::TSample;
+  int32_t Extra = 0;
+};
+
+TEST(TypInfo, LookupsSeePropertiesPublishedLater) {
+  EXPECT_EQ(GetPropInfo(ClassOf<TLate>(), "extra"), nullptr);
+  Publish<TLate>().Integer("Extra", [](TLate& l) { return l.Extra; },
+                           [](TLate& l, int64_t v) { l.Extra = static_cast<int32_t>(v); });
+  PPropInfo p = GetPropInfo(ClassOf<TLate>(), "EXTRA");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Name, "Extra");
+  for (int i = 0; i < 1000; ++i) {  // many unknown names: still answered, not all kept
+    EXPECT_EQ(GetPropInfo(ClassOf<TLate>(), "none" + std::to_string(i)), nullptr);
+  }
+  EXPECT_EQ(GetPropInfo(ClassOf<TLate>(), "extra"), p);
+}
+
 }  // namespace

@@ -27,6 +27,9 @@ struct Registry {
   std::map<TClass, Table> own;
   // GetPropList's answers, dropped whenever a property is added.
   std::map<TClass, std::vector<PPropInfo>> merged;
+  // GetPropInfo's answers by class and upper-cased name (null for a name the class lacks),
+  // dropped whenever a property is added.
+  std::unordered_map<TClass, std::unordered_map<AnsiString, PPropInfo>> lookups;
 };
 
 Registry& Reg() {
@@ -80,6 +83,7 @@ void detail::AddProperty(TClass Class, TPropInfo Info) {
   r.props.push_back(std::move(Info));
   PPropInfo added = &r.props.back();
   r.merged.clear();
+  r.lookups.clear();
   Table& table = r.own[Class];
   auto [it, fresh] = table.index.try_emplace(UpperCase(added->Name), table.list.size());
   if (fresh) {
@@ -122,16 +126,21 @@ std::vector<PPropInfo> GetPropList(TClass Class) {
 }
 
 PPropInfo GetPropInfo(TClass Class, std::string_view PropName) {
-  const AnsiString key = UpperCase(PropName);
+  AnsiString key = UpperCase(PropName);
   Registry& r = Reg();
   std::lock_guard g(r.lock);
-  for (TClass c = Class; c != nullptr; c = c->Parent) {
+  auto& known = r.lookups[Class];
+  if (auto cached = known.find(key); cached != known.end()) return cached->second;
+  PPropInfo result = nullptr;
+  for (TClass c = Class; c != nullptr && result == nullptr; c = c->Parent) {
     auto found = r.own.find(c);
     if (found == r.own.end()) continue;
     auto hit = found->second.index.find(key);
-    if (hit != found->second.index.end()) return found->second.list[hit->second];
+    if (hit != found->second.index.end()) result = found->second.list[hit->second];
   }
-  return nullptr;
+  // Bounded by the names asked of the class; a flood of distinct unknown names is not kept.
+  if (result != nullptr || known.size() < 256) known.emplace(std::move(key), result);
+  return result;
 }
 
 bool IsPublishedProp(const TObject* Instance, std::string_view PropName) {

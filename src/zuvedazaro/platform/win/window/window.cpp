@@ -30,6 +30,7 @@
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/rtl/threads.h"
 #include "zuvedazaro/platform/win/files/atomicfile.h"
+#include "zuvedazaro/platform/win/gdi/regions.h"
 #include "zuvedazaro/platform/win/kernel/sync.h"
 
 namespace zuv::win {
@@ -109,6 +110,11 @@ struct Window {
   std::shared_ptr<Publisher> Pub;
   // Why a top-level window is not published (0 while it is, or for a child window).
   DWORD PublishError = 0;
+  // The client area (MoveWindow), the repaint requests and the owned region (0: none); under
+  // the table's lock.
+  rtl::TRect Client;
+  std::vector<TInvalidation> Invalidations;
+  HRGN Region = 0;
 };
 
 struct ClassRecord {
@@ -124,6 +130,9 @@ struct WindowTable {
   std::vector<ClassRecord> Classes;
   std::map<DWORD, std::weak_ptr<ThreadQueue>> Queues;
   uint32_t NextWindow = 0;
+  HWND Foreground = 0;
+  // AttachThreadInput pairs (attached thread, attached-to thread) with their counts.
+  std::map<std::pair<DWORD, DWORD>, int> Attached;
 };
 
 WindowTable& Table() {
@@ -952,7 +961,9 @@ void RemoveWindow(HWND H, bool Notify) {
     if (it == Table().Windows.end()) return;
     window = it->second;
     Table().Windows.erase(it);
+    if (Table().Foreground == H) Table().Foreground = 0;
   }
+  if (window->Region != 0) DeleteObject(window->Region);
   if (window->Pub) window->Pub->Stop();
   // Messages already sent to the window fail instead of waiting for ever.
   std::vector<std::shared_ptr<SentMessage>> orphaned;
@@ -1059,7 +1070,7 @@ BOOL UnregisterClassA(const char* lpClassName, HINSTANCE hInstance) {
 HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWindowName,
                      DWORD dwStyle, int X, int Y, int nWidth, int nHeight, HWND hWndParent,
                      HANDLE hMenu, HINSTANCE hInstance, void* lpParam) {
-  (void)dwExStyle, (void)dwStyle, (void)X, (void)Y, (void)nWidth, (void)nHeight, (void)hMenu;
+  (void)dwStyle, (void)hMenu;
   if (lpClassName == nullptr) {
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
     return 0;
@@ -1068,6 +1079,7 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
   window->Tid = GetCurrentThreadId();
   window->Text = lpWindowName != nullptr ? lpWindowName : "";
   window->Queue = MyQueue();
+  window->Client = {X, Y, X + std::max(nWidth, 0), Y + std::max(nHeight, 0)};
   {
     std::lock_guard guard(Table().Lock);
     auto cls = std::find_if(Table().Classes.begin(), Table().Classes.end(),
@@ -1093,7 +1105,7 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  if (hWndParent == 0 && FindLocal(window->Handle)) {
+  if (hWndParent == 0 && (dwExStyle & WS_EX_PROCESSLOCAL) == 0 && FindLocal(window->Handle)) {
     auto pub = Publish(*window);
     DWORD error = 0;
     if (!pub) error = GetLastError() != 0 ? GetLastError() : ERROR_ACCESS_DENIED;
@@ -1350,6 +1362,157 @@ LRESULT DispatchMessageA(const MSG* lpMsg) {
   const LRESULT result = CallProc(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
   t_sending_pid = saved;
   return result;
+}
+
+
+// ---------------------------------------------------------------------------------------
+// Geometry, repaint requests, regions and the foreground
+
+namespace {
+// Runs Fn on the window under the table's lock; FALSE (ERROR_INVALID_WINDOW_HANDLE) for a
+// handle that is not a window of this process.
+template <class Fn>
+BOOL WithWindow(HWND H, Fn&& F) {
+  std::lock_guard guard(Table().Lock);
+  auto it = Table().Windows.find(H);
+  if (it == Table().Windows.end()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  F(*it->second);
+  return TRUE;
+}
+
+rtl::TRect ClientOf(const Window& W) {
+  return {0, 0, W.Client.Right - W.Client.Left, W.Client.Bottom - W.Client.Top};
+}
+}  // namespace
+
+BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
+  return WithWindow(hWnd, [&](Window& W) {
+    W.Client = {X, Y, X + std::max(nWidth, 0), Y + std::max(nHeight, 0)};
+    if (bRepaint) W.Invalidations.push_back({ClientOf(W), true});
+  });
+}
+
+BOOL GetClientRect(HWND hWnd, rtl::TRect* lpRect) {
+  if (lpRect == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return WithWindow(hWnd, [&](Window& W) { *lpRect = ClientOf(W); });
+}
+
+BOOL InvalidateRect(HWND hWnd, const rtl::TRect* lpRect, BOOL bErase) {
+  return WithWindow(hWnd, [&](Window& W) {
+    W.Invalidations.push_back({lpRect != nullptr ? *lpRect : ClientOf(W), bErase != FALSE});
+  });
+}
+
+std::vector<TInvalidation> GetInvalidations(HWND hWnd) {
+  std::vector<TInvalidation> out;
+  WithWindow(hWnd, [&](Window& W) { out = W.Invalidations; });
+  return out;
+}
+
+void ClearInvalidations(HWND hWnd) {
+  WithWindow(hWnd, [&](Window& W) { W.Invalidations.clear(); });
+}
+
+HWND GetWindow(HWND hWnd, UINT uCmd) {
+  std::lock_guard guard(Table().Lock);
+  auto& all = Table().Windows;
+  auto self = all.find(hWnd);
+  if (self == all.end()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  // Handles grow with creation, so the map's order is the creation order.
+  const HWND parent = uCmd == GW_CHILD ? hWnd : self->second->Parent;
+  auto sibling = [&](const std::shared_ptr<Window>& w) { return w->Parent == parent; };
+  switch (uCmd) {
+    case GW_CHILD:
+    case GW_HWNDFIRST:
+      for (auto& [h, w] : all) {
+        if (sibling(w)) return h;
+      }
+      return 0;
+    case GW_HWNDLAST:
+      for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (sibling(it->second)) return it->first;
+      }
+      return 0;
+    case GW_HWNDNEXT:
+      for (auto it = std::next(self); it != all.end(); ++it) {
+        if (sibling(it->second)) return it->first;
+      }
+      return 0;
+    case GW_HWNDPREV:
+      for (auto it = std::make_reverse_iterator(self); it != all.rend(); ++it) {
+        if (sibling(it->second)) return it->first;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw) {
+  HRGN old = 0;
+  const BOOL ok = WithWindow(hWnd, [&](Window& W) {
+    old = W.Region;
+    W.Region = hRgn;
+    if (bRedraw) W.Invalidations.push_back({ClientOf(W), true});
+  });
+  if (ok && old != 0 && old != hRgn) DeleteObject(old);
+  return ok;
+}
+
+int GetWindowRgn(HWND hWnd, HRGN hRgn) {
+  HRGN own = 0;
+  if (!WithWindow(hWnd, [&](Window& W) { own = W.Region; }) || own == 0) return RGN_ERROR;
+  return CombineRgn(hRgn, own, 0, RGN_COPY);
+}
+
+HWND GetForegroundWindow() {
+  std::lock_guard guard(Table().Lock);
+  return Table().Foreground;
+}
+
+BOOL SetForegroundWindow(HWND hWnd) {
+  std::lock_guard guard(Table().Lock);
+  if (Table().Windows.find(hWnd) == Table().Windows.end()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  Table().Foreground = hWnd;
+  return TRUE;
+}
+
+BOOL AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL fAttach) {
+  if (idAttach == 0 || idAttachTo == 0 || idAttach == idAttachTo) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard guard(Table().Lock);
+  auto& pairs = Table().Attached;
+  const auto key = std::make_pair(idAttach, idAttachTo);
+  if (fAttach) {
+    ++pairs[key];
+    return TRUE;
+  }
+  auto it = pairs.find(key);
+  if (it == pairs.end()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (--it->second == 0) pairs.erase(it);
+  return TRUE;
+}
+
+bool IsThreadInputAttached(DWORD idAttach, DWORD idAttachTo) {
+  std::lock_guard guard(Table().Lock);
+  return Table().Attached.count({idAttach, idAttachTo}) != 0;
 }
 
 }  // namespace zuv::win

@@ -29,8 +29,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "zuvedazaro/platform/rtl/types.h"
+#include "zuvedazaro/platform/win/gdi/handles.h"
 #include "zuvedazaro/platform/win/kernel/errors.h"
 #include "zuvedazaro/platform/win/kernel/handles.h"
 
@@ -62,6 +64,18 @@ inline constexpr UINT SMTO_BLOCK = 0x0001;
 inline constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 inline constexpr int GWLP_WNDPROC = -4;
 inline constexpr int GWLP_USERDATA = -21;
+
+// Extended style of a top-level window that stays inside this process: it is not published
+// for other processes (the class library's forms use it, so a program may hold thousands).
+inline constexpr DWORD WS_EX_PROCESSLOCAL = 0x80000000u;
+
+// GetWindow relations.
+inline constexpr UINT GW_HWNDFIRST = 0;
+inline constexpr UINT GW_HWNDLAST = 1;
+inline constexpr UINT GW_HWNDNEXT = 2;
+inline constexpr UINT GW_HWNDPREV = 3;
+inline constexpr UINT GW_OWNER = 4;
+inline constexpr UINT GW_CHILD = 5;
 
 struct COPYDATASTRUCT {
   uintptr_t dwData = 0;
@@ -173,5 +187,56 @@ LRESULT DispatchMessageA(const MSG* lpMsg);
 // While a window procedure handles a sent message: the id of the sending process (this
 // process for a message sent inside it). 0 while it handles a posted message or none.
 DWORD GetSendingProcessId() noexcept;
+
+// ---------------------------------------------------------------------------------------
+// Geometry, repaint requests, regions and the foreground. Nothing is drawn: the table keeps
+// what was asked so that callers and tests can read it. The table has no non-client area:
+// MoveWindow gives the position and the size of the client area, and GetClientRect is
+// (0, 0, width, height). All of these work on windows of this process only.
+
+// Keeps the client area's position (in the parent's client coordinates, or the screen's) and
+// size; negative sizes count as 0. bRepaint records the whole client area as invalid.
+BOOL MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
+BOOL GetClientRect(HWND hWnd, rtl::TRect* lpRect);
+
+// One repaint request: the rectangle in client coordinates and whether the background is to
+// be erased.
+struct TInvalidation {
+  rtl::TRect Rect;
+  bool Erase = false;
+  friend bool operator==(const TInvalidation& A, const TInvalidation& B) noexcept {
+    return A.Rect.Left == B.Rect.Left && A.Rect.Top == B.Rect.Top &&
+           A.Rect.Right == B.Rect.Right && A.Rect.Bottom == B.Rect.Bottom && A.Erase == B.Erase;
+  }
+};
+// Records (Rect, Erase) for the window, in call order; a null lpRect stands for the whole
+// client area. Rectangles are kept as given (not normalised, not clipped).
+BOOL InvalidateRect(HWND hWnd, const rtl::TRect* lpRect, BOOL bErase);
+// The recorded requests of a window in call order (empty for an unknown handle).
+std::vector<TInvalidation> GetInvalidations(HWND hWnd);
+void ClearInvalidations(HWND hWnd);
+
+// The window related to hWnd: GW_CHILD its first child; GW_HWNDFIRST/LAST/NEXT/PREV among its
+// siblings (children of one parent, or the top-level windows of this process), in creation
+// order; GW_OWNER 0 (owners are not kept). 0 when there is none.
+HWND GetWindow(HWND hWnd, UINT uCmd);
+
+// Gives the window the region hRgn (in window coordinates), which the window owns from then
+// on: it deletes the previous one, and its own when it is destroyed. hRgn 0 removes the
+// region. Non-zero on success; on failure (no such window) the caller keeps hRgn.
+int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw);
+// Copies the window's region into hRgn; the region kind (NULLREGION, SIMPLEREGION,
+// COMPLEXREGION), or RGN_ERROR (0) when the window has none.
+int GetWindowRgn(HWND hWnd, HRGN hRgn);
+
+// The foreground window of the desktop, kept in the table (0 at first, and after it goes).
+HWND GetForegroundWindow();
+// Makes hWnd the foreground window; FALSE for a handle that is not a window of this process.
+BOOL SetForegroundWindow(HWND hWnd);
+// Attaches (or detaches) idAttach's input to idAttachTo's, as a counted pair; FALSE when the
+// two ids are equal, either is 0, or a detach finds no attachment.
+BOOL AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL fAttach);
+// Whether idAttach's input is attached to idAttachTo's.
+bool IsThreadInputAttached(DWORD idAttach, DWORD idAttachTo);
 
 }  // namespace zuv::win
