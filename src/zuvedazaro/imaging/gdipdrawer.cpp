@@ -7,11 +7,23 @@
 namespace zuv::GDIPDrawer {
 
 namespace {
-bool SameName(const WideString& A, const WideString& B) {
-  const uint32_t cp = locale::GetACP();
-  return rtl::SameText(locale::WideToMultiByte(cp, A), locale::WideToMultiByte(cp, B));
+const rtl::AnsiString& Cached(const WideString& Name, WideString& From, rtl::AnsiString& Ansi,
+                              bool& Has) {
+  if (!Has || From != Name) {
+    Ansi = locale::WideToMultiByte(locale::GetACP(), Name);
+    From = Name;
+    Has = true;
+  }
+  return Ansi;
 }
 }  // namespace
+
+const rtl::AnsiString& TStrCondition::AnsiName() const {
+  return Cached(Name, converted_, ansi_, has_ansi_);
+}
+const rtl::AnsiString& TFontCondition::AnsiName() const {
+  return Cached(Name, converted_, ansi_, has_ansi_);
+}
 
 bool TCondition::SameCondition(const TCondition*) const {
   throw rtl::EAbstractError("Abstract Error");
@@ -19,12 +31,12 @@ bool TCondition::SameCondition(const TCondition*) const {
 
 bool TStrCondition::SameCondition(const TCondition* Other) const {
   const auto* o = dynamic_cast<const TStrCondition*>(Other);
-  return o && SameName(Name, o->Name);
+  return o && rtl::SameText(AnsiName(), o->AnsiName());
 }
 
 bool TFontCondition::SameCondition(const TCondition* Other) const {
   const auto* o = dynamic_cast<const TFontCondition*>(Other);
-  return o && SameName(Name, o->Name) && o->Size == Size && o->Style == Style;
+  return o && o->Size == Size && o->Style == Style && rtl::SameText(AnsiName(), o->AnsiName());
 }
 
 TPoolData::~TPoolData() {

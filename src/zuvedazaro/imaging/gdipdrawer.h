@@ -36,6 +36,13 @@ class TStrCondition : public TCondition {
   // Names equal in the ANSI code page by SameText (ASCII letters folded only).
   bool SameCondition(const TCondition* Other) const override;
   WideString Name;
+  // Name in the ANSI code page, converted again only when Name changed.
+  const rtl::AnsiString& AnsiName() const;
+
+ private:
+  mutable WideString converted_;
+  mutable rtl::AnsiString ansi_;
+  mutable bool has_ansi_ = false;
 };
 
 class TFontCondition : public TCondition {
@@ -46,6 +53,12 @@ class TFontCondition : public TCondition {
   WideString Name;
   int32_t Size = 0;
   int32_t Style = 0;
+  const rtl::AnsiString& AnsiName() const;
+
+ private:
+  mutable WideString converted_;
+  mutable rtl::AnsiString ansi_;
+  mutable bool has_ansi_ = false;
 };
 
 // One pool entry: owns its object and condition (frees the object, then the condition).

@@ -4,6 +4,7 @@
 #include <bit>
 #include <string>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -112,10 +113,12 @@ void InvertKernel(const TBitmapData& D) {
   if (Empty(D)) return;
   for (uint32_t y = 0; y < D.Height; ++y) {
     uint8_t* p = RowOf(D, y);
+    // Whole pixels as 32-bit words (little-endian B, G, R, A): XOR 0x00FFFFFF.
     for (uint32_t x = 0; x < D.Width; ++x, p += 4) {
-      p[0] = static_cast<uint8_t>(~p[0]);
-      p[1] = static_cast<uint8_t>(~p[1]);
-      p[2] = static_cast<uint8_t>(~p[2]);
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      v ^= 0x00FFFFFFu;
+      std::memcpy(p, &v, 4);
     }
   }
 }
@@ -183,29 +186,42 @@ void GraySculptureKernel(const TBitmapData& D, float Angle, uint32_t Depth, uint
   const std::vector<uint8_t> copy = CopyPixels(D);
   const std::vector<uint32_t> cols = ClampMap(D.Width, R), rows = ClampMap(D.Height, R);
   const size_t w = D.Width;
-  auto sample = [&](int64_t X, int64_t Y, int32_t out[3]) {
-    int64_t ix, iy;
-    uint32_t fx, fy;
-    Sampler::Split(X, &ix, &fx);
+  // The rows and vertical weight of a sample depend on the row only: taken once per row.
+  struct RowPair {
+    const uint8_t* r0;
+    const uint8_t* r1;
+    uint32_t fy;
+  };
+  auto rows_at = [&](int64_t Y) {
+    int64_t iy;
+    uint32_t fy;
     Sampler::Split(Y, &iy, &fy);
-    const uint8_t* r0 = copy.data() + size_t{rows[static_cast<size_t>(iy)]} * w * 4;
-    const uint8_t* r1 = copy.data() + size_t{rows[static_cast<size_t>(iy) + 1]} * w * 4;
+    return RowPair{copy.data() + size_t{rows[static_cast<size_t>(iy)]} * w * 4,
+                   copy.data() + size_t{rows[static_cast<size_t>(iy) + 1]} * w * 4, fy};
+  };
+  auto sample = [&](const RowPair& Rp, int64_t X, int32_t out[3]) {
+    int64_t ix;
+    uint32_t fx;
+    Sampler::Split(X, &ix, &fx);
     const size_t c0 = size_t{cols[static_cast<size_t>(ix)]} * 4;
     const size_t c1 = size_t{cols[static_cast<size_t>(ix) + 1]} * 4;
+    const uint32_t fy = Rp.fy;
     const uint32_t w00 = (255 - fx) * (255 - fy), w10 = fx * (255 - fy), w01 = (255 - fx) * fy,
                    w11 = fx * fy;
     for (int c = 0; c < 3; ++c)
-      out[c] = static_cast<int32_t>(
-          (r0[c0 + c] * w00 + r0[c1 + c] * w10 + r1[c0 + c] * w01 + r1[c1 + c] * w11) >> 16);
+      out[c] = static_cast<int32_t>((Rp.r0[c0 + c] * w00 + Rp.r0[c1 + c] * w10 +
+                                     Rp.r1[c0 + c] * w01 + Rp.r1[c1 + c] * w11) >>
+                                    16);
   };
   for (uint32_t y = 0; y < D.Height; ++y) {
     uint8_t* p = RowOf(D, y);
     const int64_t Y = (int64_t{y} + R) << 16;
+    const RowPair a = rows_at(Y - dy), b = rows_at(Y + dy);
     for (uint32_t x = 0; x < D.Width; ++x, p += 4) {
       const int64_t X = (int64_t{x} + R) << 16;
       int32_t s1[3], s2[3];
-      sample(X - dx, Y - dy, s1);
-      sample(X + dx, Y + dy, s2);
+      sample(a, X - dx, s1);
+      sample(b, X + dx, s2);
       for (int c = 0; c < 3; ++c) p[c] = Clamp8((((s1[c] - s2[c]) * K) >> 7) + 128);
     }
   }

@@ -159,22 +159,31 @@ Status ComposeView(const View& V, const TRaster& Src, double X, double Y, double
   try {
     CairoImage dst, src;
     if (!LoadBox(V, box, &dst)) return OutOfMemory;
-    if (!src.Make(Src.Width, Src.Height)) return OutOfMemory;
     const size_t n = Src.Pixels.size();
     const uint8_t* s = Src.Pixels.data();
-    uint8_t* d = src.bytes.data();
-    for (size_t i = 0; i < n; i += 4) {
-      const uint32_t a = s[i + 3];
-      if (a == 255) {
-        std::memcpy(d + i, s + i, 4);
-      } else {
-        d[i] = Premul(s[i], a);
-        d[i + 1] = Premul(s[i + 1], a);
-        d[i + 2] = Premul(s[i + 2], a);
-        d[i + 3] = static_cast<uint8_t>(a);
+    bool opaque = true;
+    for (size_t i = 3; i < n && opaque; i += 4) opaque = s[i] == 255;
+    if (opaque) {
+      // Opaque pixels are their own premultiplied form: cairo reads them where they are.
+      src.surface = cairo_image_surface_create_for_data(const_cast<uint8_t*>(s), CAIRO_FORMAT_ARGB32,
+                                                        Src.Width, Src.Height, Src.Width * 4);
+      if (cairo_surface_status(src.surface) != CAIRO_STATUS_SUCCESS) return OutOfMemory;
+    } else {
+      if (!src.Make(Src.Width, Src.Height)) return OutOfMemory;
+      uint8_t* d = src.bytes.data();
+      for (size_t i = 0; i < n; i += 4) {
+        const uint32_t a = s[i + 3];
+        if (a == 255) {
+          std::memcpy(d + i, s + i, 4);
+        } else {
+          d[i] = Premul(s[i], a);
+          d[i + 1] = Premul(s[i + 1], a);
+          d[i + 2] = Premul(s[i + 2], a);
+          d[i + 3] = static_cast<uint8_t>(a);
+        }
       }
+      cairo_surface_mark_dirty(src.surface);
     }
-    cairo_surface_mark_dirty(src.surface);
     {
       CairoContext c(dst.surface);
       cairo_translate(c.cr, -box.x0, -box.y0);
