@@ -244,6 +244,23 @@ TEST(GdiplusImage, FormatBySignatureAndUnknownData) {
   EXPECT_EQ(missing.GetLastStatus(), FileNotFound);
 }
 
+TEST(GdiplusImage, LargeFilesGiveTheirSizeFromTheHeadersAndDecodeWhole) {
+  test::TempDrive drive;
+  TGPBitmap noise(500, 500);
+  uint32_t seed = 1;
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < 500; ++x) noise.SetPixel(x, y, 0xFF000000u | ((seed = seed * 1103515245 + 12345) >> 8));
+  for (const TCLSID& id : {ClsidPngEncoder, ClsidBmpEncoder, ClsidJpegEncoder}) {
+    ASSERT_EQ(noise.Save(u"C:\\big.img", id), Ok);
+    ASSERT_GT(drive.Get("big.img").size(), 64u * 1024);
+    TGPBitmap img(u"C:\\big.img");
+    ASSERT_EQ(img.GetLastStatus(), Ok);
+    EXPECT_EQ(img.GetWidth(), 500u);
+    if (id == ClsidJpegEncoder) continue;
+    EXPECT_EQ(Px(img, 499, 499) & 0xFFFFFF, Px(noise, 499, 499) & 0xFFFFFF);
+  }
+}
+
 TEST(GdiplusImage, StreamImageOwnsItsBytesAndReadsFromThePosition) {
   auto b = PatternBitmap(5, 5);
   const std::string png = SaveToMemory(*b, ClsidPngEncoder);

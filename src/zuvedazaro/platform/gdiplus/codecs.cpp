@@ -124,9 +124,11 @@ Status DecodePng(const uint8_t* Data, size_t Size, TRaster* Out, TImageHeader* H
     }
   }
   // Every chunk must lie inside the data: a file cut short, or a chunk claiming more bytes
-  // than there are, fails here before libpng allocates for it.
+  // than there are, fails here before libpng allocates for it. The headers need the chunks
+  // before the first IDAT only (they may come from the first bytes of a file).
   for (size_t at = 8;;) {
     if (Size - at < 12) return GenericError;
+    if (HeaderOnly && std::memcmp(Data + at + 4, "IDAT", 4) == 0) break;
     const uint32_t len = uint32_t{Data[at]} << 24 | uint32_t{Data[at + 1]} << 16 |
                          uint32_t{Data[at + 2]} << 8 | Data[at + 3];
     if (len > Size - at - 12) return GenericError;

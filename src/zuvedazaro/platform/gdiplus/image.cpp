@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -18,11 +19,20 @@ rtl::AnsiString AnsiName(const rtl::WideString& Name) {
   return locale::WideToMultiByte(locale::GetACP(), Name);
 }
 
-Status ReadFileBytes(const rtl::WideString& FileName, std::string* Out) {
+// Reads the file whole, or only its first Limit bytes (Whole then tells whether that was all).
+Status ReadFileBytes(const rtl::AnsiString& FileName, std::string* Out, size_t Limit = SIZE_MAX,
+                     bool* Whole = nullptr) {
   try {
-    rtl::TFileStream f(AnsiName(FileName), rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    rtl::TFileStream f(FileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
     rtl::TStreamAdapter a(&f);
-    *Out = a.ReadRest();
+    if (Limit == SIZE_MAX) {
+      *Out = a.ReadRest();
+      if (Whole) *Whole = true;
+      return Ok;
+    }
+    Out->resize(Limit);
+    Out->resize(static_cast<size_t>(a.Read(Out->data(), static_cast<int64_t>(Limit))));
+    if (Whole) *Whole = Out->size() < Limit || f.Size() == static_cast<int64_t>(Limit);
     return Ok;
   } catch (const rtl::EFOpenError&) {
     return FileNotFound;
@@ -84,9 +94,22 @@ Status EncodeRaster(const TRaster& R, int32_t PixelFormat, const TCLSID& Clsid,
 TGPImage::TGPImage() : state_(std::make_unique<TImageState>()) {}
 
 TGPImage::TGPImage(const rtl::WideString& FileName, bool) : TGPImage() {
+  // The headers come from the first bytes; the rest is read when the pixels are needed, so
+  // the size of an image costs the same whatever its pixel count.
+  constexpr size_t kPrefix = 64 * 1024;
+  const rtl::AnsiString name = AnsiName(FileName);
   std::string bytes;
-  Status s = ReadFileBytes(FileName, &bytes);
-  if (s == Ok) s = state_->Open(std::move(bytes));
+  bool whole = false;
+  Status s = ReadFileBytes(name, &bytes, kPrefix, &whole);
+  if (s == Ok) {
+    s = state_->Open(std::move(bytes));
+    if (!whole && s != Ok && s != UnknownImageFormat && s != OutOfMemory) {
+      s = ReadFileBytes(name, &bytes);
+      if (s == Ok) s = state_->Open(std::move(bytes));
+      whole = true;
+    }
+    if (s == Ok && !whole) state_->rest_of_file = name;
+  }
   state_->failed = s;
   SetStatus(s);
 }
@@ -126,6 +149,16 @@ Status TImageState::Open(std::string Bytes) {
 TRaster* TImageState::Decoded() {
   if (failed != Ok) return nullptr;
   if (decoded) return &raster;
+  if (!rest_of_file.empty()) {
+    std::string all;
+    const Status r = ReadFileBytes(rest_of_file, &all);
+    rest_of_file.clear();
+    if (r != Ok) {
+      MakeInert(r);
+      return nullptr;
+    }
+    source = std::move(all);
+  }
   TImageHeader h;
   const Status s =
       DecodeImage(reinterpret_cast<const uint8_t*>(source.data()), source.size(), &raster, &h);

@@ -14,7 +14,8 @@ namespace zuv::gdiplus {
 struct TImageState {
   Status failed = Ok;  // not Ok: the image is inert
   Status last = Ok;
-  std::string source;  // the file's bytes until the pixels are decoded
+  std::string source;  // the file's bytes (or its first ones) until the pixels are decoded
+  std::string rest_of_file;  // the file to read whole when source holds only its first bytes
   bool decoded = false;
   TRaster raster;
   int32_t width = 0, height = 0, format = 0;
