@@ -508,21 +508,18 @@ TEST(GdiplusHostile, JpegCutInHeadersFailsCutInScanDecodesGrey) {
   EXPECT_NEAR(r.Row(63)[0 + 4 * 63], 128, 4);  // the rest grey
 }
 
-TEST(GdiplusHostile, JpegWithThousandsOfScansIsRefused) {
-  // A progressive file whose last scan is repeated 3000 times.
-  TGPBitmap b(16, 16, PixelFormat24bppRGB);
-  std::string jpg = SaveToMemory(b, ClsidJpegEncoder);
-  // Make it progressive by hand is long; instead repeat the one baseline scan, which the
-  // decoder reads as more scans of a multi-scan file.
-  const size_t sos = jpg.find("\xFF\xDA");
-  const size_t eoi = jpg.rfind("\xFF\xD9");
-  ASSERT_NE(sos, std::string::npos);
-  std::string scans;
-  for (int i = 0; i < 3000; ++i) scans += jpg.substr(sos, eoi - sos);
-  const std::string many = jpg.substr(0, sos) + scans + "\xFF\xD9";
-  // Decodes without crash either as a refusal or (baseline) as the first scan only.
-  const Status s = DecodeStatus(many);
-  EXPECT_TRUE(s == Ok || s == GenericError);
+TEST(GdiplusHostile, BmpCutShortFailsOnDecode) {
+  auto b = PatternBitmap(20, 20, PixelFormat24bppRGB);
+  const std::string bmp = SaveToMemory(*b, ClsidBmpEncoder);
+  for (size_t cut : {size_t{10}, size_t{60}, bmp.size() / 2, bmp.size() - 1}) {
+    auto img = FromBytes(bmp.substr(0, cut));
+    TGPBitmap dst(20, 20);
+    TGPGraphics g(&dst);
+    if (img->GetLastStatus() == Ok) {
+      EXPECT_NE(g.DrawImage(img.get(), 0, 0, 20, 20), Ok) << cut;
+    }
+    EXPECT_EQ(img->GetWidth(), 0u) << cut;
+  }
 }
 
 }  // namespace
