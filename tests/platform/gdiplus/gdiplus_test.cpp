@@ -465,6 +465,16 @@ TEST(GdiplusHostile, HugeHeadersAreRefusedBeforeAllocating) {
   bmp.append(reinterpret_cast<const char*>(hdr), sizeof hdr);
   bmp += std::string("\x01\x00\x18\x00", 4) + std::string(24, '\0');
   EXPECT_EQ(DecodeStatus(bmp), OutOfMemory);
+  // A JPEG frame header of 60000 x 60000 and a GIF screen of 65535 x 65535.
+  TGPBitmap small(8, 8, PixelFormat24bppRGB);
+  std::string jpg = SaveToMemory(small, ClsidJpegEncoder);
+  const size_t sof = jpg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  jpg.replace(sof + 5, 4, "\xEA\x60\xEA\x60");
+  EXPECT_EQ(DecodeStatus(jpg), OutOfMemory);
+  EXPECT_EQ(FromBytes(jpg)->GetLastStatus(), OutOfMemory);
+  std::string gif = std::string("GIF89a\xFF\xFF\xFF\xFF\x00\x00\x00", 13) + ";";
+  EXPECT_EQ(DecodeStatus(gif), OutOfMemory);
 }
 
 TEST(GdiplusHostile, CutAndOversizedPngChunksFail) {
