@@ -8,12 +8,19 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_package(ZLIB REQUIRED)
 # Whole-buffer inflation of the compressed stream (data/compress.cpp only).
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+# The GDI+ stand-in's codecs and its drawing and scaling (platform/gdiplus only).
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(GIFLIB REQUIRED IMPORTED_TARGET libgif)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 
 # Libraries a user of the installed package links through us.
 set(ZUV_PUBLIC_LIBS Threads::Threads)
 # Libraries only the implementation uses.
 set(ZUV_PRIVATE_LIBS PkgConfig::ICU PkgConfig::SQLITE3 ${CMAKE_DL_LIBS} ZLIB::ZLIB
   PkgConfig::LIBDEFLATE PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+list(APPEND ZUV_PRIVATE_LIBS PkgConfig::LIBPNG PkgConfig::LIBJPEG PkgConfig::GIFLIB
+  PkgConfig::CAIRO)
 
 if(ZUV_TESTS)
   find_package(GTest REQUIRED)

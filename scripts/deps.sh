@@ -23,6 +23,9 @@ packages+=(crudini sqlite3)
 packages+=(liblnk-utils)
 # The JPEG library, the baseline of the image-header benchmark.
 packages+=(libjpeg62-turbo-dev)
+# The GDI+ stand-in's codecs and drawing (libpng, giflib, cairo), and the independent JPEG and
+# PNG tools its interop tests check against (djpeg, pngcheck).
+packages+=(libpng-dev libgif-dev libcairo2-dev libjpeg-turbo-progs pngcheck)
 # clang with libFuzzer, for the fuzz targets (the test script builds and smoke-runs them).
 packages+=(clang libclang-rt-14-dev)
 # Locale sources and localedef, for the C library locale with "," as decimal separator that

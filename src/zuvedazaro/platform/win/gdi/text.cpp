@@ -211,6 +211,29 @@ std::string FontFileFor(const LOGFONTA& Font) {
   return e.FileFor(Font);
 }
 
+bool MeasureTextW(const LOGFONTA& Font, std::u16string_view Text, TTextMeasure* Out) {
+  if (!Out) return false;
+  *Out = TTextMeasure{};
+  std::vector<char32_t> cps;
+  cps.reserve(Text.size());
+  for (size_t i = 0; i < Text.size(); ++i) {
+    char32_t c = Text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < Text.size() && Text[i + 1] >= 0xDC00 &&
+        Text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (Text[i + 1] - 0xDC00);
+      ++i;
+    }
+    cps.push_back(c);
+  }
+  Engine& e = Engine::Get();
+  std::lock_guard<std::mutex> g(e.lock);
+  FT_Face face = e.FaceFor(Font);
+  if (!face) return false;
+  const LineMetrics m = MetricsOf(face);
+  *Out = TTextMeasure{WidthOf(face, cps), m.ascent, m.descent};
+  return true;
+}
+
 BOOL GetTextExtentPoint32A(HDC Dc, const char* Text, int32_t Count, rtl::TSize* Size) {
   const auto dc = detail::LookupDc(Dc);
   if (!dc || !Size || (!Text && Count > 0)) return FALSE;

@@ -76,4 +76,14 @@ BOOL TextOutA(HDC Dc, int32_t X, int32_t Y, const char* Text, int32_t Count);
 // right and bottom set). Returns the height of the text, 0 on failure.
 int32_t DrawTextA(HDC Dc, const char* Text, int32_t Count, rtl::TRect* R, uint32_t Format);
 
+// The engine's measure of one line of UTF-16 text in Font (the measure GDI+ text builds on):
+// the sum of the hinted advances (no kerning), and the face's ascent and descent in pixels.
+struct TTextMeasure {
+  int32_t Width = 0;
+  int32_t Ascent = 0;
+  int32_t Descent = 0;
+};
+// False when no font file is usable (Out then all 0).
+bool MeasureTextW(const LOGFONTA& Font, std::u16string_view Text, TTextMeasure* Out);
+
 }  // namespace zuv::win
