@@ -20,7 +20,10 @@ bool InBounds(std::string_view Name) {
 std::string ValueText(rtl::TObject* Obj, rtl::PPropInfo P) {
   const rtl::Variant v = rtl::GetPropValue(Obj, P, true);
   if (P->Kind == rtl::tkLString || P->Kind == rtl::tkString || P->Kind == rtl::tkWString) {
-    return "'" + v.AsString() + "'";
+    std::string quoted(1, '\'');
+    quoted += v.AsString();
+    quoted += '\'';
+    return quoted;
   }
   return v.AsString();
 }
