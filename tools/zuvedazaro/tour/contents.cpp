@@ -2,15 +2,16 @@
 // a baseline JPEG's size), then, in a folder of its own in the temporary folder, writes a text
 // file and reads it back, carries it at the end of a sample bitmap and takes it out again,
 // shows a stored name with a folder being refused, and deletes everything, read-only or not.
+#include "zuvedazaro/files/contents.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tour/tour.h"
 #include "common/winpaths.h"
+#include "tour/tour.h"
 #include "zuvedazaro/files/appendix.h"
-#include "zuvedazaro/files/contents.h"
 #include "zuvedazaro/files/images.h"
 #include "zuvedazaro/frame/types.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"

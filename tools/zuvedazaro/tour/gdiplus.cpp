@@ -71,19 +71,17 @@ bool Images(zuv::cli::TourContext& Ctx, const std::string& Work) {
 }
 
 bool GdiplusTour(zuv::cli::TourContext& Ctx) {
-  const std::string work = kf::TempFile("");
-  if (!rtl::CreateDir(work)) {
-    Ctx.Out << "  cannot create a folder in the temporary folder\n";
-    return false;
-  }
-  bool ok = false;
-  try {
-    ok = Images(Ctx, work);
-  } catch (const std::exception& e) {
-    Ctx.Out << "  failed: " << e.what() << "\n";
-  }
-  for (const char* f : {"\\thumb.png", "\\grey.jpg", "\\relief.png"}) kf::DeleteFileEx(work + f);
-  return rtl::RemoveDir(work) && ok;
+  return zuv::cli::InTempFolder(Ctx, [&](const std::string& Folder) {
+    const std::string work = Folder.substr(0, Folder.size() - 1);
+    bool ok = false;
+    try {
+      ok = Images(Ctx, work);
+    } catch (const std::exception& e) {
+      Ctx.Out << "  failed: " << e.what() << "\n";
+    }
+    for (const char* f : {"thumb.png", "grey.jpg", "relief.png"}) kf::DeleteFileEx(Folder + f);
+    return ok;
+  });
 }
 
 }  // namespace

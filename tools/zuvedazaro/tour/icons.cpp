@@ -27,15 +27,6 @@ namespace rtl = zuv::rtl;
 namespace vcl = zuv::vcl;
 namespace win = zuv::win;
 
-bool Sample(zuv::cli::TourContext& Ctx, const char* Relative, std::string& Name) {
-  std::string error;
-  if (zuv::cli::ArgumentToWindows(fs::absolute(Ctx.Samples / Relative).string(), Name, error)) {
-    return true;
-  }
-  Ctx.Out << "  cannot find samples/" << Relative << "\n";
-  return false;
-}
-
 void Describe(zuv::cli::TourContext& Ctx, const char* Label, const std::string& File) {
   vcl::TIcon icon;
   icon.LoadFromFile(File);
@@ -60,8 +51,9 @@ int32_t Transparent(const std::string& File) {
 
 bool CursorPart(zuv::cli::TourContext& Ctx, const std::string& Work) {
   std::string ico, cur, bmp;
-  if (!Sample(Ctx, "images/app.ico", ico) || !Sample(Ctx, "images/pointer.cur", cur) ||
-      !Sample(Ctx, "images/tiles.bmp", bmp)) {
+  if (!zuv::cli::SampleName(Ctx, "images/app.ico", ico) ||
+      !zuv::cli::SampleName(Ctx, "images/pointer.cur", cur) ||
+      !zuv::cli::SampleName(Ctx, "images/tiles.bmp", bmp)) {
     return false;
   }
   Describe(Ctx, "samples/images/app.ico", ico);
@@ -104,7 +96,7 @@ bool FileTypePart(zuv::cli::TourContext& Ctx, const std::string& Work) {
     ok = ok && size == (small ? 16 : 32);
   }
   std::string ico;
-  if (!Sample(Ctx, "images/app.ico", ico)) return false;
+  if (!zuv::cli::SampleName(Ctx, "images/app.ico", ico)) return false;
   const win::HICON own = kf::GetFileIcon2(ico);
   const auto own_obj = win::LookupIcon(own);
   Ctx.Out << "  GetFileIcon2(app.ico): its own first image, "
@@ -120,21 +112,18 @@ bool FileTypePart(zuv::cli::TourContext& Ctx, const std::string& Work) {
 }
 
 bool IconsTour(zuv::cli::TourContext& Ctx) {
-  const std::string work = kf::TempFile("");
-  if (!rtl::CreateDir(work)) {
-    Ctx.Out << "  cannot create a folder in the temporary folder\n";
-    return false;
-  }
-  bool ok = false;
-  try {
-    ok = CursorPart(Ctx, work + "\\") && FileTypePart(Ctx, work + "\\");
-  } catch (const std::exception& e) {
-    Ctx.Out << "  failed: " << e.what() << "\n";
-  }
-  for (const char* n : {"app.cur", "back.ico", "tiles.ico", "txt16.ico", "txt32.ico"}) {
-    kf::DeleteFileEx(work + "\\" + n);
-  }
-  return rtl::RemoveDir(work) && ok;
+  return zuv::cli::InTempFolder(Ctx, [&](const std::string& Work) {
+    bool ok = false;
+    try {
+      ok = CursorPart(Ctx, Work) && FileTypePart(Ctx, Work);
+    } catch (const std::exception& e) {
+      Ctx.Out << "  failed: " << e.what() << "\n";
+    }
+    for (const char* n : {"app.cur", "back.ico", "tiles.ico", "txt16.ico", "txt32.ico"}) {
+      kf::DeleteFileEx(Work + n);
+    }
+    return ok;
+  });
 }
 
 }  // namespace

@@ -72,19 +72,16 @@ bool Draw(zuv::cli::TourContext& Ctx, const std::string& Work) {
 }
 
 bool ImagingTour(zuv::cli::TourContext& Ctx) {
-  const std::string work = kf::TempFile("");
-  if (!rtl::CreateDir(work)) {
-    Ctx.Out << "  cannot create a folder in the temporary folder\n";
-    return false;
-  }
-  bool ok = false;
-  try {
-    ok = Draw(Ctx, work);
-  } catch (const std::exception& e) {
-    Ctx.Out << "  failed: " << e.what() << "\n";
-  }
-  kf::DeleteFileEx(work + "\\drawing.bmp");
-  return rtl::RemoveDir(work) && ok;
+  return zuv::cli::InTempFolder(Ctx, [&](const std::string& Folder) {
+    bool ok = false;
+    try {
+      ok = Draw(Ctx, Folder.substr(0, Folder.size() - 1));
+    } catch (const std::exception& e) {
+      Ctx.Out << "  failed: " << e.what() << "\n";
+    }
+    kf::DeleteFileEx(Folder + "drawing.bmp");
+    return ok;
+  });
 }
 
 }  // namespace

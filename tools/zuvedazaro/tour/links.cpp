@@ -2,6 +2,8 @@
 // a sample text file through the shell-link object, reads it back with LinkFileInfo and
 // LinkTarget, changes it by applying the record (which writes the file back), shows a link
 // that outgrows its own file being refused, and removes everything.
+#include "zuvedazaro/files/links.h"
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -9,7 +11,6 @@
 #include "common/winpaths.h"
 #include "tour/tour.h"
 #include "zuvedazaro/files/contents.h"
-#include "zuvedazaro/files/links.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/platform/win/files/atomicfile.h"
 #include "zuvedazaro/platform/win/shell/com.h"
@@ -32,8 +33,8 @@ bool MakeLink(const std::string& Link, const std::string& Target) {
     return false;
   }
   win::IPersistFile* file = nullptr;
-  bool ok = win::SUCCEEDED(link->QueryInterface(win::IID_IPersistFile,
-                                                reinterpret_cast<void**>(&file)));
+  bool ok =
+      win::SUCCEEDED(link->QueryInterface(win::IID_IPersistFile, reinterpret_cast<void**>(&file)));
   if (ok) {
     ok = win::SUCCEEDED(link->SetPath(Target.c_str())) &&
          win::SUCCEEDED(link->SetDescription("The quarterly report")) &&
@@ -106,7 +107,8 @@ bool LinkPart(zuv::cli::TourContext& Ctx, const std::string& Work) {
   const std::string badName = Work + "broken.lnk";
   win::WriteWholeFileA(badName.c_str(), bad.data(), bad.size());
   kf::LINK_FILE_INFO untouched{};
-  const bool refused = !kf::LinkFileInfo(badName, untouched, false) && kf::LinkTarget(badName).empty();
+  const bool refused =
+      !kf::LinkFileInfo(badName, untouched, false) && kf::LinkTarget(badName).empty();
   out << "  a link whose item list runs past its end: " << (refused ? "refused" : "READ") << "\n";
   return applied && same && found == target && refused;
 }

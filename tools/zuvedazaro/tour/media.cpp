@@ -10,11 +10,11 @@
 #include "zuvedazaro/IconUtils.h"
 #include "zuvedazaro/WavUtils.h"
 #include "zuvedazaro/files/contents.h"
-#include "zuvedazaro/system/folders.h"
 #include "zuvedazaro/media/exeresources.h"
 #include "zuvedazaro/platform/rtl/streams.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/platform/win/resources/resources.h"
+#include "zuvedazaro/system/folders.h"
 
 namespace {
 
@@ -23,18 +23,9 @@ namespace kf = zuv::kelfunction;
 namespace rtl = zuv::rtl;
 namespace win = zuv::win;
 
-bool Sample(zuv::cli::TourContext& Ctx, const char* Relative, std::string& Name) {
-  std::string error;
-  if (zuv::cli::ArgumentToWindows(fs::absolute(Ctx.Samples / Relative).string(), Name, error)) {
-    return true;
-  }
-  Ctx.Out << "  cannot find samples/" << Relative << "\n";
-  return false;
-}
-
 bool WavPart(zuv::cli::TourContext& Ctx, const std::string& Work) {
   std::string tone;
-  if (!Sample(Ctx, "media/tone.wav", tone)) return false;
+  if (!zuv::cli::SampleName(Ctx, "media/tone.wav", tone)) return false;
   rtl::TFileStream file(tone, rtl::fmOpenRead | rtl::fmShareDenyNone);
   zuv::WavUtils::TWaveInfo info;
   const bool found = zuv::WavUtils::ReadWaveInfo(&file, info);
@@ -71,7 +62,9 @@ void ListResources(zuv::cli::TourContext& Ctx, const std::string& Exe) {
 bool ExePart(zuv::cli::TourContext& Ctx, const std::string& Work) {
   std::string sample;
   std::string icon;
-  if (!Sample(Ctx, "media/app.exe", sample) || !Sample(Ctx, "images/app.ico", icon)) return false;
+  if (!zuv::cli::SampleName(Ctx, "media/app.exe", sample) ||
+      !zuv::cli::SampleName(Ctx, "images/app.ico", icon))
+    return false;
   const std::string exe = Work + "app.exe";
   if (!kf::CopyFileEx(sample, exe)) return false;
   Ctx.Out << "  app.exe (a copy): version " << kf::GetProVersion(exe, false) << ", resources:";
@@ -84,8 +77,8 @@ bool ExePart(zuv::cli::TourContext& Ctx, const std::string& Work) {
           << " bytes (one image)\n";
   win::FreeLibrary(m);
   const bool removed = kf::RemoveVersionInfo(exe);
-  Ctx.Out << "  RemoveVersionInfo(app.exe): " << (removed ? "done" : "failed")
-          << "; version now \"" << kf::GetProVersion(exe, false) << "\", resources:";
+  Ctx.Out << "  RemoveVersionInfo(app.exe): " << (removed ? "done" : "failed") << "; version now \""
+          << kf::GetProVersion(exe, false) << "\", resources:";
   ListResources(Ctx, exe);
   Ctx.Out << "  LoadResStr(\"ABOUT\") from the library itself: " << kf::LoadResStr("ABOUT");
   kf::DeleteFileEx(exe);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/fileio.h"
+#include "common/winpaths.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
 #include "zuvedazaro/system/folders.h"
 
@@ -28,6 +29,15 @@ bool ReadSample(TourContext& Ctx, const std::filesystem::path& Relative, std::st
   std::string error;
   if (ReadAllInput(file.string(), Text, error)) return true;
   Ctx.Out << "cannot read " << file.string() << "\n";
+  return false;
+}
+
+bool SampleName(TourContext& Ctx, const char* Relative, std::string& Name) {
+  std::string error;
+  if (ArgumentToWindows(std::filesystem::absolute(Ctx.Samples / Relative).string(), Name, error)) {
+    return true;
+  }
+  Ctx.Out << "  cannot find samples/" << Relative << "\n";
   return false;
 }
 

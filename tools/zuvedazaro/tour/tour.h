@@ -28,6 +28,9 @@ bool RegisterTourSection(int Rank, const char* Title, TourFn Run);
 // Reads the sample Ctx.Samples / Relative whole into Text; when it cannot, prints
 // "cannot read PATH" and returns false.
 bool ReadSample(TourContext& Ctx, const std::filesystem::path& Relative, std::string& Text);
+// The Windows name of the sample Ctx.Samples / Relative in Name; when it lies on no drive,
+// prints "cannot find samples/RELATIVE" and returns false.
+bool SampleName(TourContext& Ctx, const char* Relative, std::string& Name);
 // Runs Part with a new, empty folder in the temporary folder (its Windows path, ending in a
 // backslash), printing an exception as "  failed: TEXT"; Part leaves the folder empty, and it
 // is removed afterwards. False when the folder cannot be made or removed, or Part failed.
