@@ -398,6 +398,18 @@ TEST(TIcon, ADamagedPngImageIsRefused) {
         << c.what;
     EXPECT_EQ(icon.Handle(), before) << c.what;
   }
+  // Only the image the handle is made of is decoded: a damaged 256 x 256 PNG beside the 32 x 32
+  // bitmap is kept as bytes and written back as read.
+  std::string three = ThreeIco();
+  const uint32_t at = win::GetLE32(three.data() + 6 + 32 + 12);
+  const uint32_t size = win::GetLE32(three.data() + 6 + 32 + 8);
+  three[at + size - 20] ^= 0x55;
+  TIcon icon;
+  Load(icon, three);
+  EXPECT_EQ(icon.Width(), 32);
+  EXPECT_EQ(Save(icon), three);
+  std::string alone = PngIconFile(three.substr(at, size), 0, 0);
+  EXPECT_THROW(Load(icon, alone), rtl::EInvalidGraphic);
 }
 
 TEST(TIcon, DrawsAPngImageBlendedByItsAlpha) {

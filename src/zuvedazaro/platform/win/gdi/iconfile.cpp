@@ -300,11 +300,7 @@ void DecodeIconFile(std::string_view Data, uint16_t& Type, std::vector<TIconImag
     const std::string_view bytes = std::string_view(Data).substr(e.dwImageOffset, e.dwBytesInRes);
     std::shared_ptr<Dib> c, m;
     if (IsPng(bytes)) {
-      images.push_back(ReadPngImage(bytes));
-      DecodeIconPng(bytes, c, m);
-      if (c->Width() != images.back().Width || c->Height() != images.back().Height) {
-        Invalid("PNG image size");
-      }
+      images.push_back(ReadPngImage(bytes));  // decoded below when it is the one chosen
     } else {
       DibImage d = ReadDibImage(bytes);
       images.push_back(std::move(d.Info));
@@ -319,11 +315,17 @@ void DecodeIconFile(std::string_view Data, uint16_t& Type, std::vector<TIconImag
       mask = std::move(m);
     }
   }
+  const TIconImage& chosen = images[static_cast<size_t>(best)];
+  if (chosen.Png) {
+    DecodeIconPng(chosen.Data, colour, mask);
+    if (colour->Width() != chosen.Width || colour->Height() != chosen.Height) {
+      Invalid("PNG image size");
+    }
+  }
   auto icon = std::make_shared<IconObject>();
   icon->Icon = dir.Type == 1;
   icon->Mask = mask;
   icon->Color = colour;
-  const TIconImage& chosen = images[static_cast<size_t>(best)];
   if (chosen.Png) icon->Png = chosen.Data;
   if (icon->Icon) {
     icon->HotX = static_cast<DWORD>(icon->Mask->Width() / 2);
