@@ -415,9 +415,9 @@ TEST(TIcon, ADamagedPngImageIsRefused) {
 TEST(TIcon, DrawsAPngImageBlendedByItsAlpha) {
   gdiplus::TRaster r;
   ASSERT_EQ(gdiplus::AllocateRaster(3, 1, &r), gdiplus::Ok);
-  const uint8_t pixels[] = {0, 0, 255, 128,  // red, half covering
-                            255, 0, 0, 255,  // blue, opaque
-                            0, 255, 0, 0};   // green, clear
+  const uint8_t pixels[] = {0,   0,   255, 128,  // red, half covering
+                            255, 0,   0,   255,  // blue, opaque
+                            0,   255, 0,   0};   // green, clear
   std::memcpy(r.Pixels.data(), pixels, sizeof pixels);
   std::string png;
   ASSERT_EQ(gdiplus::EncodePng(r, true, &png), gdiplus::Ok);

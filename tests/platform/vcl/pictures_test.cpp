@@ -99,7 +99,8 @@ TEST(TJPEGImage, RefusesDataThatIsNoJpegOrThatTheDecoderRefuses) {
   };
   const Case cases[] = {
       {"empty", ""},
-      {"a PNG", [] {
+      {"a PNG",
+       [] {
          std::string png;
          EXPECT_EQ(gdiplus::EncodePng(Gradient(4, 4), false, &png), gdiplus::Ok);
          return png;
@@ -182,9 +183,8 @@ TEST(TJPEGImage, PilReadsAndWritesTheSamePictures) {
       "  for x in range(40): pil.putpixel((x, y), (128, 4 * y, 4 * x))\n"
       "pil.save(d + '/pil.jpg', quality=95)\n";
   std::ofstream(dir + "/check.py") << script;
-  const test::HostRun r =
-      test::RunHost("/usr/bin/python3 " + test::ShellQuote(dir + "/check.py") + " " +
-                    test::ShellQuote(dir));
+  const test::HostRun r = test::RunHost("/usr/bin/python3 " + test::ShellQuote(dir + "/check.py") +
+                                        " " + test::ShellQuote(dir));
   ASSERT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "JPEG (40, 24) True\n");
   TJPEGImage theirs;

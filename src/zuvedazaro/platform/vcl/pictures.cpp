@@ -94,7 +94,8 @@ void TJPEGImage::Assign(rtl::TPersistent* Source) {
     } else {
       bitmap->SetPixelFormat(pf24bit);
       bitmap->SetSize(graphic->Width(), graphic->Height());  // a new bitmap is white
-      if (!graphic->Empty()) graphic->Draw(bitmap->Canvas(), {0, 0, bitmap->Width(), bitmap->Height()});
+      if (!graphic->Empty())
+        graphic->Draw(bitmap->Canvas(), {0, 0, bitmap->Width(), bitmap->Height()});
     }
     bitmap_ = std::move(bitmap);
     data_.clear();
@@ -154,7 +155,7 @@ void TPicture::SetGraphic(TGraphic* Value) {
     return;
   }
   std::unique_ptr<rtl::TObject> made(Value->ClassType()->Create ? Value->ClassType()->Create()
-                                                                 : nullptr);
+                                                                : nullptr);
   auto* graphic = dynamic_cast<TGraphic*>(made.get());
   if (!graphic) {
     throw rtl::EInvalidGraphic("Cannot create a graphic of class " + Value->ClassName());

@@ -215,8 +215,7 @@ void PutEntry(std::string& Out, int32_t W, int32_t H, uint16_t Bpp, uint32_t Siz
 
 }  // namespace
 
-void DecodeIconPng(std::string_view Png, std::shared_ptr<Dib>& Color,
-                   std::shared_ptr<Dib>& Mask) {
+void DecodeIconPng(std::string_view Png, std::shared_ptr<Dib>& Color, std::shared_ptr<Dib>& Mask) {
   gdiplus::TRaster raster;
   gdiplus::TImageHeader header;
   const gdiplus::Status st = gdiplus::DecodeImage(reinterpret_cast<const uint8_t*>(Png.data()),

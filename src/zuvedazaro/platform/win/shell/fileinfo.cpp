@@ -226,8 +226,9 @@ uint32_t BE32(const std::string& S, size_t At) {
 
 // The icon of a theme's PNG of the name at exactly Size x Size, its pixels decoded and its
 // bytes kept, or null. A PNG that does not decode is passed over like a missing one.
-std::shared_ptr<IconObject> ThemePng(const std::vector<std::string>& Names, int32_t Size,
-                     std::initializer_list<const char*> Contexts = {"mimetypes", "places"}) {
+std::shared_ptr<IconObject> ThemeIcon(const std::vector<std::string>& Names, int32_t Size,
+                                      std::initializer_list<const char*> Contexts = {"mimetypes",
+                                                                                     "places"}) {
   const std::string sz = std::to_string(Size) + "x" + std::to_string(Size);
   for (const std::string& theme : Themes()) {
     for (const std::string& name : Names) {
@@ -382,10 +383,10 @@ HICON TypeIcon(std::string_view Name, bool Folder, int32_t Size, TFileIconClass&
   if (!BuiltinForced() && db->present) {
     if (Program && !mime.empty()) {
       const std::string app = AssociatedProgramIcon(mime);
-      if (!app.empty()) icon = ThemePng({app}, Size, {"apps"});
+      if (!app.empty()) icon = ThemeIcon({app}, Size, {"apps"});
     }
     if (!icon) {
-      icon = ThemePng(IconNames(*db, mime.empty() ? "application/octet-stream" : mime), Size);
+      icon = ThemeIcon(IconNames(*db, mime.empty() ? "application/octet-stream" : mime), Size);
     }
   }
   if (!icon) icon = BuiltinIcon(Class, Size);
