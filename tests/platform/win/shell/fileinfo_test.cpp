@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/hostfiles.h"
+#include "support/hostprogram.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/gdiplus/codecs.h"
 #include "zuvedazaro/platform/vcl/icons.h"
@@ -311,7 +312,27 @@ TEST(FileInfoSystem, TheInstalledThemeGivesTheTextIcon) {
                            SHGFI_ICON | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON),
             1u);
   EXPECT_EQ(info.iIcon, ficText);
-  EXPECT_EQ(LookupIcon(info.hIcon)->Png, test::ReadHostFile(png));
+  const auto icon = LookupIcon(info.hIcon);
+  EXPECT_EQ(icon->Png, test::ReadHostFile(png));
+  // Its pixels are the PNG's as PIL reads them.
+  if (test::RunHost("/usr/bin/python3 -c 'import PIL'").code == 0) {
+    const test::HostRun r = test::RunHost(
+        "/usr/bin/python3 -c 'import sys\nfrom PIL import Image\n"
+        "sys.stdout.write(Image.open(sys.argv[1]).convert(\"RGBA\").tobytes().hex())' " +
+        test::ShellQuote(png));
+    ASSERT_EQ(r.code, 0);
+    std::string ours;
+    static const char kHex[] = "0123456789abcdef";
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 16; ++x) {
+        const uint8_t* p = icon->Color->Row(y) + 4 * x;
+        for (const uint8_t b : {p[2], p[1], p[0], p[3]}) {
+          ours += kHex[b >> 4];
+          ours += kHex[b & 15];
+        }
+      }
+    EXPECT_EQ(ours, r.out);
+  }
   DestroyIcon(info.hIcon);
   ResetFileIconSettings();
 }
