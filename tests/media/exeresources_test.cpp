@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/win/resources/pe_support.h"
 #include "support/raises.h"
 #include "zuvedazaro/files/contents.h"
+#include "zuvedazaro/platform/gdiplus/codecs.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/resources/resources.h"
@@ -109,6 +113,96 @@ TEST_F(ExeResourcesTest, TheLibrarysOwnResourcesReadAndSave) {
   ASSERT_TRUE(win::SetFileAttributesA("C:\\ro.txt", win::FILE_ATTRIBUTE_READONLY));
   SaveResFile("ABOUT", "C:\\ro.txt");
   EXPECT_EQ(drive_.Get("ro.txt"), "keep");
+}
+
+// A smooth 48 x 30 picture (B = 5x, G = 8y, R = 200) as a JPEG.
+gdiplus::TRaster Smooth() {
+  gdiplus::TRaster r;
+  EXPECT_EQ(gdiplus::AllocateRaster(48, 30, &r), gdiplus::Ok);
+  for (int y = 0; y < r.Height; ++y)
+    for (int x = 0; x < r.Width; ++x) {
+      uint8_t* p = r.Row(y) + 4 * x;
+      p[0] = static_cast<uint8_t>(5 * x);
+      p[1] = static_cast<uint8_t>(8 * y);
+      p[2] = 200;
+      p[3] = 255;
+    }
+  return r;
+}
+
+class LoadJpgResTest : public ExeResourcesTest {
+ protected:
+  void SetUp() override {
+    ExeResourcesTest::SetUp();
+    ASSERT_EQ(gdiplus::EncodeJpeg(Smooth(), 95, &jpeg_), gdiplus::Ok);
+    rtl::TStringStream photo(jpeg_), junk("not a picture at all");
+    const win::HANDLE h = win::BeginUpdateResourceA("C:\\app.exe", win::FALSE);
+    ASSERT_NE(h, 0);
+    ASSERT_TRUE(UpdateStreamToResource(h, &photo, "PHOTO"));
+    ASSERT_TRUE(UpdateStreamToResource(h, &junk, "JUNK"));
+    ASSERT_TRUE(win::EndUpdateResourceA(h, win::FALSE));
+    module_ = win::LoadLibraryExA("C:\\app.exe", 0, win::LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module_, 0);
+  }
+  void TearDown() override {
+    if (module_) win::FreeLibrary(module_);
+  }
+  // An image whose picture holds an empty JPEG image.
+  static std::unique_ptr<vcl::TImage> JpegImage() {
+    auto image = std::make_unique<vcl::TImage>(nullptr);
+    image->Picture()->SetGraphic(std::make_unique<vcl::TJPEGImage>());
+    return image;
+  }
+  std::string jpeg_;
+  win::HMODULE module_ = 0;
+};
+
+TEST_F(LoadJpgResTest, LoadsTheResourceIntoThePicturesGraphic) {
+  const auto image = JpegImage();
+  vcl::TGraphic* graphic = image->Picture()->Graphic();
+  LoadJpgRes(image.get(), module_, "photo");  // names are case-insensitive
+  EXPECT_EQ(image->Picture()->Graphic(), graphic);  // the graphic held, not a new one
+  EXPECT_EQ(image->Picture()->Width(), 48);
+  EXPECT_EQ(image->Picture()->Height(), 30);
+  const auto* jpeg = dynamic_cast<vcl::TJPEGImage*>(graphic);
+  const gdiplus::TRaster source = Smooth();
+  int worst = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 48; ++x) {
+      const rtl::TColor c = jpeg->Bitmap()->Bits()->Pixel(x, y);
+      const uint8_t* p = source.Row(y) + 4 * x;
+      worst = std::max({worst, std::abs(int((c >> 16) & 0xFF) - p[0]),
+                        std::abs(int((c >> 8) & 0xFF) - p[1]), std::abs(int(c & 0xFF) - p[2])});
+    }
+  EXPECT_LE(worst, 10);
+  rtl::TStringStream saved;
+  graphic->SaveToStream(&saved);
+  EXPECT_EQ(saved.DataString(), jpeg_);  // exactly the resource's bytes
+  // Another graphic class loads the same way, by its own reader.
+  vcl::TImage bmp(nullptr);
+  bmp.Picture()->SetGraphic(std::make_unique<vcl::TBitmap>());
+  EXPECT_THROW(LoadJpgRes(&bmp, module_, "PHOTO"), rtl::EInvalidGraphic);
+}
+
+TEST_F(LoadJpgResTest, MissingResourcesBadDataAndAPictureWithoutGraphic) {
+  const auto image = JpegImage();
+  LoadJpgRes(image.get(), module_, "PHOTO");
+  EXPECT_EQ(test::MessageOf<rtl::EResNotFound>(
+                [&] { LoadJpgRes(image.get(), module_, "MISSING"); }),
+            "Resource MISSING not found");
+  EXPECT_EQ(test::MessageOf<vcl::EJPEG>([&] { LoadJpgRes(image.get(), module_, "JUNK"); }),
+            "JPEG image is not valid: not a JPEG file");
+  EXPECT_EQ(image->Picture()->Width(), 48);  // the graphic is unchanged
+  // No graphic in the picture: a clear error; a missing resource is still reported as such.
+  vcl::TImage empty(nullptr);
+  EXPECT_EQ(test::MessageOf<rtl::EInvalidGraphicOperation>(
+                [&] { LoadJpgRes(&empty, module_, "PHOTO"); }),
+            "The picture holds no graphic to load the resource PHOTO into");
+  EXPECT_EQ(empty.Picture()->Graphic(), nullptr);
+  EXPECT_THROW(LoadJpgRes(&empty, module_, "MISSING"), rtl::EResNotFound);
+  EXPECT_THROW(LoadJpgRes(nullptr, module_, "PHOTO"), rtl::EInvalidGraphicOperation);
+  // A module that is not loaded has no resources.
+  EXPECT_THROW(LoadJpgRes(image.get(), 0x7654, "PHOTO"), rtl::EResNotFound);
 }
 
 TEST(ResourceStreamTest, ReadsAResourceAndRefusesMissingOnesAndWrites) {

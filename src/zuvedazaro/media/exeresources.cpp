@@ -54,4 +54,14 @@ void SaveResFile(const AnsiString& ResName, const AnsiString& FileName) {
   win::WriteWholeFileA(FileName.c_str(), res.Memory(), static_cast<size_t>(res.Size()));
 }
 
+void LoadJpgRes(vcl::TImage* Image, win::HMODULE Instance, const AnsiString& ResName) {
+  rtl::TResourceStream res(Instance, ResName, win::RT_RCDATA);
+  vcl::TGraphic* graphic = Image ? Image->Picture()->Graphic() : nullptr;
+  if (!graphic) {
+    throw rtl::EInvalidGraphicOperation("The picture holds no graphic to load the resource " +
+                                        ResName + " into");
+  }
+  graphic->LoadFromStream(&res);
+}
+
 }  // namespace zuv::kelfunction

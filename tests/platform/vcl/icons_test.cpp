@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "support/hostfiles.h"
+#include "support/hostprogram.h"
 #include "support/raises.h"
+#include "support/tempdrive.h"
+#include "zuvedazaro/platform/gdiplus/codecs.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/resources/lebytes.h"
 
@@ -274,6 +279,158 @@ TEST(TIcon, AnIconOfPngImagesOnlyKeepsThePngAndWritesItBack) {
   TIcon copy;
   copy.SetHandle(win::CopyIcon(icon.Handle()));  // a handle alone still carries the PNG
   EXPECT_EQ(Save(copy), file);
+}
+
+// A one-image icon file of Png (W x H).
+std::string PngIconFile(const std::string& Png, int W, int H) {
+  std::string file("\0\0\1\0\1\0", 6);
+  file += static_cast<char>(W);
+  file += static_cast<char>(H);
+  file += std::string("\0\0\1\0\x20\0", 6);
+  win::AppendLE32(file, static_cast<uint32_t>(Png.size()));
+  win::AppendLE32(file, 22);
+  return file + Png;
+}
+
+// A PNG written by PIL, its pixels as PIL reads them (R, G, B, A a pixel, top row first).
+struct PilPng {
+  std::string png, rgba;
+};
+PilPng MakePilPng(const test::TempDrive& Drive, const char* Mode) {
+  const std::string dir = Drive.Folder().string();
+  const std::string script =
+      "import sys\nfrom PIL import Image\n"
+      "im = Image.new('RGBA', (32, 32))\n"
+      "for y in range(32):\n"
+      "  for x in range(32):\n"
+      "    a = 0 if (x + y) % 5 == 0 else (255 if x < 16 else 40 + 6 * y)\n"
+      "    im.putpixel((x, y), (7 * x, 255 - 7 * y, (x * y) % 256, a))\n"
+      "im = im.convert(sys.argv[1]) if sys.argv[1] != 'RGBA' else im\n"
+      "im.save(sys.argv[2] + '/p.png')\n"
+      "open(sys.argv[2] + '/p.rgba', 'wb').write(Image.open(sys.argv[2] + '/p.png')"
+      ".convert('RGBA').tobytes())\n";
+  std::ofstream(dir + "/make.py") << script;
+  const test::HostRun r = test::RunHost("/usr/bin/python3 " + test::ShellQuote(dir + "/make.py") +
+                                        " " + Mode + " " + test::ShellQuote(dir));
+  EXPECT_EQ(r.code, 0);
+  return {test::ReadHostFile(dir + "/p.png"), test::ReadHostFile(dir + "/p.rgba")};
+}
+
+TEST(TIcon, APngImageBecomesBitmapsOfItsOwnPixels) {
+  if (test::RunHost("/usr/bin/python3 -c 'import PIL'").code != 0) {
+    GTEST_SKIP() << "python3-pil is not installed";
+  }
+  test::TempDrive drive;
+  // RGBA, grey with alpha, and a palette PNG whose transparency sits in a tRNS chunk.
+  for (const char* mode : {"RGBA", "LA", "P"}) {
+    const PilPng pil = MakePilPng(drive, mode);
+    ASSERT_EQ(pil.rgba.size(), 32u * 32u * 4u) << mode;
+    // The PNG beside a 16 x 16 bitmap image: the 32 x 32 PNG is the handle's picture.
+    const std::string three = ThreeIco();
+    const uint32_t dib_size = win::GetLE32(three.data() + 6 + 8);
+    const uint32_t dib_at = win::GetLE32(three.data() + 6 + 12);
+    std::string file("\0\0\1\0\2\0", 6);
+    file += three.substr(6, 8);
+    win::AppendLE32(file, dib_size);
+    win::AppendLE32(file, 38);
+    file += std::string("\x20\x20\0\0\1\0\x20\0", 8);
+    win::AppendLE32(file, static_cast<uint32_t>(pil.png.size()));
+    win::AppendLE32(file, 38 + dib_size);
+    file += three.substr(dib_at, dib_size) + pil.png;
+    TIcon icon;
+    Load(icon, file);
+    ASSERT_EQ(icon.Width(), 32) << mode;
+    ASSERT_EQ(icon.Images().size(), 2u);
+    EXPECT_TRUE(icon.Images()[1].Png);
+    const auto obj = win::LookupIcon(icon.Handle());
+    ASSERT_TRUE(obj->Color);
+    ASSERT_EQ(obj->Color->Bpp(), 32);
+    int clear = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const uint8_t* want = reinterpret_cast<const uint8_t*>(pil.rgba.data()) + 4 * (32 * y + x);
+        const uint8_t* got = obj->Color->Row(y) + 4 * x;
+        ASSERT_EQ(got[3], want[3]) << mode << " alpha at " << x << "," << y;
+        ASSERT_EQ(obj->Mask->Value(x, y), want[3] == 0 ? 1u : 0u) << mode << " " << x << "," << y;
+        clear += want[3] == 0;
+        if (want[3] == 0) continue;  // the colour of a clear pixel is the encoder's business
+        ASSERT_EQ(got[0], want[2]) << mode << " blue at " << x << "," << y;
+        ASSERT_EQ(got[1], want[1]) << mode;
+        ASSERT_EQ(got[2], want[0]) << mode;
+      }
+    EXPECT_GT(clear, 100) << mode;
+    // Unchanged, the icon is written back as read; a handle alone writes its PNG.
+    EXPECT_EQ(Save(icon), file) << mode;
+    TIcon copy;
+    copy.SetHandle(win::CopyIcon(icon.Handle()));
+    EXPECT_EQ(Save(copy), PngIconFile(pil.png, 32, 32)) << mode;
+  }
+}
+
+TEST(TIcon, ADamagedPngImageIsRefused) {
+  gdiplus::TRaster r;
+  ASSERT_EQ(gdiplus::AllocateRaster(8, 8, &r), gdiplus::Ok);
+  for (size_t i = 0; i < r.Pixels.size(); ++i) r.Pixels[i] = static_cast<uint8_t>(i * 37);
+  std::string png;
+  ASSERT_EQ(gdiplus::EncodePng(r, true, &png), gdiplus::Ok);
+  {
+    TIcon good;
+    Load(good, PngIconFile(png, 8, 8));
+    EXPECT_EQ(std::memcmp(win::LookupIcon(good.Handle())->Color->Row(0), r.Row(0), 32), 0);
+  }
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+  };
+  const Case cases[] = {
+      {"pixel data changed", [](std::string& p) { p[p.size() - 20] ^= 0x55; }},
+      {"cut inside the pixel data", [](std::string& p) { p.resize(p.size() - 24); }},
+      {"header says 9 x 8", [](std::string& p) { p[19] = 9; }},  // its CRC no longer fits
+  };
+  for (const Case& c : cases) {
+    std::string bad = png;
+    c.damage(bad);
+    TIcon icon;
+    icon.SetHandle(MakeIcon(16, 16));
+    const win::HICON before = icon.Handle();
+    EXPECT_EQ(test::MessageOf<rtl::EInvalidGraphic>([&] { Load(icon, PngIconFile(bad, 8, 8)); }),
+              "Icon image is not valid: PNG image data")
+        << c.what;
+    EXPECT_EQ(icon.Handle(), before) << c.what;
+  }
+  // Only the image the handle is made of is decoded: a damaged 256 x 256 PNG beside the 32 x 32
+  // bitmap is kept as bytes and written back as read.
+  std::string three = ThreeIco();
+  const uint32_t at = win::GetLE32(three.data() + 6 + 32 + 12);
+  const uint32_t size = win::GetLE32(three.data() + 6 + 32 + 8);
+  three[at + size - 20] ^= 0x55;
+  TIcon icon;
+  Load(icon, three);
+  EXPECT_EQ(icon.Width(), 32);
+  EXPECT_EQ(Save(icon), three);
+  std::string alone = PngIconFile(three.substr(at, size), 0, 0);
+  EXPECT_THROW(Load(icon, alone), rtl::EInvalidGraphic);
+}
+
+TEST(TIcon, DrawsAPngImageBlendedByItsAlpha) {
+  gdiplus::TRaster r;
+  ASSERT_EQ(gdiplus::AllocateRaster(3, 1, &r), gdiplus::Ok);
+  const uint8_t pixels[] = {0,   0,   255, 128,  // red, half covering
+                            255, 0,   0,   255,  // blue, opaque
+                            0,   255, 0,   0};   // green, clear
+  std::memcpy(r.Pixels.data(), pixels, sizeof pixels);
+  std::string png;
+  ASSERT_EQ(gdiplus::EncodePng(r, true, &png), gdiplus::Ok);
+  TIcon icon;
+  Load(icon, PngIconFile(png, 3, 1));
+  TBitmap target;
+  target.SetPixelFormat(pf24bit);
+  target.SetSize(4, 1);  // white
+  target.Canvas()->Draw(1, 0, &icon);
+  EXPECT_EQ(target.Canvas()->Pixels(0, 0), clWhite);
+  EXPECT_EQ(target.Canvas()->Pixels(1, 0), static_cast<TColor>(0x7F7FFF));  // red over white
+  EXPECT_EQ(target.Canvas()->Pixels(2, 0), static_cast<TColor>(0xFF0000));
+  EXPECT_EQ(target.Canvas()->Pixels(3, 0), clWhite);
 }
 
 TEST(TImageList, AddsCopiesOfIconsOfItsOwnSize) {

@@ -80,11 +80,28 @@ void TIcon::Draw(TCanvas* Canvas, const TRect& R) {
   if (!Canvas || !icon) return;
   const win::HDC dest = Canvas->Handle();
   const int32_t w = icon->Mask->Width(), h = IconHeight(*icon);
+  // A 32-bit colour bitmap with alpha (a PNG image, a modern icon) is blended by it.
+  bool alpha = false;
+  if (icon->Color && icon->Color->Bpp() == 32) {
+    for (int32_t y = 0; y < h && !alpha; ++y)
+      for (int32_t x = 0; x < w && !alpha; ++x) alpha = icon->Color->Row(y)[4 * x + 3] != 0;
+  }
   for (int32_t y = 0; y < h; ++y) {
     for (int32_t x = 0; x < w; ++x) {
       if (icon->Mask->Value(x, y) != 0) continue;
-      const rtl::TColor c =
+      rtl::TColor c =
           icon->Color ? icon->Color->Pixel(x, y) : (icon->Mask->Value(x, y + h) ? 0xFFFFFF : 0);
+      const uint32_t a = alpha ? icon->Color->Row(y)[4 * x + 3] : 255;
+      if (a < 255) {
+        const win::COLORREF under = win::GetPixel(dest, R.Left + x, R.Top + y);
+        if (under == win::CLR_INVALID) continue;
+        rtl::TColor mixed = 0;
+        for (int s = 0; s < 24; s += 8) {
+          const uint32_t top = (c >> s) & 0xFF, bottom = (under >> s) & 0xFF;
+          mixed |= static_cast<rtl::TColor>(((top * a + bottom * (255 - a) + 127) / 255) << s);
+        }
+        c = mixed;
+      }
       win::SetPixel(dest, R.Left + x, R.Top + y, static_cast<win::COLORREF>(c));
     }
   }

@@ -2,8 +2,9 @@
 // same-sized images made from icons.
 //
 // Reading and writing follow win/gdi/iconfile.h: files of 1 to 256 bitmap or PNG images, every
-// count, size and offset checked; PNG images kept as bytes, not decoded. The handle is made
-// from the bitmap image nearest to the system icon size (32 x 32). An icon read from a stream
+// count, size and offset checked; PNG images decoded into a 32-bit colour bitmap with their
+// alpha and a mask 1 where alpha is 0, their bytes kept. The handle is made from the image
+// nearest to the system icon size (32 x 32), bitmap or PNG. An icon read from a stream
 // and not changed since is written back as it was read, all its images; an icon made from a
 // handle is written as a one-image 32-bit icon file whose alpha is 0 exactly where its mask
 // is 1.
@@ -52,7 +53,8 @@ class TIcon : public TGraphic {
   uint16_t FileType() const noexcept { return type_; }
 
   void Assign(rtl::TPersistent* Source) override;
-  // Draws the opaque pixels (mask bit 0) at R's top left, at the icon's size.
+  // Draws the pixels whose mask bit is 0 at R's top left, at the icon's size; a 32-bit colour
+  // bitmap with any non-zero alpha is blended over the canvas by its alpha.
   void Draw(TCanvas* Canvas, const TRect& R) override;
   // Errors: EInvalidGraphic ("Icon image is not valid: WHY"), EOutOfMemory over the pixel limit;
   // the icon is unchanged when loading fails. Reads from the stream's position to its end.

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include "support/hostfiles.h"
+#include "support/hostprogram.h"
 #include "support/tempdrive.h"
+#include "zuvedazaro/platform/gdiplus/codecs.h"
 #include "zuvedazaro/platform/vcl/icons.h"
 #include "zuvedazaro/platform/win/files/files.h"
+#include "zuvedazaro/platform/win/gdi/iconfile.h"
 #include "zuvedazaro/platform/win/gdi/icons.h"
 #include "zuvedazaro/platform/win/resources/lebytes.h"
 
@@ -20,14 +24,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The start of a PNG of W x H: all the reader looks at.
+// The pixels of a W x H theme picture told apart by Tag: B = Tag, G = 8x, R = 8y, the left
+// column clear (alpha 0) and the rest of alpha 255 - y.
+gdiplus::TRaster PngPixels(uint32_t W, uint32_t H, char Tag) {
+  gdiplus::TRaster r;
+  EXPECT_EQ(gdiplus::AllocateRaster(W, H, &r), gdiplus::Ok);
+  for (int32_t y = 0; y < r.Height; ++y)
+    for (int32_t x = 0; x < r.Width; ++x) {
+      uint8_t* p = r.Row(y) + 4 * x;
+      p[0] = static_cast<uint8_t>(Tag);
+      p[1] = static_cast<uint8_t>(8 * x);
+      p[2] = static_cast<uint8_t>(8 * y);
+      p[3] = x == 0 ? 0 : static_cast<uint8_t>(255 - y);
+    }
+  return r;
+}
+
+// That picture as an RGBA PNG.
 std::string PngHead(uint32_t W, uint32_t H, char Tag) {
-  std::string p("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-  for (uint32_t v : {W, H}) {
-    for (int s = 24; s >= 0; s -= 8) p += static_cast<char>((v >> s) & 0xFF);
+  std::string png;
+  EXPECT_EQ(gdiplus::EncodePng(PngPixels(W, H, Tag), true, &png), gdiplus::Ok);
+  return png;
+}
+
+// Whether the icon's colour bitmap holds exactly the raster's B, G, R, A bytes and its mask is
+// 1 exactly where alpha is 0.
+::testing::AssertionResult SamePixels(const IconObject& Icon, const gdiplus::TRaster& R) {
+  if (!Icon.Color || Icon.Color->Bpp() != 32 || Icon.Color->Width() != R.Width ||
+      Icon.Color->Height() != R.Height || Icon.Mask->Height() != R.Height) {
+    return ::testing::AssertionFailure() << "not a 32-bit icon of the raster's size";
   }
-  p += std::string("\x08\x06\0\0\0", 5);
-  return p + std::string(8, Tag);
+  for (int32_t y = 0; y < R.Height; ++y)
+    for (int32_t x = 0; x < R.Width; ++x) {
+      const uint8_t* want = R.Row(y) + 4 * x;
+      const uint8_t* got = Icon.Color->Row(y) + 4 * x;
+      if (std::memcmp(want, got, 4) != 0 || (Icon.Mask->Value(x, y) != 0) != (want[3] == 0)) {
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs";
+      }
+    }
+  return ::testing::AssertionSuccess();
 }
 
 void Write(const fs::path& P, const std::string& Data) {
@@ -95,6 +130,35 @@ TEST_F(FileInfoTest, TheThemesPngOfExactlyTheSizeAsked) {
   EXPECT_EQ(Get("a.png", 0)->Png, "");
   EXPECT_EQ(Get("dir", SHGFI_SMALLICON, nullptr, FILE_ATTRIBUTE_DIRECTORY)->Png,
             PngHead(16, 16, 'f'));
+}
+
+TEST_F(FileInfoTest, AThemePngBecomesBitmapsOfItsOwnPixels) {
+  const auto small = Get("x.txt", SHGFI_SMALLICON);
+  ASSERT_TRUE(small);
+  EXPECT_TRUE(SamePixels(*small, PngPixels(16, 16, 's')));
+  EXPECT_TRUE(SamePixels(*Get("x.txt", 0), PngPixels(32, 32, 'l')));
+  // Saved, the icon is a one-image file of the theme's PNG.
+  const auto large = Get("x.txt", 0);
+  EXPECT_EQ(EncodeIconFile(*large).substr(22), PngHead(32, 32, 'l'));
+}
+
+TEST_F(FileInfoTest, AThemePngThatDoesNotDecodeIsPassedOver) {
+  // A damaged PNG in the first theme: the good one of the next theme is taken.
+  std::string cut = PngHead(16, 16, 'd');
+  cut.resize(cut.size() - 20);
+  Write(data_ / "icons/Test/16x16/mimetypes/text-x-generic.png", cut);
+  EXPECT_EQ(Get("README", SHGFI_SMALLICON)->Png, PngHead(16, 16, 'g'));
+  // A PNG whose data is damaged (a byte of the compressed pixels changed) and none elsewhere:
+  // the built-in picture.
+  std::string bad = PngHead(32, 32, 'w');
+  bad[bad.size() - 20] ^= 0x55;
+  Write(data_ / "icons/Test/32x32/mimetypes/audio-x-wav.png", bad);
+  int32_t cls = -1;
+  const auto wav = Get("a.wav", 0, &cls);
+  ASSERT_TRUE(wav);
+  EXPECT_EQ(wav->Png, "");
+  EXPECT_EQ(cls, ficAudio);
+  EXPECT_EQ(wav->Mask->Width(), 32);
 }
 
 TEST_F(FileInfoTest, TheHeaviestRuleThenTheLongestPatternWins) {
@@ -248,7 +312,27 @@ TEST(FileInfoSystem, TheInstalledThemeGivesTheTextIcon) {
                            SHGFI_ICON | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON),
             1u);
   EXPECT_EQ(info.iIcon, ficText);
-  EXPECT_EQ(LookupIcon(info.hIcon)->Png, test::ReadHostFile(png));
+  const auto icon = LookupIcon(info.hIcon);
+  EXPECT_EQ(icon->Png, test::ReadHostFile(png));
+  // Its pixels are the PNG's as PIL reads them.
+  if (test::RunHost("/usr/bin/python3 -c 'import PIL'").code == 0) {
+    const test::HostRun r = test::RunHost(
+        "/usr/bin/python3 -c 'import sys\nfrom PIL import Image\n"
+        "sys.stdout.write(Image.open(sys.argv[1]).convert(\"RGBA\").tobytes().hex())' " +
+        test::ShellQuote(png));
+    ASSERT_EQ(r.code, 0);
+    std::string ours;
+    static const char kHex[] = "0123456789abcdef";
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 16; ++x) {
+        const uint8_t* p = icon->Color->Row(y) + 4 * x;
+        for (const uint8_t b : {p[2], p[1], p[0], p[3]}) {
+          ours += kHex[b >> 4];
+          ours += kHex[b & 15];
+        }
+      }
+    EXPECT_EQ(ours, r.out);
+  }
   DestroyIcon(info.hIcon);
   ResetFileIconSettings();
 }

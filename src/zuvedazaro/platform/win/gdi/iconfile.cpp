@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "zuvedazaro/platform/gdiplus/codecs.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/resources/lebytes.h"
 #include "zuvedazaro/platform/win/system/metrics.h"
@@ -214,6 +215,28 @@ void PutEntry(std::string& Out, int32_t W, int32_t H, uint16_t Bpp, uint32_t Siz
 
 }  // namespace
 
+void DecodeIconPng(std::string_view Png, std::shared_ptr<Dib>& Color, std::shared_ptr<Dib>& Mask) {
+  gdiplus::TRaster raster;
+  gdiplus::TImageHeader header;
+  const gdiplus::Status st = gdiplus::DecodeImage(reinterpret_cast<const uint8_t*>(Png.data()),
+                                                  Png.size(), &raster, &header);
+  if (st == gdiplus::OutOfMemory) {
+    throw rtl::EOutOfMemory("Out of memory: the icon has more pixels than allowed");
+  }
+  if (st != gdiplus::Ok || header.Kind != gdiplus::TImageKind::Png) Invalid("PNG image data");
+  auto colour = std::make_shared<Dib>(raster.Width, raster.Height, 32);
+  auto mask = std::make_shared<Dib>(raster.Width, raster.Height, 1);
+  for (int32_t y = 0; y < raster.Height; ++y) {
+    const uint8_t* from = raster.Row(y);
+    std::memcpy(colour->Row(y), from, static_cast<size_t>(raster.Width) * 4);
+    for (int32_t x = 0; x < raster.Width; ++x) {
+      if (from[4 * x + 3] == 0) mask->SetValue(x, y, 1);
+    }
+  }
+  Color = std::move(colour);
+  Mask = std::move(mask);
+}
+
 std::string EncodeIconFile(const IconObject& Icon) {
   const int32_t w = Icon.Mask->Width(), h = IconHeight(Icon);
   std::string out;
@@ -270,38 +293,39 @@ void DecodeIconFile(std::string_view Data, uint16_t& Type, std::vector<TIconImag
   if (!ParseIconDirectory(head, Data.size(), dir)) Invalid("directory");
   if (dir.Type != 1 && dir.Type != 2) Invalid("file type");
   std::vector<TIconImage> images;
-  int best = -1, best_png = -1;
+  int best = -1;
   std::shared_ptr<Dib> colour, mask;
   for (const TIconDirEntry& e : dir.Entries) {
     const std::string_view bytes = std::string_view(Data).substr(e.dwImageOffset, e.dwBytesInRes);
+    std::shared_ptr<Dib> c, m;
     if (IsPng(bytes)) {
-      images.push_back(ReadPngImage(bytes));
-      const int i = static_cast<int>(images.size()) - 1;
-      if (best_png < 0 || Distance(images[i]) < Distance(images[best_png])) best_png = i;
-      continue;
+      images.push_back(ReadPngImage(bytes));  // decoded below when it is the one chosen
+    } else {
+      DibImage d = ReadDibImage(bytes);
+      images.push_back(std::move(d.Info));
+      c = std::move(d.Color);
+      m = std::move(d.Mask);
     }
-    DibImage d = ReadDibImage(bytes);
-    images.push_back(std::move(d.Info));
     const int i = static_cast<int>(images.size()) - 1;
     if (best < 0 || Distance(images[i]) < Distance(images[best]) ||
         (Distance(images[i]) == Distance(images[best]) && images[i].Width > images[best].Width)) {
       best = i;
-      colour = d.Color;
-      mask = d.Mask;
+      colour = std::move(c);
+      mask = std::move(m);
+    }
+  }
+  const TIconImage& chosen = images[static_cast<size_t>(best)];
+  if (chosen.Png) {
+    DecodeIconPng(chosen.Data, colour, mask);
+    if (colour->Width() != chosen.Width || colour->Height() != chosen.Height) {
+      Invalid("PNG image size");
     }
   }
   auto icon = std::make_shared<IconObject>();
   icon->Icon = dir.Type == 1;
-  if (best >= 0) {
-    icon->Mask = mask;
-    icon->Color = colour;
-  } else {
-    const TIconImage& png = images[static_cast<size_t>(best_png)];
-    icon->Mask = std::make_shared<Dib>(png.Width, png.Height, 1);
-    std::memset(icon->Mask->Bits(), 0xFF, icon->Mask->BitsSize());
-    icon->Color = std::make_shared<Dib>(png.Width, png.Height, 32);
-    icon->Png = png.Data;
-  }
+  icon->Mask = mask;
+  icon->Color = colour;
+  if (chosen.Png) icon->Png = chosen.Data;
   if (icon->Icon) {
     icon->HotX = static_cast<DWORD>(icon->Mask->Width() / 2);
     icon->HotY = static_cast<DWORD>(icon->Mask->Height() / 2);

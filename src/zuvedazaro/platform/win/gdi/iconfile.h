@@ -8,8 +8,11 @@
 // 1/4/8/24/32 bits, biHeight twice the height), palette, colour rows and mask rows inside the
 // image, the pixel count under the platform's pixel limit before anything is allocated. A
 // 32-bit image may leave its mask out; one with any non-zero alpha is transparent where its
-// alpha is 0 or its mask bit 1. PNG images are not decoded: their size comes from the PNG
-// header and their bytes are kept.
+// alpha is 0 or its mask bit 1. Every PNG image's header (IHDR first, its size under the pixel
+// limit) is checked and its bytes kept; the PNG image chosen for the icon object is decoded
+// (through the GDI+ stand-in's codecs) into a 32-bit colour bitmap of its pixels, alpha kept,
+// and a mask that is 1 exactly where alpha is 0. Only that one is decoded, so a file of many
+// large PNG images costs one decode.
 //
 // Writing makes a one-image icon file: header (0, 1, 1), one entry at offset 22, a 40-byte
 // BITMAPINFOHEADER with biHeight 2H, 32-bit BGRA rows bottom-up with alpha 0 (and colour 0)
@@ -74,9 +77,14 @@ struct TIconImage {
   std::string Data;  // the image's bytes as stored in the file
 };
 
-// Reads an icon or cursor file into its type and images, and makes an icon object of the
-// bitmap image nearest to SM_CXICON x SM_CYICON (the larger on a tie); a file of PNG images
-// only gives an object carrying the nearest PNG's bytes with blank (transparent) bitmaps. A
+// The bitmaps of a PNG image (layout above). Throws rtl::EInvalidGraphic ("Icon image is not
+// valid: PNG image data") for data the PNG decoder refuses or that is not a PNG, and
+// rtl::EOutOfMemory over the pixel limit.
+void DecodeIconPng(std::string_view Png, std::shared_ptr<Dib>& Color, std::shared_ptr<Dib>& Mask);
+
+// Reads an icon or cursor file into its type and images, and makes an icon object of the image
+// nearest to SM_CXICON x SM_CYICON (the larger on a tie, the first of equals), bitmap or PNG;
+// an object made from a PNG image also carries the PNG's bytes. A
 // cursor's object has the first entry's hot spot, an icon's its centre. Throws
 // rtl::EInvalidGraphic ("Icon image is not valid: WHY") or rtl::EOutOfMemory (pixel limit).
 void DecodeIconFile(std::string_view Data, uint16_t& Type, std::vector<TIconImage>& Images,

@@ -224,9 +224,11 @@ uint32_t BE32(const std::string& S, size_t At) {
   return (uint32_t{u[0]} << 24) | (uint32_t{u[1]} << 16) | (uint32_t{u[2]} << 8) | u[3];
 }
 
-// A theme's PNG of the name at exactly Size x Size, or "".
-std::string ThemePng(const std::vector<std::string>& Names, int32_t Size,
-                     std::initializer_list<const char*> Contexts = {"mimetypes", "places"}) {
+// The icon of a theme's PNG of the name at exactly Size x Size, its pixels decoded and its
+// bytes kept, or null. A PNG that does not decode is passed over like a missing one.
+std::shared_ptr<IconObject> ThemeIcon(const std::vector<std::string>& Names, int32_t Size,
+                                      std::initializer_list<const char*> Contexts = {"mimetypes",
+                                                                                     "places"}) {
   const std::string sz = std::to_string(Size) + "x" + std::to_string(Size);
   for (const std::string& theme : Themes()) {
     for (const std::string& name : Names) {
@@ -246,12 +248,19 @@ std::string ThemePng(const std::vector<std::string>& Names, int32_t Size,
               BE32(data, 20) != static_cast<uint32_t>(Size)) {
             continue;
           }
-          return data;
+          auto icon = std::make_shared<IconObject>();
+          try {
+            DecodeIconPng(data, icon->Color, icon->Mask);
+          } catch (const rtl::Exception&) {
+            continue;
+          }
+          icon->Png = std::move(data);
+          return icon;
         }
       }
     }
   }
-  return "";
+  return nullptr;
 }
 
 // The built-in picture of a class at Size x Size: a folder, or a page with a folded corner
@@ -370,16 +379,17 @@ HICON TypeIcon(std::string_view Name, bool Folder, int32_t Size, TFileIconClass&
   const auto db = LoadDb(DataDirs());
   const std::string mime = Folder ? "inode/directory" : (db->present ? MimeOf(*db, Name) : "");
   Class = Folder ? ficFolder : (db->present ? ClassOfMime(mime) : ClassOfExtension(Name));
-  auto icon = BuiltinIcon(Class, Size);
+  std::shared_ptr<IconObject> icon;
   if (!BuiltinForced() && db->present) {
     if (Program && !mime.empty()) {
       const std::string app = AssociatedProgramIcon(mime);
-      if (!app.empty()) icon->Png = ThemePng({app}, Size, {"apps"});
+      if (!app.empty()) icon = ThemeIcon({app}, Size, {"apps"});
     }
-    if (icon->Png.empty()) {
-      icon->Png = ThemePng(IconNames(*db, mime.empty() ? "application/octet-stream" : mime), Size);
+    if (!icon) {
+      icon = ThemeIcon(IconNames(*db, mime.empty() ? "application/octet-stream" : mime), Size);
     }
   }
+  if (!icon) icon = BuiltinIcon(Class, Size);
   return NewIcon(std::move(icon));
 }
 

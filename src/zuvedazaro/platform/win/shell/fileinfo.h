@@ -10,9 +10,10 @@
 // of the type's broad class (text, image, audio, video, application, folder, other). Without
 // a MIME database the class comes from a built-in table of common extensions.
 //
-// An icon found in a theme carries the PNG's bytes (written back when the icon is saved);
-// the platform does not decode PNG, so its mask and colour bitmaps hold the built-in picture
-// of the class. Every call hands out a new icon handle, which the caller destroys.
+// An icon found in a theme has the PNG's pixels as its 32-bit colour bitmap (alpha kept) and a
+// mask that is 1 where alpha is 0, and carries the PNG's bytes (written back when the icon is
+// saved). A theme PNG that does not decode is passed over like a missing one. Every call hands
+// out a new icon handle, which the caller destroys.
 #pragma once
 
 #include <cstdint>
