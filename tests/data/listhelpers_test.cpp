@@ -105,7 +105,7 @@ TEST_F(ListHelpersTest, FreeListFreesNestedListsOnce) {
 // leaves the count below zero.
 TEST(FreeListChild, DISABLED_SharedObjects) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   TTracked::alive = 0;
   if (arg == "list") {
     auto* shared = new TTracked();

@@ -252,7 +252,7 @@ TEST_F(AppendixTest, AFileTooLargeForTheSizeFieldIsRefusedBeforeAnyWrite) {
   drive_.Put("huge", "");
   std::error_code ec;
   fs::resize_file(drive_.Host("huge"), uintmax_t{1} << 32, ec);  // sparse
-  if (ec) GTEST_SKIP() << "the host file system refuses a sparse file of 4 GiB";
+  if (ec) GTEST_FAIL() << "the host file system refuses a sparse file of 4 GiB";
   const std::string message =
       zuv::test::MessageOf<rtl::Exception>([] { AddEndFile("C:\\host", "C:\\huge"); });
   EXPECT_NE(message.find("4294967296 bytes exceed"), std::string::npos) << message;
@@ -265,7 +265,7 @@ TEST_F(AppendixTest, AFailedAppendCutsTheHostBackToItsOldSize) {
   drive_.Put("big", std::string(200000, 'b'));
   {
     FileSizeLimit limit(100000);
-    if (!limit.Ok()) GTEST_SKIP() << "cannot limit the file size";
+    if (!limit.Ok()) GTEST_FAIL() << "cannot limit the file size";
     EXPECT_THROW(AddEndFile("C:\\host", "C:\\big"), rtl::EWriteError);
   }
   EXPECT_EQ(drive_.Get("host"), host);
@@ -371,7 +371,7 @@ TEST_F(AppendixTest, StoredSizesBeyondTheFormatsLimitAreRefused) {
   drive_.Put("host", "");
   std::error_code ec;
   fs::resize_file(drive_.Host("host"), uintmax_t{kMaxEndFileSize} + 1, ec);  // sparse
-  if (ec) GTEST_SKIP() << "the host file system refuses a sparse file of 2 GiB";
+  if (ec) GTEST_FAIL() << "the host file system refuses a sparse file of 2 GiB";
   {
     std::ofstream out(drive_.Host("host"), std::ios::binary | std::ios::app);
     out << tail;

@@ -108,7 +108,7 @@ TEST_F(ContentsTest, GetFileSizeReportsTheTrue64BitSize) {
   ASSERT_GE(fd, 0);
   const bool sized = ::ftruncate(fd, bigSize) == 0;
   ::close(fd);
-  if (!sized) GTEST_SKIP() << "the host file system refuses a sparse file of 4 GiB";
+  if (!sized) GTEST_FAIL() << "the host file system refuses a sparse file of 4 GiB";
   EXPECT_EQ(GetFileSize("C:\\big.bin"), bigSize);
 }
 

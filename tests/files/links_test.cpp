@@ -299,7 +299,7 @@ std::map<std::string, std::string> LnkinfoFields(const std::string& Report) {
 TEST_F(LinksTest, LinksWrittenHereReadTheSameInLnkinfo) {
   int status = 0;
   Capture("command -v lnkinfo >/dev/null 2>&1", status);
-  if (status != 0) GTEST_SKIP() << "lnkinfo is not installed (scripts/deps.sh installs it)";
+  if (status != 0) GTEST_FAIL() << "lnkinfo is not installed (scripts/deps.sh installs it)";
   HandLink h = ToolLink();
   h.IDList.clear();
   drive_.Put("tool.lnk", BuildHandLink(h));
@@ -343,7 +343,7 @@ TEST_F(LinksTest, LinksWrittenHereReadTheSameInLnkinfo) {
 TEST_F(LinksTest, NonAsciiTargetsReadTheSameInLnkinfo) {
   int status = 0;
   Capture("command -v lnkinfo >/dev/null 2>&1", status);
-  if (status != 0) GTEST_SKIP() << "lnkinfo is not installed (scripts/deps.sh installs it)";
+  if (status != 0) GTEST_FAIL() << "lnkinfo is not installed (scripts/deps.sh installs it)";
   test::ScopedLocale utf8(65001, 0);
   const std::string target = "C:\\apps\\\xE4\xB8\xAD\xE6\x96\x87.exe";  // two Chinese characters
   drive_.Put("apps/\xE4\xB8\xAD\xE6\x96\x87.exe", "MZ");

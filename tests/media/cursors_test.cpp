@@ -116,7 +116,7 @@ TEST(CursorHandles, TheHotSpotOfAHandleAndNoBitmapLeft) {
 }
 
 TEST_F(CursorsTest, IcotoolListsTheCursorWithItsHotSpot) {
-  if (!test::HostHas("icotool")) GTEST_SKIP() << "icotool (icoutils) is not installed";
+  if (!test::HostHas("icotool")) GTEST_FAIL() << "icotool (icoutils) is not installed";
   Ico2Cur("C:\\three.ico", "C:\\out.cur", TPoint{3, 7});
   const test::HostRun r =
       test::RunHost("icotool -l " + test::ShellQuote(drive_.Host("out.cur").string()));

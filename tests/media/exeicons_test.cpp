@@ -69,7 +69,7 @@ TEST_P(ExeIconsTest, FromIcoWritesTheGroupAndImagesOneToN) {
 }
 
 TEST_P(ExeIconsTest, IcoutilsSeeTheNewIconAsTheIconFile) {
-  if (!test::HostHas("wrestool") || !test::HostHas("icotool")) GTEST_SKIP() << "no icoutils";
+  if (!test::HostHas("wrestool") || !test::HostHas("icotool")) GTEST_FAIL() << "no icoutils";
   ASSERT_TRUE(ReplaceExeIconFromIco("C:\\app.exe", "C:\\three.ico"));
   const std::string list = RunHost("wrestool -l " + ShellQuote(Host("app.exe"))).out;
   EXPECT_NE(list.find("--type=14 --name='MAINICON' --language=0 [type=group_icon offset="),

@@ -145,7 +145,7 @@ TEST(SaveIcon, TakesTheHandleOverOnEveryPath) {
 // icotool extracts the image as a PNG whose alpha PIL reads: 0 exactly where the icon is clear.
 TEST_F(BmpToIconTest, IcotoolAndPilSeeTheTransparentPixels) {
   if (!test::HostHas("icotool") || test::RunHost("/usr/bin/python3 -c 'import PIL'").code != 0) {
-    GTEST_SKIP() << "icotool (icoutils) or python3-pil is not installed";
+    GTEST_FAIL() << "icotool (icoutils) or python3-pil is not installed";
   }
   PutBmp(drive_, "d.bmp", 32, 32, vcl::clRed, {{{4, 6}, vcl::clBlack}, {{9, 2}, vcl::clYellow}});
   ASSERT_TRUE(BmpToIcon("C:\\d.bmp", "C:\\d.ico"));

@@ -216,7 +216,7 @@ TEST_F(WavTest, ReadWaveTimeCountsFilesBeyondTwoGigabytesAndReadsHeadersOnly) {
 class WavInteropTest : public WavTest {
  protected:
   void SetUp() override {
-    if (!test::HostHas("soxi") || !test::HostHas("sox")) GTEST_SKIP() << "sox is not installed";
+    if (!test::HostHas("soxi") || !test::HostHas("sox")) GTEST_FAIL() << "sox is not installed";
   }
   std::string Host(const char* Name) { return drive_.Host(Name).string(); }
 };

@@ -91,3 +91,13 @@ class SmallFileSystem {
 };
 
 }  // namespace zuv::test
+
+// Ends the test unless Small is mounted: as root (a fresh machine, CI) a mount that fails is a
+// failure; without root no small file system can be had here.
+#define ZUV_NEED_SMALL_FILE_SYSTEM(Small)                                       \
+  do {                                                                          \
+    if (!(Small).Ok()) {                                                        \
+      if (::geteuid() == 0) GTEST_FAIL() << "cannot mount a small file system"; \
+      GTEST_SKIP() << "mounting a small file system needs root";                \
+    }                                                                           \
+  } while (0)

@@ -168,7 +168,7 @@ TEST_F(UserFolders, PicturesAreNeverARelativeFolder) {
 }
 
 TEST(Guids, UuidparseReadsThemAsRandomVersion4) {
-  if (!zuv::test::HostHas("uuidparse")) GTEST_SKIP() << "uuid-runtime is missing";
+  if (!zuv::test::HostHas("uuidparse")) GTEST_FAIL() << "uuid-runtime is missing";
   std::string args;
   for (int i = 0; i < 20; ++i) {
     const AnsiString guid = CreateNewGUID();

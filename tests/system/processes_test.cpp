@@ -300,7 +300,7 @@ TEST_F(Processes, OpenUrlWithIEQuotesTheAddressAndRefusesQuotes) {
 // The child's part: owns a top-level window of the class given; "stubborn" ignores WM_CLOSE.
 TEST(ProcessWindowChild, DISABLED_Owner) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   const std::size_t bar = arg.find('|');
   static std::string cls;
   cls = arg.substr(0, bar);

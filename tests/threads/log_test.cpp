@@ -155,7 +155,7 @@ TEST_F(Log, ALineTheDiskCannotTakeWholeLeavesNothingBehind) {
   want += "first\r\n";
   {
     zuv::test::FileSizeLimit limit(1000);
-    if (!limit.Ok()) GTEST_SKIP() << "no file-size limit";
+    if (!limit.Ok()) GTEST_FAIL() << "no file-size limit";
     std::string error;
     zuv::win::DWORD code = 0;
     for (int i = 0; i < 20 && error.empty(); ++i) {
@@ -234,7 +234,7 @@ std::string LineOf(int Process, int Thread, int Index) {
 // The child's part: kThreads threads, each with a TLog of its own, write kLines lines each.
 TEST(LogChild, DISABLED_Writer) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   std::istringstream parts(arg);
   std::string file, mutex, id;
   std::getline(parts, file, '|');
@@ -286,7 +286,7 @@ TEST(LogAcrossProcesses, EveryLineArrivesWholeAndOnce) {
 // The child's part: takes the log's mutex, says so, and waits to be killed.
 TEST(LogChild, DISABLED_Hog) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   const std::string mutex = arg.substr(0, arg.find('|'));
   const std::string flag = arg.substr(arg.find('|') + 1);
   const zuv::win::HANDLE m = zuv::win::CreateMutexA(nullptr, zuv::win::FALSE, mutex.c_str());
@@ -299,7 +299,7 @@ TEST(LogChild, DISABLED_Hog) {
 // to be killed.
 TEST(LogChild, DISABLED_TornWriter) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   std::istringstream parts(arg);
   std::string mutex, file, flag;
   std::getline(parts, mutex, '|');

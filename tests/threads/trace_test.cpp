@@ -40,7 +40,7 @@ win::LRESULT ViewerProc(win::HWND H, win::UINT Msg, win::WPARAM W, win::LPARAM L
 // The child's part: a trace viewer window that stores what it receives until it is closed.
 TEST(TraceChild, DISABLED_Viewer) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   g_out = arg;
   win::WNDCLASSA wc;
   wc.lpfnWndProc = &ViewerProc;
@@ -118,7 +118,7 @@ TEST(Trace, WithoutAViewerMsgOutReturnsAtOnce) {
 // The child's part: a "TTraceForm" window whose thread never handles a message.
 TEST(TraceChild, DISABLED_StalledViewer) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   win::WNDCLASSA wc;
   wc.lpfnWndProc = &win::DefWindowProcA;
   wc.lpszClassName = "TTraceForm";
@@ -130,7 +130,7 @@ TEST(TraceChild, DISABLED_StalledViewer) {
 // The child's part: traces to whatever viewer runs, and ends.
 TEST(TraceChild, DISABLED_Sender) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   zuv::kelLog::MsgOut(u"first");
   zuv::kelLog::TLog("Z:\\tmp\\unused.log", "trace-test-unused").TraceMsg(u"second");
 }

@@ -78,7 +78,7 @@ TEST(TraceViewer, StopBeforeRunReturnsAtOnce) {
 // viewer that waits for texts nobody can send hangs here until the parent's time limit.
 TEST(TraceViewerChild, DISABLED_RefusedSocketFolder) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   const std::filesystem::path runtime = arg;
   std::filesystem::create_directories(runtime / "elsewhere");
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);

@@ -190,7 +190,7 @@ TEST(ContentsCli, AKilledExtractLeavesTheOldOrTheNewFile) {
 TEST(ContentsCli, AFullDiskLeavesTheOldOutputAndSaysTheDiskIsFull) {
   const fs::path dir = Folder("full");
   zuv::test::SmallFileSystem small(dir / "small", 128);
-  if (!small.Ok()) GTEST_SKIP() << "cannot mount a small file system here";
+  ZUV_NEED_SMALL_FILE_SYSTEM(small);
   WriteHostFile(dir / "host", "H" + Block(std::string(512 * 1024, 'n'), "f.bin"));
   WriteHostFile(dir / "small" / "f.bin", "old");
   const auto r =

@@ -172,7 +172,7 @@ TEST(StreamsCli, KilledWritersLeaveTheOldOrTheNewOutput) {
 TEST(StreamsCli, AFullDiskLeavesTheOldOutputAndSaysTheDiskIsFull) {
   const fs::path dir = Folder("full");
   zuv::test::SmallFileSystem small(dir / "small", 256);
-  if (!small.Ok()) GTEST_SKIP() << "cannot mount a small file system here";
+  ZUV_NEED_SMALL_FILE_SYSTEM(small);
   const std::string noise = Noise(1 << 20, 3);
   WriteHostFile(dir / "noise", noise);
   ASSERT_EQ(RunCli("compress " + (dir / "noise").string() + " " + (dir / "noise.z").string()).code,

@@ -162,7 +162,7 @@ TEST(TraceViewCli, ShowsEachTextAsOneLineAndEndsOnCtrlC) {
 TEST(TraceViewCli, TheViewerProgramEndsOnWmClose) {
   const fs::path program =
       fs::path(ZUV_CLI).parent_path().parent_path() / "traceview" / "traceview";
-  if (!fs::exists(program)) GTEST_SKIP() << "no viewer program at " << program;
+  if (!fs::exists(program)) GTEST_FAIL() << "no viewer program at " << program;
   Viewer viewer({program.string()});
   ASSERT_TRUE(viewer.Ready());
   // Only this section's lines matter here; the other sections have tests of their own.

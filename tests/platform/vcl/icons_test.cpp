@@ -318,7 +318,7 @@ PilPng MakePilPng(const test::TempDrive& Drive, const char* Mode) {
 
 TEST(TIcon, APngImageBecomesBitmapsOfItsOwnPixels) {
   if (test::RunHost("/usr/bin/python3 -c 'import PIL'").code != 0) {
-    GTEST_SKIP() << "python3-pil is not installed";
+    GTEST_FAIL() << "python3-pil is not installed";
   }
   test::TempDrive drive;
   // RGBA, grey with alpha, and a palette PNG whose transparency sits in a tRNS chunk.

@@ -155,7 +155,7 @@ TEST(TJPEGImage, NewPixelsAreEncodedAtTheQuality) {
 // PIL reads what TJPEGImage writes, and TJPEGImage reads what PIL writes, both near the source.
 TEST(TJPEGImage, PilReadsAndWritesTheSamePictures) {
   if (test::RunHost("/usr/bin/python3 -c 'import PIL'").code != 0) {
-    GTEST_SKIP() << "python3-pil is not installed";
+    GTEST_FAIL() << "python3-pil is not installed";
   }
   test::TempDrive drive;
   const std::string dir = drive.Folder().string();

@@ -15,6 +15,7 @@
 #include "support/filesizelimit.h"
 #include "support/hostfiles.h"
 #include "support/tempdrive.h"
+#include "support/tornwrites.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 
 namespace zuv::win {
@@ -176,11 +177,8 @@ TEST(AtomicFile, CommitNewLeavesAnExistingFileAlone) {
 TEST(AtomicFile, AFullDiskLeavesTheOldFileAndSaysTheDiskIsFull) {
   test::TempDrive drive;
   const fs::path mnt = drive.Host("small");
-  fs::create_directory(mnt);
-  const std::string cmd = "mount -t tmpfs -o size=64k tmpfs '" + mnt.string() + "' 2>/dev/null";
-  if (::geteuid() != 0 || std::system(cmd.c_str()) != 0) {
-    GTEST_SKIP() << "cannot mount a small file system here";
-  }
+  test::SmallFileSystem small(mnt, 64);
+  ZUV_NEED_SMALL_FILE_SYSTEM(small);
   const std::string old(4000, 'o');
   WriteHostFile(mnt / "f.bin", old);
   const std::string content(256 * 1024, 'n');
@@ -188,7 +186,6 @@ TEST(AtomicFile, AFullDiskLeavesTheOldFileAndSaysTheDiskIsFull) {
   EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
   EXPECT_EQ(ReadHostFile(mnt / "f.bin"), old);
   EXPECT_TRUE(Leftovers(mnt, "f.bin").empty());
-  std::system(("umount '" + mnt.string() + "'").c_str());
 }
 
 // Writers killed at random moments leave the whole old or the whole new file, and the next

@@ -452,7 +452,7 @@ TEST_F(FilesTest, AppendOnlyFileKeepsOnlyWholeRecords) {
   EXPECT_EQ(log.Append(""), ERROR_SUCCESS);
   {
     zuv::test::FileSizeLimit limit(10);
-    if (!limit.Ok()) GTEST_SKIP() << "no file-size limit";
+    if (!limit.Ok()) GTEST_FAIL() << "no file-size limit";
     EXPECT_EQ(log.Append("two\n"), ERROR_SUCCESS);
     EXPECT_EQ(log.Append("three\n"), ERROR_FILE_TOO_LARGE);
     EXPECT_EQ(drive_.Get("app.log"), "one\ntwo\n");

@@ -183,7 +183,7 @@ TEST(RuntimeFolder, RefusesALinkInItsPlace) {
 // The child's part of the abandonment test: takes the mutex, says so, and waits to be killed.
 TEST(NamedMutexChild, DISABLED_HoldAndWait) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   const std::string name = arg.substr(0, arg.find('|'));
   const std::string flag = arg.substr(arg.find('|') + 1);
   HANDLE m = CreateMutexA(nullptr, FALSE, name.c_str());

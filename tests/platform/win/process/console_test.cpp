@@ -57,7 +57,7 @@ TEST(ConsoleCtrl, HandlersRunLastAddedFirstUntilOneHandlesTheEvent) {
 // The child's part: a handler that declines, so the signal ends the process as usual.
 TEST(ConsoleCtrlChild, DISABLED_Declines) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   SetConsoleCtrlHandler(&Handler<3, FALSE>, TRUE);
   ::raise(SIGTERM);
   for (;;) zuv::rtl::Sleep(1000);

@@ -276,7 +276,7 @@ constexpr int kKeys = 60;
 // The child's part: writes kKeys keys of its own into the file given ("FILE|TAG").
 TEST(ProfileChild, DISABLED_Writer) {
   std::string arg;
-  if (!test::EnterChild(arg)) GTEST_SKIP();
+  if (!test::EnterChild(arg)) return;  // a child part, run by its parent test
   const std::size_t bar = arg.find('|');
   const std::string file = arg.substr(0, bar), tag = arg.substr(bar + 1);
   for (int i = 0; i < kKeys; ++i) {
@@ -320,7 +320,7 @@ constexpr std::size_t kBig = 400000;
 // The child's part: rewrites one large value over and over until it is killed.
 TEST(ProfileChild, DISABLED_EndlessWriter) {
   std::string file;
-  if (!test::EnterChild(file)) GTEST_SKIP();
+  if (!test::EnterChild(file)) return;  // a child part, run by its parent test
   for (int i = 0;; ++i) {
     const std::string value(kBig, static_cast<char>('a' + i % 26));
     WriteProfileString(file, "S", "k", value.c_str());

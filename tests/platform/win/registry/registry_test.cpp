@@ -783,7 +783,7 @@ void WriteMany(const std::string& Tag) {
 // The child's part: writes into the registry folder given.
 TEST(RegistryChild, DISABLED_Writer) {
   std::string arg;
-  if (!test::EnterChild(arg)) GTEST_SKIP();
+  if (!test::EnterChild(arg)) return;  // a child part, run by its parent test
   const std::size_t bar = arg.find('|');
   SetRegistrySettings({arg.substr(0, bar), {}, {}});
   WriteMany(arg.substr(bar + 1));

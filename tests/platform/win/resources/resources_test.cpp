@@ -245,7 +245,7 @@ TEST_P(ResourcesTest, TheOverlayIsKeptTheCertificateDroppedAnUnsetChecksumLeftUn
 }
 
 TEST_P(ResourcesTest, IcoutilsListsAnUpdatedFile) {
-  if (!test::HostHas("wrestool")) GTEST_SKIP() << "icoutils is not installed";
+  if (!test::HostHas("wrestool")) GTEST_FAIL() << "icoutils is not installed";
   const HANDLE h = BeginUpdateResourceA("C:\\app.exe", FALSE);
   ASSERT_TRUE(UpdateResourceA(h, RT_RCDATA, "FRESH", 0, "abc", 3));
   ASSERT_TRUE(EndUpdateResourceA(h, FALSE));

@@ -304,7 +304,7 @@ TEST(FileInfoSystem, TheInstalledThemeGivesTheTextIcon) {
   SetIconDataDirs("/usr/share");
   const std::string png = "/usr/share/icons/Adwaita/16x16/mimetypes/text-x-generic.png";
   if (!fs::exists("/usr/share/mime/globs2") || !fs::exists(png)) {
-    GTEST_SKIP() << "shared-mime-info or adwaita-icon-theme is not installed";
+    GTEST_FAIL() << "shared-mime-info or adwaita-icon-theme is not installed";
   }
   EXPECT_EQ(FileMimeType("x.txt"), "text/plain");
   SHFILEINFOA info;

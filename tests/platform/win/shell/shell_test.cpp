@@ -82,7 +82,7 @@ TEST_F(ShellFolders, ReadUserDirsAndTheVariables) {
 }
 
 TEST_F(ShellFolders, AgreeWithXdgUserDir) {
-  if (!zuv::test::HostHas("xdg-user-dir")) GTEST_SKIP() << "xdg-user-dirs is missing";
+  if (!zuv::test::HostHas("xdg-user-dir")) GTEST_FAIL() << "xdg-user-dirs is missing";
   struct Pair {
     const char* Name;
     int Csidl;

@@ -166,7 +166,7 @@ TEST_F(Servers, TheProviderListsThroughAutomation) {
 // tsql (freetds-bin) asks UDP 1434 of a host: a responder there must be listed by it and by
 // the provider alike. tsql prints the list on its standard error.
 TEST_F(Servers, TsqlListsTheSameInstances) {
-  if (!zuv::test::HostHas("tsql")) GTEST_SKIP() << "freetds-bin is missing";
+  if (!zuv::test::HostHas("tsql")) GTEST_FAIL() << "freetds-bin is missing";
   std::mt19937 rng(static_cast<unsigned>(::getpid()) ^
                    static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::string address;
@@ -177,7 +177,7 @@ TEST_F(Servers, TsqlListsTheSameInstances) {
     auto r = std::make_unique<zuv::test::UdpResponder>(address, 1434, SsrpReply(kTwo));
     if (r->Ok()) responder = std::move(r);
   }
-  if (!responder) GTEST_SKIP() << "no loopback address with a free port 1434";
+  if (!responder) GTEST_FAIL() << "no loopback address with a free port 1434";
   const auto run = zuv::test::RunHostCommand("timeout 20 tsql -LH " + address + " 2>&1");
   Names fromTsql;
   std::istringstream lines(run.out);

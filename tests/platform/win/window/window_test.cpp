@@ -225,7 +225,7 @@ LRESULT ChildProc(HWND H, UINT Msg, WPARAM W, LPARAM L) {
 
 TEST(WindowChild, DISABLED_Owner) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   std::istringstream parts(arg);
   std::string cls, mode;
   std::getline(parts, cls, '|');
@@ -505,7 +505,7 @@ TEST_F(OtherProcess, StalledPeersHoldUpNoOtherSender) {
 // its time limit; a sender that waits without one hangs here until the parent's limit.
 TEST(WindowChild, DISABLED_SilentSocket) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   const HWND h = static_cast<HWND>((static_cast<uint64_t>(::getppid()) << 32) | 0x7FFF0001u);
   const std::string folder = UserRuntimeFolder("windows");
   ASSERT_FALSE(folder.empty());
@@ -550,7 +550,7 @@ TEST(WindowSender, GivesUpOnASilentPeerAtItsTimeLimit) {
 // The other user's part: exit code 0 when none of this user's windows can be reached.
 TEST(WindowChild, DISABLED_OtherUser) {
   std::string arg;
-  if (!zuv::test::EnterChild(arg)) GTEST_SKIP();
+  if (!zuv::test::EnterChild(arg)) return;  // a child part, run by its parent test
   const std::string cls = arg.substr(0, arg.find('|'));
   const std::string socket_path = arg.substr(arg.find('|') + 1);
   if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(10);
