@@ -1,4 +1,4 @@
-#include "zuvedazaro/platform/win/process/process.h"
+#include "zuvedazaro/platform/win/process/process_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,8 +22,8 @@
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/process/cmdline.h"
 #include "zuvedazaro/platform/win/files/drives.h"
-#include "zuvedazaro/platform/win/files/files.h"
-#include "zuvedazaro/platform/win/process/pipes.h"
+#include "zuvedazaro/platform/win/files/files_posix.h"
+#include "zuvedazaro/platform/win/process/pipes_posix.h"
 #include "zuvedazaro/platform/win/process/programs.h"
 #include "zuvedazaro/platform/win/process/programstarts.h"
 

@@ -1,4 +1,4 @@
-#include "zuvedazaro/platform/win/process/pipes.h"
+#include "zuvedazaro/platform/win/process/pipes_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
