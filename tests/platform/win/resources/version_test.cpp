@@ -10,6 +10,12 @@
 #include "zuvedazaro/files/contents.h"
 #include "zuvedazaro/platform/win/resources/lebytes.h"
 #include "zuvedazaro/platform/win/resources/resources.h"
+// Which system runs the tests (after the library's headers: the system's names, which the
+// shield then leaves to the library).
+#include "support/hostsystem.h"
+#ifdef _WIN32
+#include "zuvedazaro/platform/win/host/win32_api.h"
+#endif
 
 namespace zuv::win {
 namespace {
@@ -85,13 +91,15 @@ TEST_P(VersionTest, GetProVersionFormatsTheFileVersion) {
   for (const auto& c : cases) EXPECT_EQ(GetProVersionEx("C:\\app.exe", c.Parts), c.Text) << c.Parts;
   EXPECT_EQ(GetProVerInt("C:\\app.exe", false), 12345);
   EXPECT_EQ(GetProVerInt("C:\\app.exe", true), 123);
-  // The reference reader agrees.
+#ifndef _WIN32
+  // The reference reader agrees (pefile, a Linux program: a Windows process does not run it).
   const auto py = test::RunHost(
       "/usr/bin/python3 -c 'import sys, pefile; f = pefile.PE(sys.argv[1]).VS_FIXEDFILEINFO[0]; "
       "print(f.FileVersionMS >> 16, f.FileVersionMS & 65535, f.FileVersionLS >> 16, "
       "f.FileVersionLS & 65535)' " +
       test::ShellQuote(drive_.Host("app.exe").string()));
   EXPECT_EQ(py.out, "1 2 3 45\n");
+#endif
 }
 
 TEST_P(VersionTest, DamagedOrMissingRecordsGiveNoVersion) {
@@ -133,12 +141,20 @@ TEST_P(VersionTest, DamagedOrMissingRecordsGiveNoVersion) {
 }
 
 TEST_P(VersionTest, AFileWithoutVersionResourceHasSizeZero) {
-  const HANDLE h = BeginUpdateResourceA("C:\\app.exe", FALSE);
+  // Wine's update does not delete a resource the file already has (it adds the file's
+  // resources back at the commit): there the update drops every resource and adds another.
+  const bool wine = test::UnderWine();
+  const HANDLE h = BeginUpdateResourceA("C:\\app.exe", wine ? TRUE : FALSE);
   ASSERT_NE(h, 0);
-  ASSERT_TRUE(UpdateResourceA(h, RT_VERSION, MAKEINTRESOURCEA(1), 1033, nullptr, 0));
+  if (wine) {
+    ASSERT_TRUE(UpdateResourceA(h, RT_RCDATA, "KEPT", 0, "kept", 4));
+  } else {
+    ASSERT_TRUE(UpdateResourceA(h, RT_VERSION, MAKEINTRESOURCEA(1), 1033, nullptr, 0));
+  }
   ASSERT_TRUE(EndUpdateResourceA(h, FALSE));
   EXPECT_EQ(GetFileVersionInfoSizeA("C:\\app.exe", nullptr), 0u);
-  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
+  // Wine reports a missing version resource as ERROR_RESOURCE_DATA_NOT_FOUND.
+  EXPECT_EQ(GetLastError(), wine ? ERROR_RESOURCE_DATA_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
   EXPECT_EQ(kelfunction::GetProVersion("C:\\app.exe", false), "");
   EXPECT_EQ(kelfunction::GetProVersionEx("C:\\app.exe", 0), "");
   EXPECT_EQ(kelfunction::GetProVerInt("C:\\app.exe", true), 0);

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "zuvedazaro/platform/win/gdi/dc_internal.h"
+#include "zuvedazaro/platform/win/gdi/dc_posix.h"
 #include "zuvedazaro/platform/win/gdi/regions.h"
-#include "zuvedazaro/platform/win/gdi/screen.h"
+#include "zuvedazaro/platform/win/gdi/screen_posix.h"
 #include "zuvedazaro/platform/win/gdi/text.h"
 
 namespace zuv::win {

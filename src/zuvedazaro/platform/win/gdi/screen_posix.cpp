@@ -1,4 +1,4 @@
-#include "zuvedazaro/platform/win/gdi/screen.h"
+#include "zuvedazaro/platform/win/gdi/screen_posix.h"
 
 #include <algorithm>
 #include <cstring>

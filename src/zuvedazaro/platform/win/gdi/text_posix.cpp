@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "zuvedazaro/platform/locale/codepage.h"
-#include "zuvedazaro/platform/win/gdi/dc_internal.h"
+#include "zuvedazaro/platform/win/gdi/dc_posix.h"
 
 namespace zuv::win {
 
