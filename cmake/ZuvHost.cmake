@@ -26,14 +26,9 @@ set(ZUV_WIN32_PARTS
   CACHE STRING "Sources (files or folders under src/zuvedazaro) built for Windows")
 # Sources that exist only to stand in for Windows on Linux; never built for Windows.
 set(ZUV_POSIX_ONLY_SOURCES
-  platform/win/files/drives.cpp        # the drive map onto the host file system
-  platform/win/files/shortnames.cpp    # the generated 8.3 aliases
   platform/win/files/devices.cpp       # the device table of "\\.\NAME" names
   platform/win/process/programs.cpp    # the program stand-ins
   platform/win/process/programstarts.cpp
-  platform/win/registry/registry.cpp   # the registry store in SQLite
-  support/sandbox.cpp                  # the tests' temporary drives on the drive map
-  support/tempdrive.cpp
 )
 
 # zuv_host_sources(<list var> <root>): keeps the sources of the chosen host in <list var>.
@@ -54,8 +49,10 @@ function(zuv_host_sources var root)
       list(APPEND kept ${src})
       continue()
     endif()
+    # X_win32.cpp belongs to the topic X.cpp names.
+    string(REGEX REPLACE "_win32\\.cpp$" ".cpp" topic ${rel})
     foreach(part IN LISTS ZUV_WIN32_PARTS)
-      if(rel STREQUAL part OR rel MATCHES "^${part}/")
+      if(topic STREQUAL part OR rel MATCHES "^${part}/")
         list(APPEND kept ${src})
         break()
       endif()

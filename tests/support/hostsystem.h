@@ -1,22 +1,15 @@
 // Which system a test runs on, for the promises that Wine keeps differently from Windows: a
 // test of such a promise checks what the system it runs on does and says which one it
-// describes.
+// describes. No system header here: the library's headers after it keep their own names.
 #pragma once
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace zuv::test {
 
-// True on Windows-compatible hosts running under Wine (ntdll exports wine_get_version there).
-inline bool UnderWine() {
 #ifdef _WIN32
-  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+// True on Windows-compatible hosts running under Wine (ntdll exports wine_get_version there).
+bool UnderWine();
 #else
-  return false;
+inline bool UnderWine() { return false; }
 #endif
-}
 
 }  // namespace zuv::test

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "zuvedazaro/platform/rtl/threads.h"
+#include "zuvedazaro/platform/win/process/process_posix.h"
 
 namespace zuv::win {
 
