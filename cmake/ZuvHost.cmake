@@ -26,7 +26,6 @@ set(ZUV_WIN32_PARTS
   CACHE STRING "Sources (files or folders under src/zuvedazaro) built for Windows")
 # Sources that exist only to stand in for Windows on Linux; never built for Windows.
 set(ZUV_POSIX_ONLY_SOURCES
-  platform/win/files/devices.cpp       # the device table of "\\.\NAME" names
   platform/win/process/programs.cpp    # the program stand-ins
   platform/win/process/programstarts.cpp
 )

@@ -1,4 +1,5 @@
 #include "zuvedazaro/platform/win/files/attrib.h"
+#include "zuvedazaro/platform/win/files/attrib_posix.h"
 
 #include <sys/syscall.h>
 #include <sys/xattr.h>
