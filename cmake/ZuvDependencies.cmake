@@ -10,7 +10,7 @@ if(ZUV_HOST STREQUAL win32)
   # compression libraries (scripts/deps-windows.sh cross-builds them).
   set(ZUV_PUBLIC_LIBS Threads::Threads)
   set(ZUV_PRIVATE_LIBS PkgConfig::ICU ZLIB::ZLIB PkgConfig::LIBDEFLATE
-    advapi32 kernel32 user32 gdi32 shell32 ole32 oleaut32 uuid version shlwapi)
+    advapi32 kernel32 user32 gdi32 gdiplus shell32 ole32 oleaut32 uuid version shlwapi ws2_32)
   if(ZUV_TESTS)
     find_package(GTest REQUIRED)
   endif()

@@ -1,0 +1,22 @@
+// Internal to shell links (shelllink.cpp): what the shell-link object of each host shares with
+// the link format code. Not part of the library's interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "zuvedazaro/platform/win/shell/shelllink.h"
+
+namespace zuv::win::host {
+
+// The most a 16-bit count of a link can hold.
+inline constexpr size_t kMaxLinkCount = 0xFFFF;
+
+// Copies the ANSI code page text Text, cut to at most Size - 1 bytes at a character boundary,
+// and a NUL into Buffer (Size at least 1).
+void CopyLinkText(std::string_view Text, char* Buffer, int32_t Size);
+// HRESULT_FROM_WIN32 of the last error (ERROR_GEN_FAILURE when there is none).
+HRESULT LastErrorResult();
+
+}  // namespace zuv::win::host

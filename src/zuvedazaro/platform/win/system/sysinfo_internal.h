@@ -1,0 +1,23 @@
+// Internal to the system facts (sysinfo.cpp): what each host gives when nothing was set. On
+// Linux the environment variables of docs/settings.md stand in for the system; on Windows the
+// system answers. Not part of the library's interface.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "zuvedazaro/platform/win/system/sysinfo.h"
+
+namespace zuv::win::host {
+
+TWindowsVersion DefaultWindowsVersion();
+uint16_t DefaultProcessorArchitecture();
+// The computer name in its NetBIOS form.
+std::string DefaultComputerName();
+TScrollBarSize DefaultScrollBarSize();
+// The system default language id; 0 leaves it to the locale layer.
+uint16_t DefaultLangId();
+// Everything of the record but the processor architecture.
+void FillSystemInfo(SYSTEM_INFO& Info);
+
+}  // namespace zuv::win::host
