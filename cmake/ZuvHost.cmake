@@ -12,18 +12,41 @@ if(NOT ZUV_HOST MATCHES "^(posix|win32)$")
   message(FATAL_ERROR "ZUV_HOST must be posix or win32, not '${ZUV_HOST}'")
 endif()
 
-# What the Windows build has so far, as paths under src/zuvedazaro (a folder takes everything
-# in it). The rest of the library is not on Windows yet: its sources, the tests of those
-# sources, and the programs that need them are left out of that build.
-set(ZUV_WIN32_PARTS
-  platform/locale
-  platform/rtl/ansistrings.cpp platform/rtl/classes.cpp platform/rtl/datetime.cpp
-  platform/rtl/exceptions.cpp platform/rtl/floattext.cpp platform/rtl/format.cpp
-  platform/rtl/format_defaults.cpp platform/rtl/strings.cpp platform/rtl/streams.cpp
-  platform/rtl/streamadapter.cpp platform/rtl/sysutils.cpp platform/rtl/threads.cpp
-  platform/rtl/variant.cpp
-  platform/win/kernel
-  CACHE STRING "Sources (files or folders under src/zuvedazaro) built for Windows")
+# What the Windows build does not have yet, as paths under src/zuvedazaro: a folder takes
+# everything in it, a topic X.cpp its X_win32.cpp as well. Those sources, the tests of those
+# sources (tests/P_test.cpp tests P.cpp) and the programs that need them are left out of that
+# build. ZUV_WIN32_PARTS, when set, instead names the only paths to build (to port one area
+# at a time).
+set(ZUV_WIN32_PENDING
+  "platform/vcl;platform/gdiplus;platform/win/gdi/iconfile.cpp"
+  "frame;text;data/listhelpers.cpp;data/sorting.cpp;data/streams.cpp;data/valuelist.cpp"
+  "data/values.cpp;threads;files;system;geometry;imaging;media;controls"
+  CACHE STRING "Paths under src/zuvedazaro not yet built for Windows")
+set(ZUV_WIN32_PARTS "" CACHE STRING "When set: the only paths under src/zuvedazaro built for Windows")
+
+# zuv_win32_has(<path under src/zuvedazaro> <var>): whether the Windows build has that source.
+function(zuv_win32_has rel var)
+  string(REGEX REPLACE "_win32\\.cpp$" ".cpp" topic ${rel})
+  if(ZUV_WIN32_PARTS)
+    set(list ${ZUV_WIN32_PARTS})
+    set(found FALSE)
+  else()
+    set(list ${ZUV_WIN32_PENDING})
+    set(found TRUE)
+  endif()
+  foreach(part IN LISTS list)
+    if(topic STREQUAL part OR rel MATCHES "^${part}/")
+      if(ZUV_WIN32_PARTS)
+        set(found TRUE)
+      else()
+        set(found FALSE)
+      endif()
+      break()
+    endif()
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
 # Sources that exist only to stand in for Windows on Linux; never built for Windows.
 set(ZUV_POSIX_ONLY_SOURCES
   platform/win/process/programs.cpp    # the program stand-ins
@@ -48,14 +71,10 @@ function(zuv_host_sources var root)
       list(APPEND kept ${src})
       continue()
     endif()
-    # X_win32.cpp belongs to the topic X.cpp names.
-    string(REGEX REPLACE "_win32\\.cpp$" ".cpp" topic ${rel})
-    foreach(part IN LISTS ZUV_WIN32_PARTS)
-      if(topic STREQUAL part OR rel MATCHES "^${part}/")
-        list(APPEND kept ${src})
-        break()
-      endif()
-    endforeach()
+    zuv_win32_has(${rel} has)
+    if(has)
+      list(APPEND kept ${src})
+    endif()
   endforeach()
   set(${var} ${kept} PARENT_SCOPE)
 endfunction()

@@ -57,7 +57,7 @@ class ResourcesTest : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(ResourcesTest, FindsResourcesByNumberAndNameWithoutRegardToCase) {
-  const HMODULE m = LoadLibraryExA("C:\\app.exe", 0, LOAD_LIBRARY_AS_DATAFILE);
+  const HMODULE m = LoadLibraryExA(drive_.Name("app.exe").c_str(), 0, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(m, 0);
   EXPECT_EQ(Resource(m, "#101", RT_RCDATA), "one-oh-one");
   EXPECT_EQ(Resource(m, MAKEINTRESOURCEA(101), RT_RCDATA), "one-oh-one");
@@ -80,7 +80,7 @@ TEST_P(ResourcesTest, FindsResourcesByNumberAndNameWithoutRegardToCase) {
 }
 
 TEST_P(ResourcesTest, ChoosesTheNeutralLanguageThenTheUsersThenTheFirst) {
-  const HMODULE m = LoadLibraryExA("C:\\app.exe", 0, LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  const HMODULE m = LoadLibraryExA(drive_.Name("app.exe").c_str(), 0, LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(m, 0);
   {
     test::ScopedLocale us(0, 1033);
@@ -98,18 +98,18 @@ TEST_P(ResourcesTest, ChoosesTheNeutralLanguageThenTheUsersThenTheFirst) {
 }
 
 TEST_P(ResourcesTest, LoadingRefusesWhatIsNotADataFileLoadOfAPeImage) {
-  EXPECT_EQ(LoadLibraryExA("C:\\app.exe", 0, 0), 0);
+  EXPECT_EQ(LoadLibraryExA(drive_.Name("app.exe").c_str(), 0, 0), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(LoadLibraryExA("C:\\missing.exe", 0, LOAD_LIBRARY_AS_DATAFILE), 0);
+  EXPECT_EQ(LoadLibraryExA(drive_.Name("missing.exe").c_str(), 0, LOAD_LIBRARY_AS_DATAFILE), 0);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
   drive_.Put("text.exe", "MZ but not an executable at all, just some text........");
-  EXPECT_EQ(LoadLibraryExA("C:\\text.exe", 0, LOAD_LIBRARY_AS_DATAFILE), 0);
+  EXPECT_EQ(LoadLibraryExA(drive_.Name("text.exe").c_str(), 0, LOAD_LIBRARY_AS_DATAFILE), 0);
   EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
 }
 
 TEST_P(ResourcesTest, AnUpdateAddsReplacesAndDeletesAndKeepsTheRest) {
-  const auto before = Listing("C:\\app.exe");
-  const HANDLE h = BeginUpdateResourceA("C:\\app.exe", FALSE);
+  const auto before = Listing(drive_.Name("app.exe").c_str());
+  const HANDLE h = BeginUpdateResourceA(drive_.Name("app.exe").c_str(), FALSE);
   ASSERT_NE(h, 0);
   EXPECT_EQ(LiveResourceUpdateCount(), 1u);
   EXPECT_TRUE(UpdateResourceA(h, RT_RCDATA, "fresh", 0, "new data", 8));
@@ -136,8 +136,8 @@ TEST_P(ResourcesTest, AnUpdateAddsReplacesAndDeletesAndKeepsTheRest) {
   // Names come before numbers, in order; names are stored in upper case.
   if (!wine) expected.insert(expected.begin() + 2, "#10 EMPTY 0 0");
   expected.insert(expected.begin() + 2 + (wine ? 0 : 1), "#10 FRESH 0 8");
-  EXPECT_EQ(Listing("C:\\app.exe"), expected);
-  const HMODULE m = LoadLibraryExA("C:\\app.exe", 0, LOAD_LIBRARY_AS_DATAFILE);
+  EXPECT_EQ(Listing(drive_.Name("app.exe").c_str()), expected);
+  const HMODULE m = LoadLibraryExA(drive_.Name("app.exe").c_str(), 0, LOAD_LIBRARY_AS_DATAFILE);
   EXPECT_EQ(Resource(m, "Fresh", RT_RCDATA), "new data");
   EXPECT_EQ(Resource(m, "#101", RT_RCDATA), "replaced");
   FreeLibrary(m);
@@ -173,9 +173,9 @@ std::string Varied(size_t Size) {
 // Where the library's own PE writer puts a grown resource section (on Windows the system's
 // writer lays the image out in its own way).
 TEST_P(ResourcesTest, AResourceSectionThatNoLongerFitsMovesToTheEnd) {
-  const auto before = Listing("C:\\app.exe");
+  const auto before = Listing(drive_.Name("app.exe").c_str());
   const std::string big = Varied(100000);
-  const HANDLE h = BeginUpdateResourceA("C:\\app.exe", FALSE);
+  const HANDLE h = BeginUpdateResourceA(drive_.Name("app.exe").c_str(), FALSE);
   ASSERT_TRUE(UpdateResourceA(h, RT_RCDATA, "BIG", 0, big.data(), static_cast<DWORD>(big.size())));
   ASSERT_TRUE(EndUpdateResourceA(h, FALSE));
   const std::string now = Now();
@@ -188,27 +188,27 @@ TEST_P(ResourcesTest, AResourceSectionThatNoLongerFitsMovesToTheEnd) {
   EXPECT_EQ(pe.DirectoryRva(IMAGE_DIRECTORY_ENTRY_RESOURCE), moved.VirtualAddress);
   EXPECT_GT(moved.VirtualAddress, pe.Sections[5].VirtualAddress);  // after .reloc
   EXPECT_EQ(test::SectionBytes(now)[".reloc"], test::SectionBytes(original_)[".reloc"]);
-  const HMODULE m = LoadLibraryExA("C:\\app.exe", 0, LOAD_LIBRARY_AS_DATAFILE);
+  const HMODULE m = LoadLibraryExA(drive_.Name("app.exe").c_str(), 0, LOAD_LIBRARY_AS_DATAFILE);
   EXPECT_EQ(Resource(m, "BIG", RT_RCDATA), big);
   EXPECT_EQ(Resource(m, "HELLO", RT_RCDATA), "hello world");
   FreeLibrary(m);
   EXPECT_EQ(test::PefileSummary(Host()), "warnings=0 checksum=ok resources=12\n");
   // A second, smaller update is rebuilt in the moved section.
-  const HANDLE h2 = BeginUpdateResourceA("C:\\app.exe", FALSE);
+  const HANDLE h2 = BeginUpdateResourceA(drive_.Name("app.exe").c_str(), FALSE);
   ASSERT_TRUE(UpdateResourceA(h2, RT_RCDATA, "BIG", 0, nullptr, 0));
   ASSERT_TRUE(EndUpdateResourceA(h2, FALSE));
   ASSERT_TRUE(ParsePe(Now(), pe, err));
   EXPECT_EQ(pe.Sections.size(), 7u);
-  EXPECT_EQ(Listing("C:\\app.exe"), before);
+  EXPECT_EQ(Listing(drive_.Name("app.exe").c_str()), before);
   EXPECT_EQ(test::PefileSummary(Host()), "warnings=0 checksum=ok resources=11\n");
 }
 #endif
 
 TEST_P(ResourcesTest, DeletingEveryResourceLeavesNoResourceDirectory) {
-  const HANDLE h = BeginUpdateResourceA("C:\\app.exe", TRUE);
+  const HANDLE h = BeginUpdateResourceA(drive_.Name("app.exe").c_str(), TRUE);
   ASSERT_NE(h, 0);
   ASSERT_TRUE(EndUpdateResourceA(h, FALSE));
-  EXPECT_TRUE(Listing("C:\\app.exe").empty());
+  EXPECT_TRUE(Listing(drive_.Name("app.exe").c_str()).empty());
 #ifndef _WIN32
   // pefile and wrestool, Linux programs, read the file as written.
   EXPECT_EQ(test::PefileSummary(Host()), "warnings=0 checksum=ok resources=-1\n");
@@ -219,7 +219,7 @@ TEST_P(ResourcesTest, DeletingEveryResourceLeavesNoResourceDirectory) {
 }
 
 TEST_P(ResourcesTest, ADiscardedOrRefusedUpdateLeavesTheFileAlone) {
-  const HANDLE h = BeginUpdateResourceA("C:\\app.exe", TRUE);
+  const HANDLE h = BeginUpdateResourceA(drive_.Name("app.exe").c_str(), TRUE);
   ASSERT_TRUE(UpdateResourceA(h, RT_RCDATA, "X", 0, "x", 1));
   EXPECT_TRUE(EndUpdateResourceA(h, TRUE));
   EXPECT_EQ(Now(), original_);
@@ -233,14 +233,14 @@ TEST_P(ResourcesTest, ADiscardedOrRefusedUpdateLeavesTheFileAlone) {
   // on Linux and Windows' refuse at the start.
   const bool wine = test::UnderWine();
   SetLastError(ERROR_SUCCESS);
-  EXPECT_EQ(BeginUpdateResourceA("C:\\missing.exe", FALSE), 0);
+  EXPECT_EQ(BeginUpdateResourceA(drive_.Name("missing.exe").c_str(), FALSE), 0);
   EXPECT_EQ(GetLastError(), wine ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
   drive_.Put("text.exe", "plain text");
   SetLastError(ERROR_SUCCESS);
-  EXPECT_EQ(BeginUpdateResourceA("C:\\text.exe", FALSE), 0);
+  EXPECT_EQ(BeginUpdateResourceA(drive_.Name("text.exe").c_str(), FALSE), 0);
   EXPECT_EQ(GetLastError(), wine ? ERROR_SUCCESS : ERROR_BAD_EXE_FORMAT);
-  ASSERT_TRUE(SetFileAttributesA("C:\\app.exe", FILE_ATTRIBUTE_READONLY));
-  const HANDLE read_only = BeginUpdateResourceA("C:\\app.exe", FALSE);
+  ASSERT_TRUE(SetFileAttributesA(drive_.Name("app.exe").c_str(), FILE_ATTRIBUTE_READONLY));
+  const HANDLE read_only = BeginUpdateResourceA(drive_.Name("app.exe").c_str(), FALSE);
   if (wine) {
     ASSERT_NE(read_only, 0);
     EXPECT_TRUE(EndUpdateResourceA(read_only, TRUE));
@@ -271,7 +271,7 @@ TEST_P(ResourcesTest, TheOverlayIsKeptTheCertificateDroppedAnUnsetChecksumLeftUn
   PutLE32(image.data() + pe.CheckSumOffset(), 0);
   drive_.Put("app.exe", image);
   const std::string big = Varied(50000);
-  const HANDLE h = BeginUpdateResourceA("C:\\app.exe", FALSE);
+  const HANDLE h = BeginUpdateResourceA(drive_.Name("app.exe").c_str(), FALSE);
   ASSERT_TRUE(UpdateResourceA(h, RT_RCDATA, "GROWN", 0, big.data(), 50000));
   ASSERT_TRUE(EndUpdateResourceA(h, FALSE));
   const std::string now = Now();
@@ -287,7 +287,7 @@ TEST_P(ResourcesTest, TheOverlayIsKeptTheCertificateDroppedAnUnsetChecksumLeftUn
 // wrestool and readpe are Linux programs (a Windows process does not run them).
 TEST_P(ResourcesTest, IcoutilsListsAnUpdatedFile) {
   if (!test::HostHas("wrestool")) GTEST_FAIL() << "icoutils is not installed";
-  const HANDLE h = BeginUpdateResourceA("C:\\app.exe", FALSE);
+  const HANDLE h = BeginUpdateResourceA(drive_.Name("app.exe").c_str(), FALSE);
   ASSERT_TRUE(UpdateResourceA(h, RT_RCDATA, "FRESH", 0, "abc", 3));
   ASSERT_TRUE(EndUpdateResourceA(h, FALSE));
   const std::string list = test::RunHost("wrestool -l " + test::ShellQuote(Host())).out;
