@@ -12,9 +12,19 @@ includes=$(printf '#include <%s>\n' "${system_headers[@]}")
 macros=$(printf '%s\n' "$includes" |
   "$cxx" -std=c++20 -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DSTRICT -x c++ -dM -E - |
   sed -n 's/^#define \([A-Za-z_][A-Za-z0-9_]*\).*/\1/p' | sort -u)
+# Macros of the C and C++ standard headers (errno, EINVAL, ...) stay: they are not the
+# system's, and the standard headers a file includes later need them.
+standard=$(printf '#include <%s>\n' cerrno cstddef cstdint cstdio cstdlib cstring cwchar \
+    climits cfloat cmath ctime csignal clocale cctype cstdarg cassert cinttypes string |
+  "$cxx" -std=c++20 -x c++ -dM -E - |
+  sed -n 's/^#define \([A-Za-z_][A-Za-z0-9_]*\).*/\1/p' | sort -u)
+macros=$(comm -23 <(printf '%s\n' "$macros") <(printf '%s\n' "$standard"))
+# The names the library's headers declare or use: their code without comments.
 names=$(find src/zuvedazaro -name '*.h' ! -path '*/host/*' -print0 |
-  xargs -0 grep -ohE '\b[A-Za-z_][A-Za-z0-9_]*\b' | sort -u)
-clashes=$(comm -12 <(printf '%s\n' "$macros") <(printf '%s\n' "$names"))
+  xargs -0 -n 1 "$cxx" -std=c++20 -x c++ -fpreprocessed -dD -E -P 2>/dev/null |
+  grep -ohE '\b[A-Za-z_][A-Za-z0-9_]*\b' | sort -u)
+clashes=$(comm -12 <(printf '%s\n' "$macros") <(printf '%s\n' "$names") |
+  grep -vxE 'WIN32_LEAN_AND_MEAN|NOMINMAX|STRICT')
 {
   cat <<'HEAD'
 // The Windows API for the library's Windows .cpp files, and only for them. The system headers

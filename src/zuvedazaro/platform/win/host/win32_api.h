@@ -111,9 +111,6 @@
 #undef DT_SINGLELINE
 #undef DT_VCENTER
 #undef DeleteFile
-#undef EACCES
-#undef ENOENT
-#undef EPIPE
 #undef ERROR_ACCESS_DENIED
 #undef ERROR_ALREADY_EXISTS
 #undef ERROR_BADDB
@@ -223,7 +220,6 @@
 #undef GW_HWNDPREV
 #undef GW_OWNER
 #undef GetObject
-#undef HIWORD
 #undef HKEY_CLASSES_ROOT
 #undef HKEY_CURRENT_USER
 #undef HKEY_LOCAL_MACHINE
@@ -306,7 +302,6 @@
 #undef LOCALE_USE_CP_ACP
 #undef LOGPIXELSX
 #undef LOGPIXELSY
-#undef LOWORD
 #undef MAKEINTRESOURCEA
 #undef MAPVK_VK_TO_CHAR
 #undef MAPVK_VK_TO_VSC
@@ -352,10 +347,6 @@
 #undef NULLREGION
 #undef NULL_BRUSH
 #undef NULL_PEN
-#undef OBJ_BITMAP
-#undef OBJ_BRUSH
-#undef OBJ_FONT
-#undef OBJ_PEN
 #undef OPAQUE
 #undef OPEN_ALWAYS
 #undef OPEN_EXISTING
@@ -382,7 +373,6 @@
 #undef R2_NOTXORPEN
 #undef R2_WHITE
 #undef R2_XORPEN
-#undef RDH_RECTANGLES
 #undef READ_CONTROL
 #undef REGDB_E_CLASSNOTREG
 #undef REG_BINARY
@@ -398,7 +388,6 @@
 #undef REG_OPTION_VOLATILE
 #undef REG_QWORD
 #undef REG_SZ
-#undef RGB
 #undef RGN_AND
 #undef RGN_COPY
 #undef RGN_DIFF
@@ -421,7 +410,6 @@
 #undef SHGFI_SMALLICON
 #undef SHGFI_USEFILEATTRIBUTES
 #undef SIMPLEREGION
-#undef SIZE_MAX
 #undef SMTO_ABORTIFHUNG
 #undef SMTO_BLOCK
 #undef SMTO_NORMAL
@@ -461,7 +449,6 @@
 #undef S_FALSE
 #undef S_OK
 #undef SetComputerName
-#undef TEXT
 #undef TRANSPARENT
 #undef TRUE
 #undef TRUNCATE_EXISTING
@@ -486,7 +473,6 @@
 #undef VK_SPACE
 #undef VK_TAB
 #undef VS_FFI_SIGNATURE
-#undef VS_VERSION_INFO
 #undef WAIT_ABANDONED
 #undef WAIT_FAILED
 #undef WAIT_OBJECT_0
@@ -507,8 +493,3 @@
 #undef WRITE_DAC
 #undef WRITE_OWNER
 #undef WriteProfileString
-#undef errno
-#undef far
-#undef interface
-#undef near
-#undef offsetof
