@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/resources/pe_support.h"
+#include "support/registry_sandbox.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/win/gdi/regions.h"
 #include "zuvedazaro/platform/win/gdi/screen.h"
@@ -317,7 +318,7 @@ TEST(Handles, ResourceUpdatesAreCountedThroughTheSameCall) {
   test::TempDrive drive;
   drive.Put("app.exe", test::PeFixture("app32.exe"));
   const int64_t before = LiveHandleCount(hkResourceUpdate);
-  const HANDLE h = BeginUpdateResourceA("C:\\app.exe", FALSE);
+  const HANDLE h = BeginUpdateResourceA(drive.Name("app.exe").c_str(), FALSE);
   ASSERT_NE(h, 0);
   EXPECT_EQ(LiveHandleCount(hkResourceUpdate), before + 1);
   EXPECT_TRUE(EndUpdateResourceA(h, TRUE));  // discarded
@@ -385,6 +386,10 @@ TEST(Text, CalcRectMeasuresWithoutDrawing) {
 }
 
 TEST(Text, AMissingFaceGetsASubstitute) {
+#ifdef _WIN32
+  // The system's font list is in the machine hive, which the tests' registry sandbox hides.
+  test::RealMachineHive machine;
+#endif
   LOGFONTA lf;
   std::strcpy(lf.lfFaceName, "No Such Face Anywhere");
   EXPECT_FALSE(FontFileFor(lf).empty());
