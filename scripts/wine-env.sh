@@ -16,4 +16,7 @@ fi
 zuv_gcc_dlls=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 export WINEPATH="$zuv_build;$ZUV_WIN_DEPS/bin;$ZUV_WIN_DEPS/lib;$zuv_gcc_dlls;/usr/x86_64-w64-mingw32/lib"
 "$WINESERVER" -p
+# Start Wine's own services now, away from any caller's pipes: started by a test program, they
+# would keep its output pipe open and CTest would wait for them until its time limit.
+"$zuv_wine/wine64" cmd /c exit </dev/null >/dev/null 2>&1
 unset zuv_build zuv_wine zuv_gcc_dlls
