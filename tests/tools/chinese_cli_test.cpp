@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/cli.h"
+#include "tools/cli.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The command-line program as a user meets it: exit codes, usage errors, and the tour.
-#include "support/cli.h"
+#include "tools/cli.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 namespace {
 
 using zuv::test::RunCli;
+#ifndef _WIN32
 using zuv::test::RunCliLine;
+#endif
 namespace fs = std::filesystem;
 
 fs::path Dir() { return zuv::test::Sandbox::Root(); }
@@ -54,6 +56,9 @@ TEST(Cli, TourOfTheShippedSamplesSucceeds) {
   EXPECT_NE(r.out.find("tour of"), std::string::npos);
 }
 
+// The next two close or fill the program's standard streams through the shell (">/dev/full",
+// ">&-", "<&-"): Linux only, where that shell and the full device exist.
+#ifndef _WIN32
 // Whatever a command prints, a closed or full standard output fails the run with one line.
 TEST(Cli, AClosedOrFullStandardOutputFailsWithOneLine) {
   const fs::path z = Dir() / "out-check.z";
@@ -95,6 +100,30 @@ TEST(Cli, AClosedStandardInputFailsWithOneLine) {
   }
   EXPECT_FALSE(fs::exists(out));
 }
+#else
+// Windows has neither that shell nor a full device: the program's standard output or input is
+// the null device opened the wrong way round, which every write or read fails.
+TEST(Cli, AStandardOutputThatRefusesWritesFailsWithOneLine) {
+  const fs::path z = Dir() / "out-check.z";
+  ASSERT_EQ(RunCli("compress " + std::string(ZUV_SAMPLES_DIR) + "/streams/report.txt " +
+                   z.string()).code, 0);
+  for (const std::string& c :
+       {std::string("--help"), std::string("--version"), std::string("pinyin abc"),
+        std::string("compare-version 1.2 1.3"), "decompress " + z.string() + " -",
+        "find *.jpg " + std::string(ZUV_SAMPLES_DIR)}) {
+    ExpectOneLine(zuv::test::RunCliWrongWay(c, true), "cannot write standard output", c);
+  }
+}
+
+TEST(Cli, AStandardInputThatRefusesReadsFailsWithOneLine) {
+  const fs::path out = Dir() / "from-refused-stdin.z";
+  for (const std::string& c : {std::string("pinyin -"), std::string("similarity - abc"),
+                               "compress - " + out.string(), std::string("component -")}) {
+    ExpectOneLine(zuv::test::RunCliWrongWay(c, false), "cannot read standard input", c);
+  }
+  EXPECT_FALSE(fs::exists(out));
+}
+#endif
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/cli.h"
+#include "tools/cli.h"
 #include "support/sandbox.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "support/cli.h"
+#include "tools/cli.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
 #include "support/tornwrites.h"
