@@ -103,6 +103,8 @@ AnsiString LogMutexNameFor(const AnsiString& FileName) {
   return "zuvedazaro.log:" + rtl::UpperCase(full);
 }
 
+TLog* LogObj = nullptr;
+
 void MsgLog(const WideString& Msg, bool Trace) {
   TLog* log = LogObj;
   if (log == nullptr) throw rtl::Exception("MsgLog: LogObj is not set");

@@ -59,8 +59,9 @@ class TLog : public rtl::TObject {
   win::AppendOnlyFile file_;
 };
 
-// The application's log for MsgLog. The library never creates, assigns or frees it.
-inline TLog* LogObj = nullptr;
+// The application's log for MsgLog. The library never creates, assigns or frees it. Defined
+// in the library (not inline), so a program and the shared library see one variable.
+extern TLog* LogObj;
 
 // LogObj->LogTimeMsg(Msg), then, when Trace, LogObj->TraceMsg(Msg). Raises rtl::Exception
 // "MsgLog: LogObj is not set" when there is no log.
