@@ -26,6 +26,7 @@
 #include "zuvedazaro/platform/rtl/datetime.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/format.h"
+#include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/rtl/threads.h"
 #include "zuvedazaro/platform/win/kernel/sync.h"
 
@@ -87,6 +88,18 @@ TEST_F(Log, TextIsWrittenInTheAnsiCodePage) {
   }
   zuv::locale::SetACP(0);
   EXPECT_EQ(drive_.Get("gbk.log"), "\xD6\xD0\xCE\xC4 ok\r\n");
+}
+
+TEST_F(Log, TheMutexNameIsOneValidSystemNameForEverySpellingOfTheFile) {
+  drive_.Put("logs/app.log", "");
+  const std::string full = drive_.Name("logs/app.log");
+  const std::string name = zuv::kelLog::LogMutexNameFor(full);
+  EXPECT_EQ(name.rfind("zuvedazaro.log:", 0), 0u) << name;
+  // A backslash would make the system take the path as a namespace and refuse the name.
+  EXPECT_EQ(name.find('\\'), std::string::npos) << name;
+  EXPECT_EQ(zuv::kelLog::LogMutexNameFor(zuv::rtl::LowerCase(full)), name);
+  zuv::win::OwnedHandle mutex(zuv::win::CreateMutexA(nullptr, zuv::win::FALSE, name.c_str()));
+  EXPECT_TRUE(mutex.Valid()) << name << ": error " << zuv::win::GetLastError();
 }
 
 TEST(LogTimeStamp, FormatsTheLocalTimeOrSaysItFailed) {

@@ -70,7 +70,8 @@ void MsgLog(const WideString& Msg, bool Trace);
 void MsgOut(const WideString& Msg);
 
 // A mutex name for the log file FileName that every spelling of the same file gives (relative
-// or full, in any letter case): "zuvedazaro.log:" and the upper-case full Windows name. For
+// or full, in any letter case): "zuvedazaro.log:" and the upper-case full Windows name with
+// its backslashes turned to slashes (a backslash would name a namespace of the system). For
 // programs that serialise their writers of a file without agreeing on a name beforehand.
 AnsiString LogMutexNameFor(const AnsiString& FileName);
 
