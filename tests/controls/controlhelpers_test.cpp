@@ -215,7 +215,13 @@ TEST_F(OnForm, FormInPanelAndRoundWindow) {
   EXPECT_TRUE(win::PtInRegion(copy, 200, 150));
   win::DeleteObject(copy);
   MakeRoundRectForm(&form, 10);  // the first region goes with the replacement
+#ifdef _WIN32
+  // The system owns a window's region (and deletes the one it replaces): the library counts
+  // neither.
+  EXPECT_EQ(win::LiveHandleCount(win::hkRegion), regions);
+#else
   EXPECT_EQ(win::LiveHandleCount(win::hkRegion), regions + 1);
+#endif
 }
 
 // ---- Focus, read-only, visibility --------------------------------------------------------
