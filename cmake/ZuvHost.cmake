@@ -17,10 +17,7 @@ endif()
 # sources (tests/P_test.cpp tests P.cpp) and the programs that need them are left out of that
 # build. ZUV_WIN32_PARTS, when set, instead names the only paths to build (to port one area
 # at a time).
-set(ZUV_WIN32_PENDING
-  "platform/vcl;platform/gdiplus;platform/win/gdi/iconfile.cpp"
-  "frame;text;data/listhelpers.cpp;data/sorting.cpp;data/streams.cpp;data/valuelist.cpp"
-  "data/values.cpp;threads;files;system;geometry;imaging;media;controls"
+set(ZUV_WIN32_PENDING ""
   CACHE STRING "Paths under src/zuvedazaro not yet built for Windows")
 set(ZUV_WIN32_PARTS "" CACHE STRING "When set: the only paths under src/zuvedazaro built for Windows")
 
