@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gdiplus/system_codecs.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 
 namespace zuv::GDIPDrawer {

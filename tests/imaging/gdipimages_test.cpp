@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "support/tempdrive.h"
+#include "platform/gdiplus/system_codecs.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/gdi/dc.h"
 

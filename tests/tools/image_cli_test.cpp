@@ -8,6 +8,7 @@
 #include "tools/cli.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
+#include "platform/gdiplus/system_codecs.h"
 #include "zuvedazaro/platform/gdiplus/codecs.h"
 
 namespace {

@@ -55,13 +55,20 @@ TEST(LogCli, AppendsOneStampedLinePerText) {
   const fs::path file = zuv::test::Sandbox::Root() / "cli" / "logs" / "app.log";
   auto r = RunCli({"log", file.string(), "first", "two words"});
   ASSERT_EQ(r.code, 0) << r.err;
-  r = RunCli({"log", file.string(), "\xE4\xB8\xAD"});  // UTF-8 terminal, UTF-8 code page
+#ifdef _WIN32
+  // On Windows the arguments reach the program in the system's ANSI code page (1252 in a fresh
+  // Wine prefix), and the log is written in it: a text of that code page.
+  const char* const other = "\xE9t\xE9";
+#else
+  const char* const other = "\xE4\xB8\xAD";  // UTF-8 terminal, UTF-8 code page
+#endif
+  r = RunCli({"log", file.string(), other});
   ASSERT_EQ(r.code, 0) << r.err;
   const auto lines = Lines(ReadHostFile(file), "\r\n");
   ASSERT_EQ(lines.size(), 3u);
   const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (.*))");
   std::smatch m;
-  const char* texts[] = {"first", "two words", "\xE4\xB8\xAD"};
+  const char* texts[] = {"first", "two words", other};
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(std::regex_match(lines[i], m, stamp)) << lines[i];
     EXPECT_EQ(m[1].str(), texts[i]);

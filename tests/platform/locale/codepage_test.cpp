@@ -56,6 +56,13 @@ TEST_F(Environment, TerminalCodePageIsTheConsoles) {
   EXPECT_EQ(TerminalCodePage(), test::SystemTerminalCodePage());
   EXPECT_TRUE(IsValidCodePage(TerminalCodePage()));
 }
+
+// Windows: the run time hands out the arguments in the system's ANSI code page, whatever
+// ZUV_ACP makes the library's.
+TEST_F(Environment, ArgumentsComeInTheSystemsAnsiCodePage) {
+  test::SetEnv("ZUV_ACP", "936");
+  EXPECT_EQ(ArgumentCodePage(), test::SystemAnsiCodePage());
+}
 #else
 // Linux (host): the code pages follow the POSIX locale variables.
 TEST_F(Environment, AcpFollowsZuvAcpThenTheLocaleCharacterSet) {
@@ -115,6 +122,7 @@ TEST_F(Environment, TerminalCodePageFollowsTheLocaleAndDefaultsToUtf8) {
     if (c.lang) test::SetEnv("LANG", c.lang);
     EXPECT_EQ(TerminalCodePage(), c.want)
         << (c.lc_all ? c.lc_all : "-") << " " << (c.lang ? c.lang : "-");
+    EXPECT_EQ(ArgumentCodePage(), c.want) << "arguments are terminal text";
   }
 }
 

@@ -28,6 +28,10 @@ uint32_t AcpFromEnvironment();
 // "POSIX", which name no character set of their own (terminals send UTF-8 there). Windows: the
 // console's output code page (GetConsoleOutputCP), or the OEM code page without a console.
 uint32_t TerminalCodePage();
+// The encoding of a program's command-line arguments as main() receives them. Linux: the
+// terminal's (TerminalCodePage). Windows: the system's ANSI code page (GetACP), in which the
+// run time hands out the arguments, whatever ZUV_ACP says.
+uint32_t ArgumentCodePage();
 // The code page of a POSIX locale name's character set ("zh_CN.GBK" gives 936, "en_US.UTF-8"
 // 65001); without a character set, the ANSI code page of its language. "C", "POSIX" and the
 // empty name give 1252.

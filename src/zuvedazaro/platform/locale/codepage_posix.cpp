@@ -29,4 +29,6 @@ uint32_t TerminalCodePage() {
   return name == "C" || name == "POSIX" ? CP_UTF8 : CodePageOfPosixLocale(name);
 }
 
+uint32_t ArgumentCodePage() { return TerminalCodePage(); }
+
 }  // namespace zuv::locale

@@ -14,4 +14,6 @@ uint32_t TerminalCodePage() {
   return console != 0 ? console : ::GetOEMCP();
 }
 
+uint32_t ArgumentCodePage() { return ::GetACP(); }
+
 }  // namespace zuv::locale
