@@ -110,7 +110,11 @@ bool FolderEntries::Read(std::string_view Folder) {
   h = Host();
   names_.clear();
   std::wstring folder = WideName(Folder.empty() ? GetCurrentDir() : std::string(Folder));
-  if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+  // A drive alone ("C:") names the drive's current folder: its entries are "C:*", not "C:\\*".
+  const bool driveAlone = folder.size() == 2 && folder[1] == L':';
+  if (!folder.empty() && !driveAlone && folder.back() != L'\\' && folder.back() != L'/') {
+    folder += L'\\';
+  }
   ::WIN32_FIND_DATAW w;
   const ::HANDLE find = ::FindFirstFileW((folder + L"*").c_str(), &w);
   if (find == kNoHandle) {
