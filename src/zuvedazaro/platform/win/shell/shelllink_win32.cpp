@@ -17,7 +17,13 @@
 //
 // Wine 8's object differs from Windows' in ways this file leaves as they are: it writes each
 // string's count with the terminating NUL counted, GetShowCmd after Load answers SW_SHOWNORMAL
-// whatever the file holds, and SetPath of a missing file answers S_FALSE.
+// whatever the file holds, and SetPath of a missing file answers S_FALSE. Its Save writes the
+// string of SetRelativePath (the given name itself, even "") without SLDF_HAS_RELPATH in the
+// header, so every reader takes that string for the next field (the working folder or the
+// arguments); its Resolve answers S_OK for a missing target and, with SLR_UPDATE, never saves a
+// changed link; the target of a link with an item list only is named by the items'
+// primary 8.3-style names, not the long names of their extension blocks; and Load answers S_OK
+// for a link whose item list runs past the end of the file (Resolve then names the desktop).
 namespace zuv::win {
 
 namespace {
