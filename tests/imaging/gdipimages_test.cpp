@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "support/hostsystem.h"
 #include "support/tempdrive.h"
 #include "platform/gdiplus/system_codecs.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
@@ -166,8 +167,11 @@ TEST(GdipImages, LinesAcrossTheArea) {
   TGPGraphics g(&target);
   TGPPen pen(0xFFFF0000, 1.0f);
   DrawLine(TGPRectF{100, 100, 20, 10}, &g, &pen, TGPPointF{5, 4.5f}, 0.0L);
-  EXPECT_EQ(Px(target, 0, 4) >> 24, 0xFFu);
-  EXPECT_EQ(Px(target, 19, 4) >> 24, 0xFFu);
+  // Wine's GdipDrawLine puts a line at y = 4.5 on row 5 (a Wine fault); Windows and the Linux
+  // stand-in on row 4, the one it crosses.
+  const int row = zuv::test::UnderWine() ? 5 : 4;
+  EXPECT_EQ(Px(target, 0, row) >> 24, 0xFFu);
+  EXPECT_EQ(Px(target, 19, row) >> 24, 0xFFu);
 
   auto bmp = CanvasBitmap(20, 10);
   bmp->Canvas()->Pen()->SetColor(0x0000FF);
