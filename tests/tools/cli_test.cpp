@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/hostfiles.h"
+#include "support/hostsystem.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -52,8 +53,22 @@ TEST(Cli, TourOfAMissingFolderFails) {
 
 TEST(Cli, TourOfTheShippedSamplesSucceeds) {
   auto r = RunCli(std::string("tour ") + ZUV_SAMPLES_DIR);
-  EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("tour of"), std::string::npos);
+  if (!zuv::test::UnderWine()) {
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    return;
+  }
+  // Wine 8.0's shell-link object saves a relative path without its flag, never saves on
+  // Resolve(SLR_UPDATE) and reads a link whose item list runs past its end: under Wine the
+  // shell-link section fails, and only that one (Windows and Linux: every section succeeds).
+  EXPECT_EQ(r.code, 1) << r.err;
+  const size_t failed = r.out.find("(failed)");
+  ASSERT_NE(failed, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("(failed)", failed + 1), std::string::npos) << r.out;
+  const size_t section = r.out.rfind("== ", failed);
+  ASSERT_NE(section, std::string::npos);
+  const std::string heading = "== Shell links ==";
+  EXPECT_EQ(r.out.compare(section, heading.size(), heading), 0) << r.out.substr(section, 40);
 }
 
 // The next two close or fill the program's standard streams through the shell (">/dev/full",
