@@ -7,6 +7,7 @@
 #include "zuvedazaro/platform/locale/leadbytes.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/rtl/sysutils_files_internal.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/files/fileops.h"
@@ -275,6 +276,17 @@ AnsiString ExtractFileDrive(std::string_view FileName) {
 AnsiString ExpandFileName(std::string_view FileName) {
   std::string full;
   return win::FullPathName(FileName, full) ? full : AnsiString();
+}
+
+int32_t detail::LocalDosAge(const win::FILETIME& Utc) {
+  win::FILETIME local;
+  win::WORD date = 0;
+  win::WORD time = 0;
+  if (!win::FileTimeToLocalFileTime(&Utc, &local) ||
+      !win::FileTimeToDosDateTime(&local, &date, &time)) {
+    return -1;
+  }
+  return static_cast<int32_t>((uint32_t{date} << 16) | time);
 }
 
 }  // namespace zuv::rtl

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
+#include "zuvedazaro/platform/rtl/sysutils_files_internal.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/files/files_time.h"
 
@@ -15,14 +16,7 @@ int32_t FileAge(const AnsiString& FileName) {
     return -1;
   }
   const win::FILETIME utc = win::UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  win::FILETIME local;
-  win::WORD date = 0;
-  win::WORD time = 0;
-  if (!win::FileTimeToLocalFileTime(&utc, &local) ||
-      !win::FileTimeToDosDateTime(&local, &date, &time)) {
-    return -1;
-  }
-  return static_cast<int32_t>((uint32_t{date} << 16) | time);
+  return detail::LocalDosAge(utc);
 }
 
 }  // namespace zuv::rtl

@@ -1,4 +1,5 @@
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
+#include "zuvedazaro/platform/rtl/sysutils_files_internal.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/files/files.h"
 #include "zuvedazaro/platform/win/files/files_time.h"
@@ -18,14 +19,7 @@ int32_t FileAge(const AnsiString& FileName) {
       nullptr, win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL, 0));
   win::FILETIME utc{};
   if (!file.Valid() || !win::GetFileTime(file.Get(), nullptr, nullptr, &utc)) return -1;
-  win::FILETIME local;
-  win::WORD date = 0;
-  win::WORD time = 0;
-  if (!win::FileTimeToLocalFileTime(&utc, &local) ||
-      !win::FileTimeToDosDateTime(&local, &date, &time)) {
-    return -1;
-  }
-  return static_cast<int32_t>((uint32_t{date} << 16) | time);
+  return detail::LocalDosAge(utc);
 }
 
 }  // namespace zuv::rtl

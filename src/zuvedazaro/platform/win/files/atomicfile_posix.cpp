@@ -75,14 +75,12 @@ void RemoveStaleTemporaries(int DirFd) {
 
 }  // namespace
 
-struct AtomicFileWriter::State {
+struct AtomicFileWriter::State : AtomicWriterStatus {
   std::string Target;  // host path
   std::string Name;    // last component of Target
   std::string Temp;    // name of a named temporary in the folder, empty while unnamed
   int DirFd = -1;
   int Fd = -1;
-  DWORD Error = ERROR_SUCCESS;  // the first failure; later calls fail with it again
-  bool Done = false;
   // A copy takes its source's mode, times and stored attributes (CopyFrom).
   bool Copy = false;
   mode_t CopyMode = 0;
@@ -93,18 +91,6 @@ struct AtomicFileWriter::State {
     if (Fd >= 0) ::close(Fd);
     if (!Done && !Temp.empty()) ::unlinkat(DirFd, Temp.c_str(), 0);
     if (DirFd >= 0) ::close(DirFd);
-  }
-
-  bool Fail(DWORD Code) {
-    if (Error == ERROR_SUCCESS) Error = Code;
-    SetLastError(Error);
-    return false;
-  }
-  // A writer that failed, or that already committed, takes nothing more.
-  bool Closed() {
-    if (Error != ERROR_SUCCESS) return Fail(Error), true;
-    if (Done) return Fail(ERROR_INVALID_HANDLE), true;
-    return false;
   }
 
   // Gives the unnamed file a name of its own so that it can be renamed over the target.

@@ -84,14 +84,12 @@ void RemoveStaleTemporaries(const std::wstring& Folder) {
 
 }  // namespace
 
-struct AtomicFileWriter::State {
+struct AtomicFileWriter::State : AtomicWriterStatus {
   std::string Target;    // the full path, in the ANSI code page
   std::wstring WTarget;  // the same in UTF-16
   std::wstring Folder;   // the target's folder, ending in a separator
   std::wstring Temp;     // the temporary's full path, empty until made
   ::HANDLE File = SysInvalidHandle();
-  DWORD Error = ERROR_SUCCESS;  // the first failure; later calls fail with it again
-  bool Done = false;
   // A copy takes its source's times and attributes (CopyFrom).
   bool Copy = false;
   ::FILETIME CopyTimes[2] = {};
@@ -105,17 +103,6 @@ struct AtomicFileWriter::State {
   void CloseFile() {
     if (File != SysInvalidHandle()) ::CloseHandle(File);
     File = SysInvalidHandle();
-  }
-  bool Fail(DWORD Code) {
-    if (Error == ERROR_SUCCESS) Error = Code;
-    SetLastError(Error);
-    return false;
-  }
-  // A writer that failed, or that already committed, takes nothing more.
-  bool Closed() {
-    if (Error != ERROR_SUCCESS) return Fail(Error), true;
-    if (Done) return Fail(ERROR_INVALID_HANDLE), true;
-    return false;
   }
 };
 

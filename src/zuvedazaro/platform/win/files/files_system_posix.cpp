@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/files/files_system_internal.h"
 
 namespace zuv::win {
 
@@ -49,20 +50,7 @@ DWORD GetModuleFileNameA(intptr_t hModule, char* lpFilename, DWORD nSize) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }
-  if (nSize == 0) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  if (name.size() >= nSize) {
-    std::memcpy(lpFilename, name.data(), nSize - 1);
-    lpFilename[nSize - 1] = '\0';
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return nSize;
-  }
-  std::memcpy(lpFilename, name.data(), name.size());
-  lpFilename[name.size()] = '\0';
-  SetLastError(ERROR_SUCCESS);
-  return static_cast<DWORD>(name.size());
+  return ModuleNameOut(name, lpFilename, nSize);
 }
 
 DWORD GetTempPathA(DWORD nBufferLength, char* lpBuffer) {

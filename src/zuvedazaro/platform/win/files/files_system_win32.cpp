@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "zuvedazaro/platform/win/files/files_system.h"
+#include "zuvedazaro/platform/win/files/files_system_internal.h"
 #include "zuvedazaro/platform/win/files/files_win32.h"
 #include "zuvedazaro/platform/win/files/paths_win32.h"
 #include "zuvedazaro/platform/win/host/win32_api.h"
@@ -52,20 +53,7 @@ DWORD GetModuleFileNameA(intptr_t hModule, char* lpFilename, DWORD nSize) {
   }
   if (n == 0) return 0;
   const std::string name = NarrowName(std::wstring_view(buffer.data(), n));
-  if (nSize == 0) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  if (name.size() >= nSize) {
-    std::memcpy(lpFilename, name.data(), nSize - 1);
-    lpFilename[nSize - 1] = '\0';
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return nSize;
-  }
-  std::memcpy(lpFilename, name.data(), name.size());
-  lpFilename[name.size()] = '\0';
-  SetLastError(ERROR_SUCCESS);
-  return static_cast<DWORD>(name.size());
+  return ModuleNameOut(name, lpFilename, nSize);
 }
 
 DWORD GetTempPathA(DWORD nBufferLength, char* lpBuffer) {

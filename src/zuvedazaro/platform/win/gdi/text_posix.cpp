@@ -199,12 +199,6 @@ std::vector<std::vector<char32_t>> SplitLines(const std::vector<char32_t>& Cps) 
 
 }  // namespace
 
-HFONT CreateFontIndirectA(const LOGFONTA& Font) {
-  auto f = std::make_shared<FontObject>();
-  f->Font = Font;
-  return AddObjectHandle(hkFont, f);
-}
-
 std::string FontFileFor(const LOGFONTA& Font) {
   Engine& e = Engine::Get();
   std::lock_guard<std::mutex> g(e.lock);

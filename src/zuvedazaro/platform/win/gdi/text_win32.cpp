@@ -72,12 +72,6 @@ bool NamesFace(const std::wstring& Value, const std::wstring& Face) {
 
 }  // namespace
 
-HFONT CreateFontIndirectA(const LOGFONTA& Font) {
-  auto f = std::make_shared<FontObject>();
-  f->Font = Font;
-  return AddObjectHandle(hkFont, f);
-}
-
 // The face the system picks for Font (GetTextFaceW), and its file from the system's font list
 // (HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Fonts), a bare name taken in the Fonts
 // folder of the Windows folder. Empty when the list names no file for the face.

@@ -21,6 +21,7 @@
 
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/process/cmdline.h"
+#include "zuvedazaro/platform/win/process/process_internal.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/files/files_posix.h"
 #include "zuvedazaro/platform/win/process/pipes_posix.h"
@@ -488,33 +489,18 @@ UINT WinExec(const char* lpCmdLine, UINT uCmdShow) {
   start.ShowCmd = static_cast<int32_t>(uCmdShow);
   if (!StartProcess(nullptr, line.data(), FALSE, 0, nullptr, nullptr, &si, &pi,
                     std::move(start))) {
-    switch (GetLastError()) {
-      case ERROR_FILE_NOT_FOUND:
-        return ERROR_FILE_NOT_FOUND;
-      case ERROR_PATH_NOT_FOUND:
-        return ERROR_PATH_NOT_FOUND;
-      case ERROR_NOT_ENOUGH_MEMORY:
-        return 0;
-      default:
-        return ERROR_BAD_FORMAT;
-    }
+    return detail::WinExecFailure(GetLastError());
   }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  return 33;
+  return detail::kWinExecStarted;
 }
 
 HINSTANCE ShellExecuteA(HWND /*hwnd*/, const char* lpOperation, const char* lpFile,
                         const char* lpParameters, const char* lpDirectory, int32_t nShowCmd) {
-  const std::string verb = lpOperation != nullptr ? lpOperation : "";
-  if (!verb.empty() && !rtl::SameText(verb, "open")) return SE_ERR_NOASSOC;
-  std::string file = lpFile != nullptr ? lpFile : "";
-  // The shell takes a file name in double quotes as the name inside them.
-  if (file.size() >= 2 && file.front() == '"' && file.back() == '"') {
-    file = file.substr(1, file.size() - 2);
-  }
+  std::string file;
+  if (const HINSTANCE refused = detail::ShellExecuteFile(lpOperation, lpFile, file)) return refused;
   const std::string params = lpParameters != nullptr ? lpParameters : "";
-  if (file.empty()) return SE_ERR_FNF;
   const std::string folder = HostFolder(lpDirectory);
   if (folder.empty()) return SE_ERR_PNF;
   StdStreams streams;

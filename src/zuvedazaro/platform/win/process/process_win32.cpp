@@ -13,6 +13,7 @@
 #include "zuvedazaro/platform/win/files/files.h"
 #include "zuvedazaro/platform/win/host/win32_api.h"
 #include "zuvedazaro/platform/win/process/cmdline.h"
+#include "zuvedazaro/platform/win/process/process_internal.h"
 #include "zuvedazaro/platform/win/process/pipes.h"
 
 // Processes on Windows are the system's: names, command lines and folders go to the W calls in
@@ -210,31 +211,17 @@ UINT WinExec(const char* lpCmdLine, UINT uCmdShow) {
   PROCESS_INFORMATION pi;
   if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                       &pi)) {
-    switch (::GetLastError()) {
-      case ERROR_FILE_NOT_FOUND:
-        return ERROR_FILE_NOT_FOUND;
-      case ERROR_PATH_NOT_FOUND:
-        return ERROR_PATH_NOT_FOUND;
-      case ERROR_NOT_ENOUGH_MEMORY:
-        return 0;
-      default:
-        return ERROR_BAD_FORMAT;
-    }
+    return detail::WinExecFailure(::GetLastError());
   }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  return 33;
+  return detail::kWinExecStarted;
 }
 
 HINSTANCE ShellExecuteA(HWND hwnd, const char* lpOperation, const char* lpFile,
                         const char* lpParameters, const char* lpDirectory, int32_t nShowCmd) {
-  const std::string verb = lpOperation != nullptr ? lpOperation : "";
-  if (!verb.empty() && !rtl::SameText(verb, "open")) return SE_ERR_NOASSOC;
-  std::string file = lpFile != nullptr ? lpFile : "";
-  if (file.size() >= 2 && file.front() == '"' && file.back() == '"') {
-    file = file.substr(1, file.size() - 2);
-  }
-  if (file.empty()) return SE_ERR_FNF;
+  std::string file;
+  if (const HINSTANCE refused = detail::ShellExecuteFile(lpOperation, lpFile, file)) return refused;
   const std::wstring wideFile = Wide(file);
   OptionalWide parameters(lpParameters != nullptr && *lpParameters != '\0' ? lpParameters
                                                                            : nullptr);

@@ -101,6 +101,16 @@ bool VersionAnsiText(const unsigned char* B, const VersionRecord& Root, uint32_t
   return true;
 }
 
+bool VersionQueryRoot(const void* Block, const char* SubBlock, void** Buffer, UINT* Length,
+                      VersionRecord& Root) {
+  if (Block == nullptr || SubBlock == nullptr || Buffer == nullptr || Length == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  const auto* b = static_cast<const unsigned char*>(Block);
+  return VersionRoot(b, GetLE16(b), Root);
+}
+
 }  // namespace detail
 
 using detail::CollectVersionText;

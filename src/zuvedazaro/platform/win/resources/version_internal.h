@@ -34,6 +34,10 @@ void CollectVersionText(const unsigned char* B, const VersionRecord& R, int Dept
                         std::vector<VersionRecord>& Out);
 // The root record of a block of Size bytes, when it is VS_VERSION_INFO.
 bool VersionRoot(const unsigned char* B, uint32_t Size, VersionRecord& Root);
+// What VerQueryValueA checks first: false when an argument is null (ERROR_INVALID_PARAMETER)
+// or Block has no VS_VERSION_INFO root; else Root is that root.
+bool VersionQueryRoot(const void* Block, const char* SubBlock, void** Buffer, UINT* Length,
+                      VersionRecord& Root);
 // The ANSI form (from the block's tail) of the text value whose record starts at RecordStart;
 // false when the block has no tail or no such text value.
 bool VersionAnsiText(const unsigned char* B, const VersionRecord& Root, uint32_t RecordStart,

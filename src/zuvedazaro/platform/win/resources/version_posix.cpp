@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "zuvedazaro/platform/locale/codepage.h"
-#include "zuvedazaro/platform/win/resources/lebytes.h"
 #include "zuvedazaro/platform/win/resources/pe.h"
 #include "zuvedazaro/platform/win/resources/resources.h"
 #include "zuvedazaro/platform/win/resources/version.h"
@@ -14,7 +13,6 @@
 namespace zuv::win {
 
 using detail::VersionRecord;
-using detail::VersionRoot;
 
 namespace detail {
 
@@ -50,13 +48,9 @@ bool BuildVersionBlock(const char* FileName, std::string& Block) {
 }  // namespace detail
 
 BOOL VerQueryValueA(const void* pBlock, const char* lpSubBlock, void** lplpBuffer, UINT* puLen) {
-  if (pBlock == nullptr || lpSubBlock == nullptr || lplpBuffer == nullptr || puLen == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  const auto* b = static_cast<const unsigned char*>(pBlock);
   VersionRecord root;
-  if (!VersionRoot(b, GetLE16(b), root)) return FALSE;
+  if (!detail::VersionQueryRoot(pBlock, lpSubBlock, lplpBuffer, puLen, root)) return FALSE;
+  const auto* b = static_cast<const unsigned char*>(pBlock);
   // Descend one key at a time, keys without regard to ASCII case.
   VersionRecord node = root;
   std::string_view path(lpSubBlock);

@@ -8,7 +8,6 @@
 
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/win/host/win32_api.h"
-#include "zuvedazaro/platform/win/resources/lebytes.h"
 #include "zuvedazaro/platform/win/resources/version.h"
 #include "zuvedazaro/platform/win/resources/version_internal.h"
 
@@ -34,13 +33,9 @@ bool BuildVersionBlock(const char* FileName, std::string& Block) {
 }  // namespace detail
 
 BOOL VerQueryValueA(const void* pBlock, const char* lpSubBlock, void** lplpBuffer, UINT* puLen) {
-  if (pBlock == nullptr || lpSubBlock == nullptr || lplpBuffer == nullptr || puLen == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  const auto* b = static_cast<const unsigned char*>(pBlock);
   detail::VersionRecord root;
-  if (!detail::VersionRoot(b, GetLE16(b), root)) return FALSE;
+  if (!detail::VersionQueryRoot(pBlock, lpSubBlock, lplpBuffer, puLen, root)) return FALSE;
+  const auto* b = static_cast<const unsigned char*>(pBlock);
   const rtl::WideString w = locale::MultiByteToWide(locale::CP_ACP, lpSubBlock);
   const std::wstring path(w.begin(), w.end());
   void* value = nullptr;

@@ -239,6 +239,20 @@ HRESULT LastErrorResult() {
   return HRESULT_FROM_WIN32(e != 0 ? e : ERROR_GEN_FAILURE);
 }
 
+HRESULT ShellLinkObjectBase::QueryInterface(const rtl::TGUID& Iid, void** Obj) {
+  if (Obj == nullptr) return E_POINTER;
+  if (Iid == IID_IShellLinkA || Iid == rtl::IID_IInterface) {
+    *Obj = static_cast<IShellLinkA*>(this);
+  } else if (Iid == IID_IPersistFile) {
+    *Obj = static_cast<IPersistFile*>(this);
+  } else {
+    *Obj = nullptr;
+    return E_NOINTERFACE;
+  }
+  _AddRef();
+  return S_OK;
+}
+
 }  // namespace host
 
 int32_t LinkShowCommand(int32_t ShowCommand) noexcept {

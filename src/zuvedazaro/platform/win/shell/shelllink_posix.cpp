@@ -73,24 +73,8 @@ void TargetFacts(const std::u16string& Path, ShellLinkData& D) {
 
 std::u16string WideArg(const char16_t* S) { return S == nullptr ? u"" : std::u16string(S); }
 
-class ShellLinkObject final : public rtl::TInterfacedObject, public IShellLinkA, public IPersistFile {
+class ShellLinkObject final : public host::ShellLinkObjectBase {
  public:
-  HRESULT QueryInterface(const rtl::TGUID& Iid, void** Obj) override {
-    if (Obj == nullptr) return E_POINTER;
-    if (Iid == IID_IShellLinkA || Iid == rtl::IID_IInterface) {
-      *Obj = static_cast<IShellLinkA*>(this);
-    } else if (Iid == IID_IPersistFile) {
-      *Obj = static_cast<IPersistFile*>(this);
-    } else {
-      *Obj = nullptr;
-      return E_NOINTERFACE;
-    }
-    _AddRef();
-    return S_OK;
-  }
-  int32_t _AddRef() override { return TInterfacedObject::_AddRef(); }
-  int32_t _Release() override { return TInterfacedObject::_Release(); }
-
   HRESULT GetPath(char* pszFile, int32_t cch, WIN32_FIND_DATAA* pfd, DWORD fFlags) override {
     if (pszFile == nullptr || cch < 1) return E_INVALIDARG;
     std::string path = ToAcp(data_.Path);

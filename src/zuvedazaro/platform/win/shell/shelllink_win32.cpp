@@ -47,9 +47,7 @@ HRESULT WideText(const std::function<HRESULT(wchar_t*, int)>& Getter, std::u16st
 
 FILETIME FromSystem(const ::FILETIME& T) { return FILETIME{T.dwLowDateTime, T.dwHighDateTime}; }
 
-class SystemShellLink final : public rtl::TInterfacedObject,
-                              public IShellLinkA,
-                              public IPersistFile {
+class SystemShellLink final : public host::ShellLinkObjectBase {
  public:
   SystemShellLink(::IShellLinkW* Link, ::IPersistFile* File) : link_(Link), file_(File) {}
   ~SystemShellLink() override {
@@ -58,22 +56,6 @@ class SystemShellLink final : public rtl::TInterfacedObject,
   }
   SystemShellLink(const SystemShellLink&) = delete;
   SystemShellLink& operator=(const SystemShellLink&) = delete;
-
-  HRESULT QueryInterface(const rtl::TGUID& Iid, void** Obj) override {
-    if (Obj == nullptr) return E_POINTER;
-    if (Iid == IID_IShellLinkA || Iid == rtl::IID_IInterface) {
-      *Obj = static_cast<IShellLinkA*>(this);
-    } else if (Iid == IID_IPersistFile) {
-      *Obj = static_cast<IPersistFile*>(this);
-    } else {
-      *Obj = nullptr;
-      return E_NOINTERFACE;
-    }
-    _AddRef();
-    return S_OK;
-  }
-  int32_t _AddRef() override { return TInterfacedObject::_AddRef(); }
-  int32_t _Release() override { return TInterfacedObject::_Release(); }
 
   HRESULT GetPath(char* pszFile, int32_t cch, WIN32_FIND_DATAA* pfd, DWORD fFlags) override {
     if (pszFile == nullptr || cch < 1) return E_INVALIDARG;

@@ -14,15 +14,7 @@ namespace zuv::win {
 
 namespace {
 
-// A whole decimal number that fits T.
-template <class T>
-std::optional<T> Number(std::string_view Text) {
-  T value{};
-  if (Text.empty()) return std::nullopt;
-  const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-  if (ec != std::errc() || end != Text.data() + Text.size()) return std::nullopt;
-  return value;
-}
+using detail::Number;
 
 struct Facts {
   std::mutex Lock;

@@ -3,10 +3,27 @@
 // system answers. Not part of the library's interface.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "zuvedazaro/platform/win/system/sysinfo.h"
+
+namespace zuv::win::detail {
+
+// A whole decimal number that fits T.
+template <class T>
+std::optional<T> Number(std::string_view Text) {
+  T value{};
+  if (Text.empty()) return std::nullopt;
+  const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+  if (ec != std::errc() || end != Text.data() + Text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace zuv::win::detail
 
 namespace zuv::win::host {
 

@@ -19,15 +19,7 @@ std::string Env(const char* Name) {
   return v != nullptr ? v : "";
 }
 
-// A whole decimal number that fits T.
-template <class T>
-std::optional<T> Number(std::string_view Text) {
-  T value{};
-  if (Text.empty()) return std::nullopt;
-  const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-  if (ec != std::errc() || end != Text.data() + Text.size()) return std::nullopt;
-  return value;
-}
+using detail::Number;
 
 // Decimal or 0x-hexadecimal.
 std::optional<uint32_t> NumberOrHex(std::string_view Text) {

@@ -1,4 +1,5 @@
 #include "zuvedazaro/platform/win/window/window.h"
+#include "zuvedazaro/platform/win/window/window_internal.h"
 
 #include <dirent.h>
 #include <poll.h>
@@ -1213,21 +1214,13 @@ HWND GetParent(HWND hWnd) {
   return w ? w->Parent : 0;
 }
 
-namespace {
-int CopyOut(const std::string& S, char* Buf, int Max) {
-  if (Buf == nullptr || Max <= 0) return 0;
-  const int n = std::min<int>(static_cast<int>(S.size()), Max - 1);
-  std::memcpy(Buf, S.data(), static_cast<std::size_t>(n));
-  Buf[n] = '\0';
-  return n;
-}
-}  // namespace
+using detail::CopyWindowText;
 
 int GetClassNameA(HWND hWnd, char* lpClassName, int nMaxCount) {
-  if (auto w = FindLocal(hWnd)) return CopyOut(w->Class, lpClassName, nMaxCount);
-  if (auto info = RemoteInfo(hWnd)) return CopyOut(info->Class, lpClassName, nMaxCount);
+  if (auto w = FindLocal(hWnd)) return CopyWindowText(w->Class, lpClassName, nMaxCount);
+  if (auto info = RemoteInfo(hWnd)) return CopyWindowText(info->Class, lpClassName, nMaxCount);
   SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  CopyOut("", lpClassName, nMaxCount);
+  CopyWindowText("", lpClassName, nMaxCount);
   return 0;
 }
 
@@ -1238,11 +1231,11 @@ int GetWindowTextA(HWND hWnd, char* lpString, int nMaxCount) {
       std::lock_guard guard(Table().Lock);
       text = w->Text;
     }
-    return CopyOut(text, lpString, nMaxCount);
+    return CopyWindowText(text, lpString, nMaxCount);
   }
-  if (auto info = RemoteInfo(hWnd)) return CopyOut(info->Text, lpString, nMaxCount);
+  if (auto info = RemoteInfo(hWnd)) return CopyWindowText(info->Text, lpString, nMaxCount);
   SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  CopyOut("", lpString, nMaxCount);
+  CopyWindowText("", lpString, nMaxCount);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 // keeps it and the library call that let the message through (SendMessageA, DispatchMessageA,
 // GetMessageA, CreateWindowExA, ...) throws it again once the system returns.
 #include "zuvedazaro/platform/win/window/window.h"
+#include "zuvedazaro/platform/win/window/window_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,14 +59,7 @@ std::string Ansi(const wchar_t* S, std::size_t Count) {
 
 std::string Ansi(const wchar_t* S) { return S == nullptr ? std::string() : Ansi(S, std::wcslen(S)); }
 
-// Copies at most Max - 1 bytes of S and a NUL into Buf; the bytes copied.
-int CopyOut(const std::string& S, char* Buf, int Max) {
-  if (Buf == nullptr || Max <= 0) return 0;
-  const int n = std::min<int>(static_cast<int>(S.size()), Max - 1);
-  std::memcpy(Buf, S.data(), static_cast<std::size_t>(n));
-  Buf[n] = '\0';
-  return n;
-}
+using detail::CopyWindowText;
 
 // A resource number in a name's place (the system's MAKEINTRESOURCE).
 bool IsIntResource(const void* P) noexcept { return (reinterpret_cast<uintptr_t>(P) >> 16) == 0; }
@@ -485,17 +479,17 @@ int GetClassNameA(HWND hWnd, char* lpClassName, int nMaxCount) {
   wchar_t buf[257];
   const int n = ::GetClassNameW(Sys(hWnd), buf, 257);
   if (n <= 0) {
-    CopyOut("", lpClassName, nMaxCount);
+    CopyWindowText("", lpClassName, nMaxCount);
     return 0;
   }
-  return CopyOut(Ansi(buf, static_cast<std::size_t>(n)), lpClassName, nMaxCount);
+  return CopyWindowText(Ansi(buf, static_cast<std::size_t>(n)), lpClassName, nMaxCount);
 }
 
 int GetWindowTextA(HWND hWnd, char* lpString, int nMaxCount) {
   const ::HWND h = Sys(hWnd);
   if (!IsWindow(hWnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    CopyOut("", lpString, nMaxCount);
+    CopyWindowText("", lpString, nMaxCount);
     return 0;
   }
   // The text as the system keeps it, without a WM_GETTEXT that would wait for the window's
@@ -510,7 +504,7 @@ int GetWindowTextA(HWND hWnd, char* lpString, int nMaxCount) {
     }
     text.resize(text.size() * 2);
   }
-  return CopyOut(Ansi(text.c_str(), text.size()), lpString, nMaxCount);
+  return CopyWindowText(Ansi(text.c_str(), text.size()), lpString, nMaxCount);
 }
 
 BOOL SetWindowTextA(HWND hWnd, const char* lpString) {
