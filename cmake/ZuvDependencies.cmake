@@ -2,12 +2,23 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
-pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
-pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 find_package(ZLIB REQUIRED)
 # Whole-buffer inflation of the compressed stream (data/compress.cpp only).
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+if(ZUV_HOST STREQUAL win32)
+  # On Windows the system is the platform: its DLLs, plus ICU for the locale layer and the
+  # compression libraries (scripts/deps-windows.sh cross-builds them).
+  set(ZUV_PUBLIC_LIBS Threads::Threads)
+  set(ZUV_PRIVATE_LIBS PkgConfig::ICU ZLIB::ZLIB PkgConfig::LIBDEFLATE
+    advapi32 kernel32 user32 gdi32 gdiplus shell32 ole32 oleaut32 uuid version shlwapi ws2_32)
+  if(ZUV_TESTS)
+    find_package(GTest REQUIRED)
+  endif()
+  return()
+endif()
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # The GDI+ stand-in's codecs and its drawing and scaling (platform/gdiplus only).
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(LIBJPEG REQUIRED IMPORTED_TARGET libjpeg)

@@ -6,8 +6,12 @@ install(TARGETS zuvedazaro zuvedazaro_static EXPORT ZuVedazaroTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The internal headers of the host code (X_posix.h, X_win32.h, the Windows API shield) are not
+# part of the API.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/zuvedazaro DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-        FILES_MATCHING PATTERN "*.h")
+        FILES_MATCHING PATTERN "*.h"
+        PATTERN "*_posix.h" EXCLUDE PATTERN "*_win32.h" EXCLUDE PATTERN "*_internal.h" EXCLUDE
+        PATTERN "host" EXCLUDE)
 install(EXPORT ZuVedazaroTargets NAMESPACE ZuVedazaro::
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ZuVedazaro)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ZuVedazaroConfig.cmake.in

@@ -24,3 +24,5 @@ for preset in release asan; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+# The same library for 64-bit Windows (mingw-w64), its tests run under wine64.
+bash scripts/test-windows.sh

@@ -12,16 +12,18 @@
 namespace zuv::bench {
 
 inline const std::filesystem::path& ScratchFolder() {
-  static const std::filesystem::path dir = [] {
+  // Never destroyed: the removal at exit runs after static objects made before it are gone.
+  static const std::filesystem::path* const dir = [] {
     std::string tmpl = (std::filesystem::temp_directory_path() / "zuvbench-XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+    auto* made = new std::filesystem::path(tmpl);
     std::atexit([] {
       std::error_code ec;
       std::filesystem::remove_all(ScratchFolder(), ec);
     });
-    return std::filesystem::path(tmpl);
+    return made;
   }();
-  return dir;
+  return *dir;
 }
 
 // The scratch folder, mapped as drive Letter (the map is set once, on the first call).

@@ -204,12 +204,24 @@ TEST_F(OnForm, FormInPanelAndRoundWindow) {
   ASSERT_NE(win::GetWindowRgn(form.Handle(), copy), win::RGN_ERROR);
   TRect box;
   win::GetRgnBox(copy, box);
+#ifdef _WIN32
+  // The system's round-rectangle region leaves out the right and bottom edges (Windows, and
+  // Wine alike).
+  EXPECT_EQ(S(box), "0,0,399,299");
+#else
   EXPECT_EQ(S(box), "0,0,400,300");
+#endif
   EXPECT_FALSE(win::PtInRegion(copy, 0, 0));  // the corner is cut
   EXPECT_TRUE(win::PtInRegion(copy, 200, 150));
   win::DeleteObject(copy);
   MakeRoundRectForm(&form, 10);  // the first region goes with the replacement
+#ifdef _WIN32
+  // The system owns a window's region (and deletes the one it replaces): the library counts
+  // neither.
+  EXPECT_EQ(win::LiveHandleCount(win::hkRegion), regions);
+#else
   EXPECT_EQ(win::LiveHandleCount(win::hkRegion), regions + 1);
+#endif
 }
 
 // ---- Focus, read-only, visibility --------------------------------------------------------

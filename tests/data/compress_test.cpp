@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
@@ -51,6 +52,31 @@ std::string Reference(const std::string& Data) {
   std::string head{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
                    static_cast<char>(n >> 24)};
   return head + out;
+}
+
+// Each thread inflates with a decompressor of its own, which goes when the thread ends (on
+// Windows, a per-thread object with a destructor crashed there once).
+TEST(Compress, ThreadsDecompressSideBySideAndEndCleanly) {
+  const std::string data = MixedText(200000);
+  TMemoryStream source, packed;
+  Fill(source, data);
+  Compress(&source, &packed);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < 5; ++i) {
+          TMemoryStream in, out;
+          in.WriteBuffer(packed.Memory(), static_cast<int32_t>(packed.Size()));
+          DeCompress(&in, &out);
+          if (Bytes(out) != data) ++wrong[t];
+        }
+      });
+    }
+    for (auto& th : threads) th.join();
+    for (int w : wrong) EXPECT_EQ(w, 0);
+  }
 }
 
 TEST(Compress, MatchesZlibLevel9ByteForByteAndRoundTrips) {

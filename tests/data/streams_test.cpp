@@ -6,12 +6,15 @@
 #include <string>
 
 #include "platform/rtl/sample_component.h"
-#include "support/filesizelimit.h"
 #include "support/hostfiles.h"
 #include "support/raises.h"
 #include "support/tempdrive.h"
-#include "support/tornwrites.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
+
+#ifndef _WIN32
+#include "support/filesizelimit.h"
+#include "support/tornwrites.h"
+#endif
 
 namespace {
 
@@ -116,9 +119,10 @@ void ExpectSameTree(TSample& A, TSample& B) {
 }
 
 TEST(ComponentFiles, RoundTripIntoAFreshComponent) {
+  zuv::test::TempDrive drive;
   TSample original(nullptr);
   FillSample(original);
-  const AnsiString name = "C:\\sample component.bin";
+  const AnsiString name = drive.Name("sample component.bin");
   WriteComponentToFile(&original, name);
   TSample copy(nullptr);
   ReadComponentFromFile(&copy, name);
@@ -137,31 +141,33 @@ TEST(ComponentFiles, RoundTripIntoAFreshComponent) {
 }
 
 TEST(ComponentFiles, MissingFileChangesNothing) {
+  zuv::test::TempDrive drive;
   TSample c(nullptr);
   c.Count = 77;
-  EXPECT_NO_THROW(ReadComponentFromFile(&c, "C:\\no such file.bin"));
+  EXPECT_NO_THROW(ReadComponentFromFile(&c, drive.Name("no such file.bin")));
   EXPECT_EQ(c.Count, 77);
 }
 
 TEST(ComponentFiles, ErrorsOfFilesAndData) {
+  zuv::test::TempDrive drive;
   TSample c(nullptr);
-  EXPECT_THROW(WriteComponentToFile(&c, "C:\\no such folder\\x.bin"), EFCreateError);
+  EXPECT_THROW(WriteComponentToFile(&c, drive.Name("no such folder\\x.bin")), EFCreateError);
 
   // A component that cannot be written leaves the existing file as it was.
   TSample good(nullptr);
   good.Count = 5;
-  WriteComponentToFile(&good, "C:\\keep.bin");
+  WriteComponentToFile(&good, drive.Name("keep.bin"));
   c.SetName(AnsiString(300, 'n'));
-  EXPECT_THROW(WriteComponentToFile(&c, "C:\\keep.bin"), EWriteError);
+  EXPECT_THROW(WriteComponentToFile(&c, drive.Name("keep.bin")), EWriteError);
   TSample back(nullptr);
-  ReadComponentFromFile(&back, "C:\\keep.bin");
+  ReadComponentFromFile(&back, drive.Name("keep.bin"));
   EXPECT_EQ(back.Count, 5);
 
   {
-    TFileStream bad("C:\\bad.bin", fmCreate);
+    TFileStream bad(drive.Name("bad.bin"), fmCreate);
     bad.WriteBuffer("TPF0\x07TSample", 12);
   }
-  EXPECT_THROW(ReadComponentFromFile(&c, "C:\\bad.bin"), EReadError);
+  EXPECT_THROW(ReadComponentFromFile(&c, drive.Name("bad.bin")), EReadError);
 }
 
 TEST(ComponentVariants, RoundTripAndInverse) {
@@ -176,6 +182,7 @@ TEST(ComponentVariants, RoundTripAndInverse) {
   EXPECT_THROW(VarToComponent(Variant("text"), &copy), EVariantError);
 }
 
+#ifndef _WIN32
 // Two components whose files differ in every byte of a long string, so that a torn file is
 // neither.
 std::string ComponentBytes(TComponent* C) {
@@ -189,23 +196,26 @@ class BigSample : public TSample {
   explicit BigSample(char16_t Fill) : TSample(nullptr) { Hint.assign(192 * 1024, Fill); }
 };
 
+// Linux (host): the writer is a forked child killed with SIGKILL; on Windows the atomic writer
+// underneath is tested the same way with a child process (platform/win/files).
 TEST(ComponentFiles, AKilledWriterLeavesTheOldOrTheNewFile) {
   zuv::test::TempDrive drive;
   BigSample a(u'a'), b(u'b');
   const std::string bytesA = ComponentBytes(&a), bytesB = ComponentBytes(&b);
-  WriteComponentToFile(&a, "C:\\c.bin");
+  WriteComponentToFile(&a, drive.Name("c.bin"));
   const auto report = zuv::test::KillWriterAtRandom(
-      150, 11, 30000, [&](int I) { WriteComponentToFile(I % 2 ? &a : &b, "C:\\c.bin"); },
+      150, 11, 30000, [&](int I) { WriteComponentToFile(I % 2 ? &a : &b, drive.Name("c.bin")); },
       [&] {
         const std::string now = drive.Get("c.bin");
         return now == bytesA || now == bytesB;
       },
-      [&] { WriteComponentToFile(&a, "C:\\c.bin"); },
+      [&] { WriteComponentToFile(&a, drive.Name("c.bin")); },
       [&] { return zuv::test::LeftoverNames(drive.Folder(), {"c.bin"}).size(); });
   EXPECT_EQ(report.Torn, 0);
   EXPECT_EQ(report.Leftover, 0);
 }
 
+// Linux (host): a small mounted file system and the file-size resource limit.
 // A full disk or a file-size limit leaves the old file whole and says so, naming the file.
 TEST(ComponentFiles, AFullDiskLeavesTheOldFileAndSaysTheDiskIsFull) {
   zuv::test::TempDrive drive;
@@ -216,8 +226,8 @@ TEST(ComponentFiles, AFullDiskLeavesTheOldFileAndSaysTheDiskIsFull) {
     if (small.Ok()) {
       drive.Put("small/f.bin", old);
       const std::string message = zuv::test::MessageOf<EWriteError>(
-          [&] { WriteComponentToFile(&big, "C:\\small\\f.bin"); });
-      EXPECT_NE(message.find("C:\\small\\f.bin"), std::string::npos) << message;
+          [&] { WriteComponentToFile(&big, drive.Name("small\\f.bin")); });
+      EXPECT_NE(message.find(drive.Name("small\\f.bin")), std::string::npos) << message;
       EXPECT_NE(message.find("not enough space on the disk"), std::string::npos) << message;
       EXPECT_TRUE(drive.Get("small/f.bin") == old);
       EXPECT_TRUE(zuv::test::LeftoverNames(drive.Host("small"), {"f.bin"}).empty());
@@ -228,13 +238,18 @@ TEST(ComponentFiles, AFullDiskLeavesTheOldFileAndSaysTheDiskIsFull) {
     zuv::test::FileSizeLimit limit(64 * 1024);
     ASSERT_TRUE(limit.Ok());
     const std::string message =
-        zuv::test::MessageOf<EWriteError>([&] { WriteComponentToFile(&big, "C:\\g.bin"); });
-    EXPECT_NE(message.find("C:\\g.bin"), std::string::npos) << message;
+        zuv::test::MessageOf<EWriteError>([&] { WriteComponentToFile(&big, drive.Name("g.bin")); });
+    EXPECT_NE(message.find(drive.Name("g.bin")), std::string::npos) << message;
     EXPECT_NE(message.find("exceeds the limit"), std::string::npos) << message;
   }
   EXPECT_TRUE(drive.Get("g.bin") == old);
   EXPECT_TRUE(zuv::test::LeftoverNames(drive.Folder(), {"g.bin", "small"}).empty());
 }
+#endif  // _WIN32
+
+#ifndef _WIN32
+// Linux (host): the link is made with the host's symlink(); Wine 8.0's CreateSymbolicLinkW
+// reports success and makes nothing, so there is no link to replace there.
 
 TEST(ComponentFiles, ALinkOfTheNameIsReplacedNotFollowed) {
   namespace fs = std::filesystem;
@@ -244,11 +259,12 @@ TEST(ComponentFiles, ALinkOfTheNameIsReplacedNotFollowed) {
   fs::create_symlink(victim, drive.Host("link.bin"));
   TSample c(nullptr);
   c.Count = 9;
-  WriteComponentToFile(&c, "C:\\LINK.BIN");
+  WriteComponentToFile(&c, drive.Name("LINK.BIN"));
   EXPECT_EQ(zuv::test::ReadHostFile(victim), "precious");
   EXPECT_FALSE(fs::is_symlink(drive.Host("link.bin")));
   EXPECT_EQ(drive.Get("link.bin"), ComponentBytes(&c));
   fs::remove(victim);
 }
+#endif  // _WIN32
 
 }  // namespace

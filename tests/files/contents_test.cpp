@@ -1,21 +1,27 @@
 #include "zuvedazaro/files/contents.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/recording_dialogs.h"
 #include "support/tempdrive.h"
+#include "support/winereadonly.h"
 #include "zuvedazaro/platform/rtl/datetime.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/kernel/errors.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace zuv::kelfunction {
 namespace {
@@ -25,9 +31,11 @@ namespace fs = std::filesystem;
 class ContentsTest : public ::testing::Test {
  protected:
   // Makes the file read-only the way the file layer keeps that attribute.
-  void MakeReadOnly(const char* Name) {
-    ASSERT_TRUE(win::SetFileAttributesA(Name, win::FILE_ATTRIBUTE_READONLY));
+  void MakeReadOnly(const std::string& Name) {
+    ASSERT_TRUE(win::SetFileAttributesA(Name.c_str(), win::FILE_ATTRIBUTE_READONLY));
   }
+  // The Windows name of a file of the drive folder.
+  std::string N(std::string_view Relative) const { return drive_.Name(Relative); }
   zuv::test::TempDrive drive_;
 };
 
@@ -60,16 +68,23 @@ TEST_F(ContentsTest, GetFileTextGivesTheLinesWithCrLfBreaksAndNothingLost) {
   };
   for (const TextCase& c : cases) {
     drive_.Put("t.txt", c.File);
-    EXPECT_EQ(GetFileText("C:\\t.txt"), c.Text) << c.Label;
+    EXPECT_EQ(GetFileText(N("t.txt")), c.Text) << c.Label;
   }
 }
 
 TEST_F(ContentsTest, GetFileTextRaisesForMissingAndReadOnlyFiles) {
-  EXPECT_THROW(GetFileText("C:\\missing.txt"), rtl::EFOpenError);
+  EXPECT_THROW(GetFileText(N("missing.txt")), rtl::EFOpenError);
   drive_.Put("ro.txt", "a\r\n");
-  MakeReadOnly("C:\\ro.txt");
-  // The file must open for reading and writing, so a read-only file is refused.
-  EXPECT_THROW(GetFileText("C:\\ro.txt"), rtl::EInOutError);
+  MakeReadOnly(N("ro.txt"));
+  if (zuv::test::WineWritesReadOnlyFiles()) {
+    // Wine run by root: the read-only attribute is the host's mode, which root's opens ignore,
+    // so the file opens for reading and writing and its text is read.
+    EXPECT_EQ(GetFileText(N("ro.txt")), "a\r\n");
+  } else {
+    // Linux and Windows: the file must open for reading and writing, so a read-only file is
+    // refused.
+    EXPECT_THROW(GetFileText(N("ro.txt")), rtl::EInOutError);
+  }
 }
 
 TEST_F(ContentsTest, SaveTextFileEndsEveryLineWithCrLf) {
@@ -80,50 +95,63 @@ TEST_F(ContentsTest, SaveTextFileEndsEveryLineWithCrLf) {
       {"empty", "", ""},
   };
   for (const TextCase& c : cases) {
-    SaveTextFile(c.File, "C:\\out.txt");
+    SaveTextFile(c.File, N("out.txt"));
     EXPECT_EQ(drive_.Get("out.txt"), c.Text) << c.Label;
   }
   // A CR LF text survives a round trip unchanged.
-  SaveTextFile("p\r\nq\r\n", "C:\\rt.txt");
-  EXPECT_EQ(GetFileText("C:\\rt.txt"), "p\r\nq\r\n");
+  SaveTextFile("p\r\nq\r\n", N("rt.txt"));
+  EXPECT_EQ(GetFileText(N("rt.txt")), "p\r\nq\r\n");
 }
 
 TEST_F(ContentsTest, SaveTextFileRaisesWhenTheFileCannotBeCreated) {
-  EXPECT_THROW(SaveTextFile("x", "C:\\no such folder\\out.txt"), rtl::EFCreateError);
+  EXPECT_THROW(SaveTextFile("x", N("no such folder\\out.txt")), rtl::EFCreateError);
   drive_.Put("ro.txt", "old");
-  MakeReadOnly("C:\\ro.txt");
-  EXPECT_THROW(SaveTextFile("new", "C:\\ro.txt"), rtl::EFCreateError);
+  MakeReadOnly(N("ro.txt"));
+  EXPECT_THROW(SaveTextFile("new", N("ro.txt")), rtl::EFCreateError);
   EXPECT_EQ(drive_.Get("ro.txt"), "old");
 }
 
 TEST_F(ContentsTest, GetFileSizeReportsTheTrue64BitSize) {
   drive_.Put("small.bin", std::string(1234, 'z'));
-  EXPECT_EQ(GetFileSize("C:\\small.bin"), 1234);
+  EXPECT_EQ(GetFileSize(N("small.bin")), 1234);
   drive_.Put("empty.bin", "");
-  EXPECT_EQ(GetFileSize("C:\\empty.bin"), 0);
+  EXPECT_EQ(GetFileSize(N("empty.bin")), 0);
   // A sparse file beyond 4 GiB costs no disk space.
   const fs::path big = drive_.Host("big.bin");
   const int64_t bigSize = (int64_t{1} << 32) + 17;
+#ifdef _WIN32
+  drive_.Put("big.bin", "");
+  std::error_code ec;
+  fs::resize_file(big, static_cast<uintmax_t>(bigSize), ec);
+  const bool sized = !ec;
+#else
   const int fd = ::open(big.c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
   const bool sized = ::ftruncate(fd, bigSize) == 0;
   ::close(fd);
+#endif
   if (!sized) GTEST_FAIL() << "the host file system refuses a sparse file of 4 GiB";
-  EXPECT_EQ(GetFileSize("C:\\big.bin"), bigSize);
+  EXPECT_EQ(GetFileSize(N("big.bin")), bigSize);
 }
 
 TEST_F(ContentsTest, GetFileSizeRaisesInOutErrorWithTheWin32Code) {
   struct Case {
-    const char* Name;
+    std::string Name;
     uint32_t Code;
   };
   drive_.Put("ro.bin", "abc");
-  MakeReadOnly("C:\\ro.bin");
-  const Case cases[] = {
-      {"C:\\missing.bin", win::ERROR_FILE_NOT_FOUND},
-      {"C:\\no folder\\x.bin", win::ERROR_PATH_NOT_FOUND},
-      {"C:\\ro.bin", win::ERROR_ACCESS_DENIED},
+  MakeReadOnly(N("ro.bin"));
+  // Wine run by root opens a read-only file for writing (its read-only attribute is the host's
+  // mode, which root's opens ignore): the size is given there. Linux and Windows refuse.
+  const bool wineWrites = zuv::test::WineWritesReadOnlyFiles();
+  if (wineWrites) {
+    EXPECT_EQ(GetFileSize(N("ro.bin")), 3);
+  }
+  std::vector<Case> cases = {
+      {N("missing.bin"), win::ERROR_FILE_NOT_FOUND},
+      {N("no folder\\x.bin"), win::ERROR_PATH_NOT_FOUND},
   };
+  if (!wineWrites) cases.push_back({N("ro.bin"), win::ERROR_ACCESS_DENIED});
   for (const Case& c : cases) {
     try {
       GetFileSize(c.Name);
@@ -136,41 +164,41 @@ TEST_F(ContentsTest, GetFileSizeRaisesInOutErrorWithTheWin32Code) {
 
 TEST_F(ContentsTest, UnReadonlyFileClearsOnlyTheReadOnlyBit) {
   drive_.Put("f.txt", "x");
-  ASSERT_TRUE(win::SetFileAttributesA("C:\\f.txt",
+  ASSERT_TRUE(win::SetFileAttributesA(N("f.txt").c_str(),
                                       win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_HIDDEN));
-  UnReadonlyFile("C:\\f.txt");
-  const win::DWORD attrs = win::GetFileAttributesA("C:\\f.txt");
+  UnReadonlyFile(N("f.txt"));
+  const win::DWORD attrs = win::GetFileAttributesA(N("f.txt").c_str());
   EXPECT_EQ(attrs & win::FILE_ATTRIBUTE_READONLY, 0u);
   // Hidden survives where the host keeps extended attributes.
   drive_.Put("probe", "");
   if (win::StoreAttributes(drive_.Host("probe").string(), win::FILE_ATTRIBUTE_HIDDEN)) {
     EXPECT_NE(attrs & win::FILE_ATTRIBUTE_HIDDEN, 0u);
   }
-  UnReadonlyFile("C:\\missing.txt");
+  UnReadonlyFile(N("missing.txt"));
   EXPECT_FALSE(fs::exists(drive_.Host("missing.txt")));
 }
 
 TEST_F(ContentsTest, DeleteFileExDeletesAReadOnlyHiddenFile) {
   drive_.Put("f.txt", "x");
-  ASSERT_TRUE(win::SetFileAttributesA("C:\\f.txt", win::FILE_ATTRIBUTE_READONLY |
-                                                       win::FILE_ATTRIBUTE_HIDDEN |
-                                                       win::FILE_ATTRIBUTE_SYSTEM));
-  EXPECT_TRUE(DeleteFileEx("C:\\f.txt"));
+  ASSERT_TRUE(win::SetFileAttributesA(N("f.txt").c_str(), win::FILE_ATTRIBUTE_READONLY |
+                                                              win::FILE_ATTRIBUTE_HIDDEN |
+                                                              win::FILE_ATTRIBUTE_SYSTEM));
+  EXPECT_TRUE(DeleteFileEx(N("f.txt")));
   EXPECT_FALSE(fs::exists(drive_.Host("f.txt")));
-  EXPECT_FALSE(DeleteFileEx("C:\\f.txt"));
+  EXPECT_FALSE(DeleteFileEx(N("f.txt")));
 }
 
 TEST_F(ContentsTest, CopyFileExReplacesAndMoveFileExRefusesAnExistingTarget) {
   drive_.Put("a.txt", "new");
   drive_.Put("b.txt", "old");
-  EXPECT_TRUE(CopyFileEx("C:\\a.txt", "C:\\b.txt"));
+  EXPECT_TRUE(CopyFileEx(N("a.txt"), N("b.txt")));
   EXPECT_EQ(drive_.Get("b.txt"), "new");
-  EXPECT_FALSE(CopyFileEx("C:\\missing.txt", "C:\\c.txt"));
+  EXPECT_FALSE(CopyFileEx(N("missing.txt"), N("c.txt")));
 
   drive_.Put("b.txt", "keep");
-  EXPECT_FALSE(MoveFileEx("C:\\a.txt", "C:\\b.txt"));
+  EXPECT_FALSE(MoveFileEx(N("a.txt"), N("b.txt")));
   EXPECT_EQ(drive_.Get("b.txt"), "keep");
-  EXPECT_TRUE(MoveFileEx("C:\\a.txt", "C:\\c.txt"));
+  EXPECT_TRUE(MoveFileEx(N("a.txt"), N("c.txt")));
   EXPECT_FALSE(fs::exists(drive_.Host("a.txt")));
   EXPECT_EQ(drive_.Get("c.txt"), "new");
 }
@@ -178,19 +206,19 @@ TEST_F(ContentsTest, CopyFileExReplacesAndMoveFileExRefusesAnExistingTarget) {
 TEST_F(ContentsTest, CheckFileExistsReturnsForAFileAndStopsSilentlyOtherwise) {
   zuv::test::RecordingDialogs dialogs;
   drive_.Put("here.txt", "x");
-  EXPECT_NO_THROW(CheckFileExists("C:\\here.txt", "Missing: %s"));
+  EXPECT_NO_THROW(CheckFileExists(N("here.txt"), "Missing: %s"));
   EXPECT_TRUE(dialogs.Requests().empty());
 
   fs::create_directory(drive_.Host("folder"));
-  for (const char* name : {"C:\\gone.txt", "C:\\folder"}) {
+  for (const std::string& name : {N("gone.txt"), N("folder")}) {
     EXPECT_THROW(CheckFileExists(name, "Missing: %s"), rtl::EAbort) << name;
   }
   ASSERT_EQ(dialogs.Requests().size(), 2u);
   const vcl::TDialogRequest& r = dialogs.Requests()[0];
-  EXPECT_EQ(r.Text, "Missing: C:\\gone.txt");
+  EXPECT_EQ(r.Text, "Missing: " + N("gone.txt"));
   EXPECT_EQ(r.Style, vcl::MB_OK | vcl::MB_ICONHAND | vcl::MB_DEFBUTTON1 | vcl::MB_TOPMOST);
   // A message format that takes no string is the caller's fault and says so.
-  EXPECT_THROW(CheckFileExists("C:\\gone.txt", "Missing: %d"), rtl::EConvertError);
+  EXPECT_THROW(CheckFileExists(N("gone.txt"), "Missing: %d"), rtl::EConvertError);
 }
 
 // Sets the host's last-write time of Name to the given local time.
@@ -203,30 +231,46 @@ void SetLocalMTime(const fs::path& Name, int Year, int Month, int Day, int H, in
   tm.tm_min = M;
   tm.tm_sec = S;
   tm.tm_isdst = -1;
+#ifdef _WIN32
+  std::error_code ec;
+  fs::last_write_time(
+      Name,
+      std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&tm))),
+      ec);
+  ASSERT_FALSE(ec) << ec.message();
+#else
   const timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, Name.c_str(), times, 0), 0);
+#endif
 }
 
 TEST_F(ContentsTest, FileDateIsTheLocalLastWriteTimeInEvenSeconds) {
   drive_.Put("f.txt", "x");
   SetLocalMTime(drive_.Host("f.txt"), 2023, 5, 6, 7, 8, 9);
   const rtl::TDateTime expected = rtl::EncodeDate(2023, 5, 6) + rtl::EncodeTime(7, 8, 8, 0);
-  EXPECT_NEAR(FileDate("C:\\f.txt"), expected, 1e-9);
+  EXPECT_NEAR(FileDate(N("f.txt")), expected, 1e-9);
   SetLocalMTime(drive_.Host("f.txt"), 2001, 12, 31, 23, 59, 58);
-  EXPECT_NEAR(FileDate("C:\\f.txt"), rtl::EncodeDate(2001, 12, 31) + rtl::EncodeTime(23, 59, 58, 0),
+  EXPECT_NEAR(FileDate(N("f.txt")), rtl::EncodeDate(2001, 12, 31) + rtl::EncodeTime(23, 59, 58, 0),
               1e-9);
-  EXPECT_EQ(FileDate("C:\\missing.txt"), 0);
+  EXPECT_EQ(FileDate(N("missing.txt")), 0);
 }
 
 TEST_F(ContentsTest, FileCreateDateIsNowForANewFileAndZeroWhenItCannotBeOpened) {
   drive_.Put("new.txt", "x");
   const double oneMinute = 1.0 / (24 * 60);
-  EXPECT_NEAR(FileCreateDate("C:\\new.txt"), rtl::Now(), oneMinute);
+  EXPECT_NEAR(FileCreateDate(N("new.txt")), rtl::Now(), oneMinute);
   // The creation time is read through a handle opened for writing.
   drive_.Put("ro.txt", "x");
-  MakeReadOnly("C:\\ro.txt");
-  EXPECT_EQ(FileCreateDate("C:\\ro.txt"), 0);
-  EXPECT_EQ(FileCreateDate("C:\\missing.txt"), 0);
+  MakeReadOnly(N("ro.txt"));
+  if (zuv::test::WineWritesReadOnlyFiles()) {
+    // Wine run by root opens the read-only file for writing (root ignores the host's mode that
+    // holds the attribute), so its creation time is read.
+    EXPECT_NEAR(FileCreateDate(N("ro.txt")), rtl::Now(), oneMinute);
+  } else {
+    // Linux and Windows refuse to open it for writing.
+    EXPECT_EQ(FileCreateDate(N("ro.txt")), 0);
+  }
+  EXPECT_EQ(FileCreateDate(N("missing.txt")), 0);
 }
 
 TEST(FileVersion, NumbersComeFromTheHighAndLowWords) {

@@ -158,15 +158,15 @@ TEST_F(ImageFilesTest, FilesAreReadFromTheirStart) {
   drive_.Put("photo.dat", Jpeg({{0xE0, kApp0}, {0xC0, Frame(640, 480)}}));
   drive_.Put("anim.gif", "GIF89a\x01\x00\x01\x00"s);
   drive_.Put("notes.txt", "plain text");
-  EXPECT_EQ(ImageType("C:\\photo.dat"), ftJpg);
-  EXPECT_EQ(ImageType("c:\\ANIM.GIF"), ftGIF);
-  EXPECT_EQ(ImageType("C:\\notes.txt"), ftUnknow);
+  EXPECT_EQ(ImageType(drive_.Name("photo.dat")), ftJpg);
+  EXPECT_EQ(ImageType(drive_.Name("ANIM.GIF")), ftGIF);
+  EXPECT_EQ(ImageType(drive_.Name("notes.txt")), ftUnknow);
   uint16_t width = 0;
   uint16_t height = 0;
-  EXPECT_TRUE(GetJPEGSize("C:\\photo.dat", width, height));
+  EXPECT_TRUE(GetJPEGSize(drive_.Name("photo.dat"), width, height));
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 480);
-  EXPECT_FALSE(GetJPEGSize("C:\\notes.txt", width, height));
+  EXPECT_FALSE(GetJPEGSize(drive_.Name("notes.txt"), width, height));
 }
 
 // The file form reads the head of the file once and walks it in memory; it must answer what
@@ -202,20 +202,41 @@ TEST_F(ImageFilesTest, TheFileFormAnswersAsTheStreamFormDoes) {
     rtl::TStringStream stream(bytes);
     uint16_t ws = 7, hs = 9, wf = 7, hf = 9;
     const bool by_stream = GetJPEGSize(&stream, ws, hs);
-    const bool by_file = GetJPEGSize("C:\\case.jpg", wf, hf);
+    const bool by_file = GetJPEGSize(drive_.Name("case.jpg"), wf, hf);
     EXPECT_EQ(by_file, by_stream) << label;
     EXPECT_EQ(wf, ws) << label;
     EXPECT_EQ(hf, hs) << label;
     rtl::TStringStream again(bytes);
-    EXPECT_EQ(ImageType("C:\\CASE.JPG"), ImageType(&again)) << label;
+    EXPECT_EQ(ImageType(drive_.Name("CASE.JPG")), ImageType(&again)) << label;
   }
 }
 
 TEST_F(ImageFilesTest, MissingFilesRaiseTheOpenError) {
   uint16_t width = 0;
   uint16_t height = 0;
-  EXPECT_THROW(ImageType("C:\\missing.png"), rtl::EFOpenError);
-  EXPECT_THROW(GetJPEGSize("C:\\missing.jpg", width, height), rtl::EFOpenError);
+  EXPECT_THROW(ImageType(drive_.Name("missing.png")), rtl::EFOpenError);
+  EXPECT_THROW(GetJPEGSize(drive_.Name("missing.jpg"), width, height), rtl::EFOpenError);
+}
+
+// The project's samples folder (defined with the command-line program; else beside tests/).
+#ifdef ZUV_SAMPLES_DIR
+constexpr const char* kSamples = ZUV_SAMPLES_DIR;
+#else
+constexpr const char* kSamples = ZUV_FIXTURES_DIR "/../../samples";
+#endif
+
+// The Windows name of a file of the source tree: through the drive map on Linux; under Wine
+// through drive Z:, which is the Unix root there.
+std::string SourceFile(const std::string& Host) {
+#ifdef _WIN32
+  std::string name = "Z:" + Host;
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return name;
+#else
+  return win::HostToWinPath(Host);
+#endif
 }
 
 TEST(ImageSamples, TheShippedImagesAreRecognised) {
@@ -223,22 +244,22 @@ TEST(ImageSamples, TheShippedImagesAreRecognised) {
     const char* File;
     TFileType Type;
   };
-  const std::string dir = std::string(ZUV_SAMPLES_DIR) + "/images/";
+  const std::string dir = std::string(kSamples) + "/images/";
   const Case cases[] = {{"sunset.jpg", ftJpg}, {"night.jpg", ftJpg},   {"tiles.bmp", ftBmp},
                         {"app.ico", ftIco},    {"pointer.cur", ftCur}, {"badge.png", ftPNG},
                         {"dot.gif", ftGIF}};
   for (const Case& c : cases) {
     rtl::TMemoryStream s;
-    s.LoadFromFile(win::HostToWinPath(dir + c.File));
+    s.LoadFromFile(SourceFile(dir + c.File));
     EXPECT_EQ(ImageType(&s), c.Type) << c.File;
   }
   uint16_t width = 0;
   uint16_t height = 0;
-  EXPECT_TRUE(GetJPEGSize(win::HostToWinPath(dir + "sunset.jpg"), width, height));
+  EXPECT_TRUE(GetJPEGSize(SourceFile(dir + "sunset.jpg"), width, height));
   EXPECT_EQ(width, 64);
   EXPECT_EQ(height, 48);
   // A progressive JPEG has no baseline frame header.
-  EXPECT_FALSE(GetJPEGSize(win::HostToWinPath(dir + "night.jpg"), width, height));
+  EXPECT_FALSE(GetJPEGSize(SourceFile(dir + "night.jpg"), width, height));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
@@ -138,11 +140,13 @@ TEST(PathTests, IsAbsoluteNameWantsADriveColon) {
 }
 
 TEST(PathTests, GetAbsoluteNameResolvesAgainstTheBaseFilesFolder) {
-  zuv::test::TempDrive drive;  // current directory C:\ for the empty base
+  zuv::test::TempDrive drive;  // the current directory (C:\ on Linux) for the empty base
+  const std::string here = drive.Name("a.txt");
+  const std::u16string hereA(here.begin(), here.end());  // ASCII
   const struct {
     const char16_t* Name;
     const char16_t* Base;
-    const char16_t* Out;
+    std::u16string Out;
   } cases[] = {
       {u".\\img\\a.png", u"C:\\doc\\page.htm", u"C:\\doc\\img\\a.png"},
       {u"..\\a.png", u"C:\\doc\\page.htm", u"C:\\a.png"},
@@ -150,7 +154,7 @@ TEST(PathTests, GetAbsoluteNameResolvesAgainstTheBaseFilesFolder) {
       {u"", u"C:\\doc\\page.htm", u""},
       {u"", u"", u""},
       {u"D:\\x\\..\\y", u"C:\\doc\\page.htm", u"D:\\x\\..\\y"},
-      {u"a.txt", u"", u"C:\\a.txt"},
+      {u"a.txt", u"", hereA},
       {u"..\\..\\..\\a", u"C:\\doc\\page.htm", u"C:\\a"},
   };
   for (const auto& c : cases) {
@@ -160,6 +164,14 @@ TEST(PathTests, GetAbsoluteNameResolvesAgainstTheBaseFilesFolder) {
 
 class PathFilesTest : public ::testing::Test {
  protected:
+  // The Windows name of a file in the folder ("C:\\a\\x.txt" on Linux).
+  std::string N(std::string_view Relative) const { return drive_.Name(Relative); }
+  // The folder itself with its backslash ("C:\\" on Linux).
+  std::string Root() const {
+    std::string r = drive_.Name("");
+    if (r.back() != '\\') r += '\\';
+    return r;
+  }
   zuv::test::TempDrive drive_;
 };
 
@@ -179,19 +191,26 @@ TEST_F(PathFilesTest, IsParentDirNeedsBothFolders) {
   fs::create_directories(drive_.Host("ab"));
   fs::create_directories(drive_.Host("abc"));
   drive_.Put("a/file", "");
+  // "C:/a" on Linux: a forward slash is no separator here.
+  std::string slashed = N("a");
+  slashed[slashed.rfind('\\')] = '/';
+  std::string upper = N("A");
+#ifndef _WIN32
+  upper[0] = 'c';  // the drive letter in any case too
+#endif
   const struct {
-    const char* Parent;
-    const char* Child;
+    std::string Parent;
+    std::string Child;
     bool Deep;
     bool Result;
   } cases[] = {
-      {"C:\\a", "C:\\a", true, true},         {"C:\\a", "C:\\a", false, false},
-      {"C:\\a", "C:\\a\\b", false, true},     {"c:\\A", "C:\\a\\b", false, true},
-      {"C:\\a\\", "C:\\a\\b\\", false, true}, {"C:\\", "C:\\a\\b", false, false},
-      {"C:\\", "C:\\a\\b", true, true},       {"C:\\ab", "C:\\abc", true, true},
-      {"C:\\ab", "C:\\abc", false, false},    {"C:\\a", "C:\\missing", true, false},
-      {"C:\\missing", "C:\\a", true, false},  {"C:\\a", "C:\\a\\file", true, false},
-      {"C:/a", "C:\\a\\b", false, false},
+      {N("a"), N("a"), true, true},         {N("a"), N("a"), false, false},
+      {N("a"), N("a\\b"), false, true},     {upper, N("a\\b"), false, true},
+      {N("a\\"), N("a\\b\\"), false, true}, {Root(), N("a\\b"), false, false},
+      {Root(), N("a\\b"), true, true},      {N("ab"), N("abc"), true, true},
+      {N("ab"), N("abc"), false, false},    {N("a"), N("missing"), true, false},
+      {N("missing"), N("a"), true, false},  {N("a"), N("a\\file"), true, false},
+      {slashed, N("a\\b"), false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsParentDir(c.Parent, c.Child, c.Deep), c.Result)
@@ -200,21 +219,58 @@ TEST_F(PathFilesTest, IsParentDirNeedsBothFolders) {
 }
 
 TEST_F(PathFilesTest, MakeSaveFileNameCountsPastTakenFilesOnly) {
-  EXPECT_EQ(MakeSaveFileName("C:\\a\\x.txt"), "C:\\a\\x.txt") << "no such file";
+  EXPECT_EQ(MakeSaveFileName(N("a\\x.txt")), N("a\\x.txt")) << "no such file";
   drive_.Put("a/x.txt", "1");
-  EXPECT_EQ(MakeSaveFileName("C:\\a\\x.txt"), "C:\\a\\x(2).txt");
+  EXPECT_EQ(MakeSaveFileName(N("a\\x.txt")), N("a\\x(2).txt"));
   drive_.Put("a/x(2).txt", "2");
-  EXPECT_EQ(MakeSaveFileName("C:\\a\\x.txt"), "C:\\a\\x(3).txt");
+  EXPECT_EQ(MakeSaveFileName(N("a\\x.txt")), N("a\\x(3).txt"));
   fs::create_directories(drive_.Host("a/x(3).txt"));
-  EXPECT_EQ(MakeSaveFileName("C:\\a\\x.txt"), "C:\\a\\x(3).txt") << "a folder is not taken";
-  EXPECT_EQ(MakeSaveFileName("c:\\A\\X.TXT"), "c:\\A\\X(3).TXT") << "files are found in any case";
+  EXPECT_EQ(MakeSaveFileName(N("a\\x.txt")), N("a\\x(3).txt")) << "a folder is not taken";
+  EXPECT_EQ(MakeSaveFileName(N("A\\X.TXT")), N("A\\X(3).TXT")) << "files are found in any case";
   drive_.Put("a/.cfg", "");
-  EXPECT_EQ(MakeSaveFileName("C:\\a\\.cfg"), "C:\\a\\(2).cfg");
+  EXPECT_EQ(MakeSaveFileName(N("a\\.cfg")), N("a\\(2).cfg"));
   drive_.Put("a/noext", "");
-  EXPECT_EQ(MakeSaveFileName("C:\\a\\noext"), "C:\\a\\noext(2)");
-  EXPECT_EQ(MakeSaveFileName("C:\\a"), "C:\\a") << "a folder is no file";
+  EXPECT_EQ(MakeSaveFileName(N("a\\noext")), N("a\\noext(2)"));
+  EXPECT_EQ(MakeSaveFileName(N("a")), N("a")) << "a folder is no file";
 }
 
+#ifdef _WIN32
+// Windows: the short names are the file system's (Wine makes them another way than Windows,
+// and the sandbox's own folders have them too), so the test checks their form and the way
+// back rather than their letters.
+TEST_F(PathFilesTest, ShortAndLongNamesRoundTrip) {
+  drive_.Put("Program Files/Common Files/x.txt", "x");
+  drive_.Put("Program Files/readme.txt", "r");
+  const std::string longName = N("Program Files\\Common Files\\x.txt");
+  const AnsiString shortName = GetShortName(longName);
+  ASSERT_FALSE(shortName.empty());
+  EXPECT_EQ(shortName.find(' '), std::string::npos) << shortName;
+  size_t start = 3;  // after "C:\\"
+  while (start < shortName.size()) {
+    const size_t end = std::min(shortName.find('\\', start), shortName.size());
+    const std::string part = shortName.substr(start, end - start);
+    const size_t dot = part.find('.');
+    EXPECT_LE(dot == std::string::npos ? part.size() : dot, 8u) << shortName;
+    if (dot != std::string::npos) {
+      EXPECT_LE(part.size() - dot - 1, 3u) << shortName;
+    }
+    start = end + 1;
+  }
+  EXPECT_EQ(GetLongName(shortName), longName);
+  const AnsiString shortFolder = shortName.substr(0, shortName.rfind('\\') + 1);
+  EXPECT_EQ(GetLongName(shortFolder), N("Program Files\\Common Files\\"));
+  EXPECT_EQ(GetLongName(GetShortName(N("program files\\READme.TXT"))),
+            N("Program Files\\readme.txt"))
+      << "each component as the file system holds it";
+  EXPECT_EQ(GetLongName(N("nothing\\here")), N("nothing\\here")) << "no tilde: untouched";
+  EXPECT_EQ(GetLongName("C:\\"), "C:\\");
+  EXPECT_EQ(GetLongName("C:"), "C:");
+  EXPECT_EQ(GetLongName(""), "");
+  EXPECT_EQ(GetShortName(N("missing.txt")), "");
+  EXPECT_EQ(GetShortName("C:\\"), "C:\\");
+}
+#else
+// Linux: the short names are the drive map's generated aliases.
 TEST_F(PathFilesTest, ShortAndLongNamesRoundTrip) {
   drive_.Put("Program Files/Common Files/x.txt", "x");
   drive_.Put("Program Files/readme.txt", "r");
@@ -233,10 +289,16 @@ TEST_F(PathFilesTest, ShortAndLongNamesRoundTrip) {
   EXPECT_EQ(GetShortName("C:\\missing.txt"), "");
   EXPECT_EQ(GetShortName("C:\\"), "C:\\");
 }
+#endif  // _WIN32
 
 TEST_F(PathFilesTest, GetShortNameOfAnOverlongNameIsEmpty) {
+  // Components that are short names already, under the folder's own short name ("C:\\" on
+  // Linux; on Windows the sandbox's folders have short names of their own): the short name is
+  // as long as the name built here.
   std::string rel;
-  std::string win = "C:";
+  std::string win = GetShortName(Root());
+  ASSERT_FALSE(win.empty());
+  win.pop_back();  // "C:" on Linux
   while (win.size() < 262) {
     rel += "abcdefgh/";
     win += "\\abcdefgh";

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/vcl/recording_dialogs.h"
+#include "support/hostfiles.h"
 #include "support/tempdrive.h"
+#include "support/winereadonly.h"
 #include "zuvedazaro/platform/rtl/datetime.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/floattext.h"
@@ -128,13 +131,52 @@ TEST_F(DebugOutput, MsgBoxBuildsItsStyleFromTheCodes) {
   EXPECT_EQ(r[2].Style, 0x40040u);
 }
 
+// MsgF writes the fixed file c:\MsgF.txt. On Linux that is the temporary drive C: of a
+// TempDrive; on Windows it is the system drive's root, so the test keeps whatever file was
+// there and puts it back afterwards.
+class MsgFFile {
+ public:
+#ifdef _WIN32
+  MsgFFile() : path_("C:\\MsgF.txt") {
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec)) old_ = zuv::test::ReadHostFile(path_);
+    Remove();
+  }
+  ~MsgFFile() {
+    Remove();
+    if (old_) zuv::test::WriteHostFile(path_, *old_);
+  }
+#else
+  MsgFFile() : path_(drive_.Host("MsgF.txt")) {}
+#endif
+  MsgFFile(const MsgFFile&) = delete;
+  MsgFFile& operator=(const MsgFFile&) = delete;
+  std::string Get() const { return zuv::test::ReadHostFile(path_); }
+  void Put(const std::string& Data) const { zuv::test::WriteHostFile(path_, Data); }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+#ifdef _WIN32
+  void Remove() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove(path_, ec);
+  }
+  std::optional<std::string> old_;
+#else
+  zuv::test::TempDrive drive_;
+#endif
+  std::filesystem::path path_;
+};
+
 TEST(MsgF, AppendsATimeStampedLinePerCall) {
-  zuv::test::TempDrive drive;
+  MsgFFile file;
   const rtl::TDateTime before = rtl::Now();
   kf::MsgF("first");
   const rtl::TDateTime after = rtl::Now();
   kf::MsgF("second\twith tab");
-  const std::string text = drive.Get("MsgF.txt");
+  const std::string text = file.Get();
   const std::size_t br = text.find("\r\n");
   ASSERT_NE(br, std::string::npos) << text;
   const std::string line1 = text.substr(0, br);
@@ -150,16 +192,33 @@ TEST(MsgF, AppendsATimeStampedLinePerCall) {
 }
 
 TEST(MsgF, AFileThatCannotBeWrittenRaisesTheInputOutputError) {
-  zuv::test::TempDrive drive;
-  drive.Put("MsgF.txt", "old\r\n");
-  ASSERT_EQ(::chmod(drive.Host("MsgF.txt").c_str(), 0444), 0);  // read-only
+  MsgFFile file;
+  file.Put("old\r\n");
+#ifdef _WIN32
+  // The read-only attribute.
+  std::filesystem::permissions(file.Path(), std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::group_read |
+                                                std::filesystem::perms::others_read);
+  if (zuv::test::WineWritesReadOnlyFiles()) {
+    // Wine run by root keeps read-only as the host's mode, which root's opens ignore: the line
+    // is appended. Windows refuses, as the rest of the test states.
+    kf::MsgF("written");
+    const std::string text = file.Get();
+    ASSERT_GT(text.size(), 15u) << text;
+    EXPECT_EQ(text.substr(0, 5), "old\r\n");
+    EXPECT_EQ(text.substr(text.size() - 10), "\twritten\r\n");
+    return;
+  }
+#else
+  ASSERT_EQ(::chmod(file.Path().c_str(), 0444), 0);  // read-only
+#endif
   try {
     kf::MsgF("lost");
     FAIL() << "MsgF returned";
   } catch (const rtl::EInOutError& e) {
     EXPECT_EQ(e.ErrorCode(), zuv::win::ERROR_ACCESS_DENIED);
   }
-  EXPECT_EQ(drive.Get("MsgF.txt"), "old\r\n");
+  EXPECT_EQ(file.Get(), "old\r\n");
 }
 
 TEST(ErrorLookup, SystemTextsEndWithABreakAndUnknownCodesAreEmpty) {

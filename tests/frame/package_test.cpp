@@ -1,7 +1,9 @@
 // Loading and unloading the library: the start-up and closing sections only count, and a
 // program that loads and unloads the shared library without calls sees nothing left behind.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
 
 #include <filesystem>
 #include <set>
@@ -15,6 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifndef _WIN32
 std::set<std::string> Entries(const fs::path& Dir, bool Recursive) {
   std::set<std::string> names;
   if (Recursive) {
@@ -24,6 +27,7 @@ std::set<std::string> Entries(const fs::path& Dir, bool Recursive) {
   }
   return names;
 }
+#endif
 
 TEST(Package, EveryUnitStartedOnceAndNoneClosedWhileLinked) {
   for (size_t u = 0; u < kf::PackageUnitNames.size(); ++u) {
@@ -43,6 +47,10 @@ TEST(Package, EntryPointsCountEachSection) {
   EXPECT_EQ(kf::UnitClosingCount(kf::puKelFunction), closed + 1);
 }
 
+#ifndef _WIN32
+// Linux (host): the test program has the static library and loads the shared one beside it,
+// counting its threads in /proc. On Windows the test program runs on the DLL itself, which is
+// loaded before the test starts.
 TEST(Package, LoadAndUnloadLeaveNothingBehind) {
   const auto home_before = Entries(zuv::test::Sandbox::Root(), true);
   const auto tasks_before = Entries("/proc/self/task", false);
@@ -55,5 +63,6 @@ TEST(Package, LoadAndUnloadLeaveNothingBehind) {
   EXPECT_EQ(Entries("/proc/self/task", false), tasks_before);
   EXPECT_EQ(Entries(zuv::test::Sandbox::Root(), true), home_before);
 }
+#endif  // _WIN32
 
 }  // namespace

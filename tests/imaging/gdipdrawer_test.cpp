@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hostsystem.h"
+#include "platform/gdiplus/system_codecs.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 
 namespace zuv::GDIPDrawer {
@@ -34,7 +36,9 @@ TEST_F(Drawer, ObjectsAreMadeOnceAndGraphicsDrawOnTheCanvas) {
   gdiplus::TGPPen red(0xFFFF0000, 1.0f);
   ASSERT_EQ(d.Graphics()->DrawLine(&red, gdiplus::MakePoint(0, 4.5f), gdiplus::MakePoint(20, 4.5f)),
             gdiplus::Ok);
-  EXPECT_EQ(bitmap.Canvas()->Pixels(10, 4), 0x0000FFu);
+  // Wine's GdipDrawLine puts a line at y = 4.5 on row 5 (a Wine fault); Windows and the Linux
+  // stand-in on row 4, the one it crosses.
+  EXPECT_EQ(bitmap.Canvas()->Pixels(10, zuv::test::UnderWine() ? 5 : 4), 0x0000FFu);
 }
 
 TEST_F(Drawer, FontsArePooledByNameSizeAndStyle) {

@@ -8,7 +8,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "support/hostsystem.h"
 #include "support/tempdrive.h"
+#include "platform/gdiplus/system_codecs.h"
+#include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/gdi/dc.h"
 
@@ -51,42 +54,43 @@ TEST(GdipImages, ImageFormatMapsTypesToMime) {
 TEST(GdipImages, SavesAndSizes) {
   test::TempDrive drive;
   auto b = Coords(30, 20);
-  SaveGPImage(b.get(), "C:\\a.png", itPng, 10);
+  SaveGPImage(b.get(), drive.Name("a.png"), itPng, 10);
   const std::string q10 = drive.Get("a.png");
-  SaveGPImage(b.get(), "C:\\a.png", itPng, 100);
+  SaveGPImage(b.get(), drive.Name("a.png"), itPng, 100);
   EXPECT_EQ(drive.Get("a.png"), q10);  // quality does not touch PNG
-  SaveGPImage(b.get(), "C:\\a.jpg", itJpeg, 50);
-  SaveGPImage(b.get(), "C:\\a.bmp", itBitmap, 50);
-  for (const char* f : {"C:\\a.png", "C:\\a.jpg", "C:\\a.bmp"}) {
+  SaveGPImage(b.get(), drive.Name("a.jpg"), itJpeg, 50);
+  SaveGPImage(b.get(), drive.Name("a.bmp"), itBitmap, 50);
+  for (const std::string& f : {drive.Name("a.png"), drive.Name("a.jpg"), drive.Name("a.bmp")}) {
     const TSize s = GPImageSize(f);
     EXPECT_EQ(s.cx, 30) << f;
     EXPECT_EQ(s.cy, 20) << f;
   }
-  EXPECT_EQ(GPImageSize("C:\\missing.png").cx, 0);
+  EXPECT_EQ(GPImageSize(drive.Name("missing.png")).cx, 0);
   drive.Put("junk.jpg", "not an image");
-  EXPECT_EQ(GPImageSize("C:\\junk.jpg").cy, 0);
+  EXPECT_EQ(GPImageSize(drive.Name("junk.jpg")).cy, 0);
   // A save into a folder that does not exist writes nothing and raises nothing.
-  SaveGPImage(b.get(), "C:\\none\\a.png", itPng, 100);
+  SaveGPImage(b.get(), drive.Name("none\\a.png"), itPng, 100);
   EXPECT_FALSE(std::filesystem::exists(drive.Host("none")));
 }
 
 TEST(GdipImages, BitmapsToJpegAndPng) {
   test::TempDrive drive;
   auto bmp = CanvasBitmap(12, 9);
-  GPBmp2Png(bmp.get(), "C:\\p.png");
-  TGPBitmap back(u"C:\\p.png");
+  GPBmp2Png(bmp.get(), drive.Name("p.png"));
+  const std::string png = drive.Name("p.png");
+  TGPBitmap back(zuv::locale::MultiByteToWide(zuv::locale::CP_ACP, png));
   ASSERT_EQ(back.GetLastStatus(), Ok);
   EXPECT_EQ(Px(back, 3, 4) & 0xFFFFFF, 60u << 16 | 120u << 8 | 0x40u);
-  GPBmp2Png(bmp.get(), "C:\\same.png", 12, 9);
+  GPBmp2Png(bmp.get(), drive.Name("same.png"), 12, 9);
   EXPECT_EQ(drive.Get("same.png"), drive.Get("p.png"));
-  GPBmp2Png(bmp.get(), "C:\\taller.png", 12, 18);  // one dimension equal: resized
-  EXPECT_EQ(GPImageSize("C:\\taller.png").cy, 18);
-  GPBmp2Png(bmp.get(), "C:\\neg.png", -12, 9);  // never equal: a failed resize writes nothing
+  GPBmp2Png(bmp.get(), drive.Name("taller.png"), 12, 18);  // one dimension equal: resized
+  EXPECT_EQ(GPImageSize(drive.Name("taller.png")).cy, 18);
+  GPBmp2Png(bmp.get(), drive.Name("neg.png"), -12, 9);  // never equal: a failed resize writes nothing
   EXPECT_FALSE(std::filesystem::exists(drive.Host("neg.png")));
-  GPBmp2Jpg(bmp.get(), "C:\\j.jpg", 80);
-  EXPECT_EQ(GPImageSize("C:\\j.jpg").cx, 12);
-  GPBmp2Jpg(bmp.get(), "C:\\j2.jpg", 6, 4, 80);
-  EXPECT_EQ(GPImageSize("C:\\j2.jpg").cx, 6);
+  GPBmp2Jpg(bmp.get(), drive.Name("j.jpg"), 80);
+  EXPECT_EQ(GPImageSize(drive.Name("j.jpg")).cx, 12);
+  GPBmp2Jpg(bmp.get(), drive.Name("j2.jpg"), 6, 4, 80);
+  EXPECT_EQ(GPImageSize(drive.Name("j2.jpg")).cx, 6);
 }
 
 TEST(GdipImages, ChangeBitmapPixelFormatAndStreamsAsBitmap) {
@@ -151,13 +155,13 @@ TEST(GdipImages, CentredDrawingAndThumbnailsOnContexts) {
   EXPECT_EQ(Px(target, 27, 27), 0u);
 
   test::TempDrive drive;
-  SaveGPImage(img.get(), "C:\\t.png", itPng, 100);
+  SaveGPImage(img.get(), drive.Name("t.png"), itPng, 100);
   auto bmp = CanvasBitmap(30, 30);
-  EXPECT_TRUE(GPDrawImageToBmp("C:\\t.png", bmp.get(), TGPRectF{2, 3, 10, 10}));
+  EXPECT_TRUE(GPDrawImageToBmp(drive.Name("t.png"), bmp.get(), TGPRectF{2, 3, 10, 10}));
   EXPECT_EQ(bmp->Canvas()->Pixels(2 + 4, 3 + 5), 0x000504u);  // red 4, green 5
-  EXPECT_FALSE(GPDrawImageToBmp("C:\\missing.png", bmp.get(), TGPRectF{0, 0, 5, 5}));
-  EXPECT_TRUE(GPDrawThumbnail("C:\\t.png", bmp->Canvas()->Handle(), 15, 15, 5, 5));
-  EXPECT_FALSE(GPDrawThumbnail("C:\\t.png", bmp->Canvas()->Handle(), 15, 15, 0, 5));
+  EXPECT_FALSE(GPDrawImageToBmp(drive.Name("missing.png"), bmp.get(), TGPRectF{0, 0, 5, 5}));
+  EXPECT_TRUE(GPDrawThumbnail(drive.Name("t.png"), bmp->Canvas()->Handle(), 15, 15, 5, 5));
+  EXPECT_FALSE(GPDrawThumbnail(drive.Name("t.png"), bmp->Canvas()->Handle(), 15, 15, 0, 5));
 }
 
 TEST(GdipImages, LinesAcrossTheArea) {
@@ -165,8 +169,11 @@ TEST(GdipImages, LinesAcrossTheArea) {
   TGPGraphics g(&target);
   TGPPen pen(0xFFFF0000, 1.0f);
   DrawLine(TGPRectF{100, 100, 20, 10}, &g, &pen, TGPPointF{5, 4.5f}, 0.0L);
-  EXPECT_EQ(Px(target, 0, 4) >> 24, 0xFFu);
-  EXPECT_EQ(Px(target, 19, 4) >> 24, 0xFFu);
+  // Wine's GdipDrawLine puts a line at y = 4.5 on row 5 (a Wine fault); Windows and the Linux
+  // stand-in on row 4, the one it crosses.
+  const int row = zuv::test::UnderWine() ? 5 : 4;
+  EXPECT_EQ(Px(target, 0, row) >> 24, 0xFFu);
+  EXPECT_EQ(Px(target, 19, row) >> 24, 0xFFu);
 
   auto bmp = CanvasBitmap(20, 10);
   bmp->Canvas()->Pen()->SetColor(0x0000FF);

@@ -4,11 +4,13 @@
 
 #include <cstring>
 
+#include "support/hostsystem.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/vcl/bmpcodec.h"
 #include "zuvedazaro/platform/win/gdi/dc.h"
 #include "zuvedazaro/platform/win/gdi/screen.h"
+#include "zuvedazaro/platform/win/system/syscolors.h"
 
 namespace zuv::kelfunction {
 namespace {
@@ -209,7 +211,8 @@ TEST(ScanLineFillBmpBit24, FillsTheClippedRectangle) {
   for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 10; ++x) EXPECT_EQ(Px(b.get(), x, y), x <= 2 && y <= 1 ? clRed : clWhite);
   ScanLineFillBmpBit24(b.get(), vcl::clBtnFace);
-  EXPECT_EQ(Px(b.get(), 9, 9), 0xF0F0F0);
+  // The system's button face (0xF0F0F0 on Linux, the desktop's scheme on Windows).
+  EXPECT_EQ(Px(b.get(), 9, 9), static_cast<TColor>(win::GetSysColor(win::COLOR_BTNFACE)));
   EXPECT_EQ(b->ScanLine(0)[30], 0);  // padding untouched
 }
 
@@ -298,10 +301,10 @@ TEST(GetBmpDefTransparentColor, IsTheBottomLeftPixelFromEverySource) {
   drive.Put("red.bmp", vcl::EncodeBmp(*b->Bits()));
   const int64_t bitmaps = win::LiveHandleCount(win::hkBitmap),
                 dcs = win::LiveHandleCount(win::hkDC);
-  EXPECT_EQ(GetBmpDefTransparentColor("C:\\red.bmp"), 0x000000FF);
-  EXPECT_THROW(GetBmpDefTransparentColor("C:\\missing.bmp"), rtl::EFOpenError);
+  EXPECT_EQ(GetBmpDefTransparentColor(drive.Name("red.bmp")), 0x000000FF);
+  EXPECT_THROW(GetBmpDefTransparentColor(drive.Name("missing.bmp")), rtl::EFOpenError);
   drive.Put("bad.bmp", "BM not a bitmap at all");
-  EXPECT_THROW(GetBmpDefTransparentColor("C:\\bad.bmp"), rtl::EInvalidGraphic);
+  EXPECT_THROW(GetBmpDefTransparentColor(drive.Name("bad.bmp")), rtl::EInvalidGraphic);
   rtl::TMemoryStream s;
   const std::string bytes = vcl::EncodeBmp(*b->Bits());
   s.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -320,27 +323,35 @@ TEST(Screen, CaptureAndPixelReads) {
     win::SetPixel(s, w - 1, h - 1, clBlue);
     win::ReleaseDC(0, s);
   }
+  // Under Wine the tests run on its null graphics driver, whose screen keeps no image: what is
+  // painted on it is gone, a copy of it is white and a pixel read fails (CLR_INVALID). Linux
+  // (the platform's screen) and Windows keep the pixels.
+  const bool image = !zuv::test::UnderWine();
   const int64_t dcs = win::LiveHandleCount(win::hkDC);
   auto whole = Make(1, 1, pf24bit);
   SaveScreenToBitmap(whole.get());
   EXPECT_EQ(whole->Width(), w);
   EXPECT_EQ(whole->Height(), h);
   EXPECT_EQ(whole->PixelFormat(), pf24bit);
-  EXPECT_EQ(Px(whole.get(), 5, 6), clRed);
-  EXPECT_EQ(Px(whole.get(), w - 1, h - 1), clBlue);
+  EXPECT_EQ(Px(whole.get(), 5, 6), image ? clRed : clWhite);
+  EXPECT_EQ(Px(whole.get(), w - 1, h - 1), image ? clBlue : clWhite);
   auto part = Make(1, 1, pf24bit);
   SaveScreenToBitmap(part.get(), TRect{w - 2, h - 2, w + 2, h + 1});
   EXPECT_EQ(part->Width(), 4);
   EXPECT_EQ(part->Height(), 3);
-  EXPECT_EQ(Px(part.get(), 1, 1), clBlue);
-  EXPECT_EQ(Px(part.get(), 2, 1), clBlack);  // outside the screen
+  EXPECT_EQ(Px(part.get(), 1, 1), image ? clBlue : clWhite);
+  if (image) {
+    EXPECT_EQ(Px(part.get(), 2, 1), clBlack);  // outside the screen
+  }
   SaveScreenToBitmap(part.get(), TRect{10, 10, 5, 5});
   EXPECT_EQ(part->Width(), 0);
-  EXPECT_EQ(GetPixelScreen(5, 6), clRed);
+  EXPECT_EQ(static_cast<uint32_t>(GetPixelScreen(5, 6)),
+            image ? static_cast<uint32_t>(clRed) : 0xFFFFFFFFu);
   EXPECT_EQ(static_cast<uint32_t>(GetPixelScreen(w, 0)), 0xFFFFFFFFu);
   EXPECT_EQ(static_cast<uint32_t>(GetPixelScreen(0, -1)), 0xFFFFFFFFu);
   win::SetCursorPos(w - 1, h - 1);
-  EXPECT_EQ(GetCurColor(), clBlue);
+  EXPECT_EQ(static_cast<uint32_t>(GetCurColor()),
+            image ? static_cast<uint32_t>(clBlue) : 0xFFFFFFFFu);
   EXPECT_EQ(win::LiveHandleCount(win::hkDC), dcs + 2);  // the two bitmaps' canvases only
 }
 

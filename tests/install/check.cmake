@@ -15,6 +15,22 @@ function(run)
   set(last_output "${out}" PARENT_SCOPE)
 endfunction()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+# The installed headers are the API of both hosts: none includes host code's internal headers
+# or the host's own headers, and none declares with host types.
+file(GLOB_RECURSE headers ${prefix}/include/zuvedazaro/*.h)
+set(host_marks
+  "#include \"[^\"]*(_posix|_win32|_internal)\\.h\"" "#include \"[^\"]*/host/"
+  "#include <(sys/|unistd\\.h|fcntl\\.h|dirent\\.h|pthread\\.h|windows\\.h|ft2build\\.h|cairo|png\\.h|sqlite3\\.h)"
+  "struct stat[ &]" "[^a-z_]ssize_t[^a-z_]" "[^a-z_]timespec[^a-z_]" "[^a-z_]pid_t[^a-z_]"
+  "int Fd[^a-zA-Z]")
+foreach(header IN LISTS headers)
+  file(READ ${header} text)
+  foreach(mark IN LISTS host_marks)
+    if(text MATCHES "${mark}")
+      message(FATAL_ERROR "${header}: host code in an installed header (${CMAKE_MATCH_0})")
+    endif()
+  endforeach()
+endforeach()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/consumer -B ${WORK_DIR}/consumer -DCMAKE_PREFIX_PATH=${prefix})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
 run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/lib ${WORK_DIR}/consumer/consumer)

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "support/hostfiles.h"
-#include "support/hostprogram.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/gdi/icons.h"
 #include "zuvedazaro/platform/win/resources/lebytes.h"
+
+#ifndef _WIN32
+#include "support/hostprogram.h"
+#endif
 
 namespace zuv::kelfunction {
 namespace {
@@ -38,8 +41,8 @@ TEST_F(CursorsTest, Ico2CurStoresTheLow16BitsOfTheHotSpotInTheFirstEntryOnly) {
                         {{70000, 5}, {4464, 5}},
                         {{-1, 1}, {65535, 1}}};
   for (const Case& c : cases) {
-    Ico2Cur("C:\\three.ico", "C:\\out.cur", c.given);
-    EXPECT_EQ(GetCursorHotSpot("C:\\out.cur"), c.stored) << c.given.X;
+    Ico2Cur(drive_.Name("three.ico"), drive_.Name("out.cur"), c.given);
+    EXPECT_EQ(GetCursorHotSpot(drive_.Name("out.cur")), c.stored) << c.given.X;
     const std::string cur = drive_.Get("out.cur");
     ASSERT_EQ(cur.size(), ico_.size());
     EXPECT_EQ(win::GetLE16(cur.data() + 2), 2);
@@ -53,11 +56,12 @@ TEST_F(CursorsTest, Cur2IcoAndIco2CurWriteOnlyTheLowTypeByte) {
   std::string odd = ico_;
   odd[3] = '\x7F';  // high byte of the type
   drive_.Put("odd.ico", odd);
-  Ico2Cur("C:\\odd.ico", "C:\\odd.ico", TPoint{3, 7});  // the same file in and out
+  Ico2Cur(drive_.Name("odd.ico"), drive_.Name("odd.ico"),
+          TPoint{3, 7});  // the same file in and out
   std::string cur = drive_.Get("odd.ico");
   EXPECT_EQ(cur[2], '\x02');
   EXPECT_EQ(cur[3], '\x7F');
-  Cur2Ico("C:\\odd.ico", "C:\\back.ico");
+  Cur2Ico(drive_.Name("odd.ico"), drive_.Name("back.ico"));
   const std::string back = drive_.Get("back.ico");
   EXPECT_EQ(back[2], '\x01');
   EXPECT_EQ(back[3], '\x7F');
@@ -67,7 +71,7 @@ TEST_F(CursorsTest, Cur2IcoAndIco2CurWriteOnlyTheLowTypeByte) {
 
 TEST_F(CursorsTest, AShortFileGrowsWithZerosNeverStaleBytes) {
   drive_.Put("short.ico", std::string("\x00\x00\x01", 3));
-  Ico2Cur("C:\\short.ico", "C:\\short.cur", TPoint{0x0102, 0x0304});
+  Ico2Cur(drive_.Name("short.ico"), drive_.Name("short.cur"), TPoint{0x0102, 0x0304});
   EXPECT_EQ(drive_.Get("short.cur"),
             std::string("\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x02\x01\x04\x03", 14));
 }
@@ -85,11 +89,12 @@ TEST_F(CursorsTest, Ico2CurOnAStreamLeavesItAt14) {
 
 TEST_F(CursorsTest, GetCursorHotSpotOfAFileReadsOnlyItsHeadAndRaisesForLess) {
   // For an icon the "hot spot" is the first entry's planes and bit count.
-  EXPECT_EQ(GetCursorHotSpot("C:\\three.ico"), (TPoint{1, 32}));
+  EXPECT_EQ(GetCursorHotSpot(drive_.Name("three.ico")), (TPoint{1, 32}));
   drive_.Put("thirteen.cur", std::string(13, '\x01'));
-  EXPECT_THROW(GetCursorHotSpot("C:\\thirteen.cur"), rtl::EReadError);
-  EXPECT_THROW(GetCursorHotSpot("C:\\missing.cur"), rtl::EFOpenError);
-  EXPECT_THROW(Ico2Cur("C:\\missing.ico", "C:\\x.cur", TPoint{}), rtl::EFOpenError);
+  EXPECT_THROW(GetCursorHotSpot(drive_.Name("thirteen.cur")), rtl::EReadError);
+  EXPECT_THROW(GetCursorHotSpot(drive_.Name("missing.cur")), rtl::EFOpenError);
+  EXPECT_THROW(Ico2Cur(drive_.Name("missing.ico"), drive_.Name("x.cur"), TPoint{}),
+               rtl::EFOpenError);
 }
 
 TEST(CursorHandles, TheHotSpotOfAHandleAndNoBitmapLeft) {
@@ -115,9 +120,12 @@ TEST(CursorHandles, TheHotSpotOfAHandleAndNoBitmapLeft) {
   win::DeleteObject(colour);
 }
 
+#ifndef _WIN32
+// Linux (host): icotool is a Linux program. The cursor file is written by the same code on
+// Windows, so the bytes it checks here are the bytes Windows gets.
 TEST_F(CursorsTest, IcotoolListsTheCursorWithItsHotSpot) {
   if (!test::HostHas("icotool")) GTEST_FAIL() << "icotool (icoutils) is not installed";
-  Ico2Cur("C:\\three.ico", "C:\\out.cur", TPoint{3, 7});
+  Ico2Cur(drive_.Name("three.ico"), drive_.Name("out.cur"), TPoint{3, 7});
   const test::HostRun r =
       test::RunHost("icotool -l " + test::ShellQuote(drive_.Host("out.cur").string()));
   ASSERT_EQ(r.code, 0);
@@ -130,6 +138,7 @@ TEST_F(CursorsTest, IcotoolListsTheCursorWithItsHotSpot) {
             "--cursor --index=3 --width=256 --height=256 --bit-depth=32 --palette-size=0"
             " --hotspot-x=1 --hotspot-y=32\n");
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zuv::kelfunction

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/win/resources/pe_support.h"
@@ -11,20 +13,24 @@
 #include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/resources/lebytes.h"
 #include "zuvedazaro/platform/win/resources/resources.h"
+#include "support/hostsystem.h"
+#include "support/winereadonly.h"
 
 namespace zuv::IconUtils {
 namespace {
 
+#ifndef _WIN32
 using test::RunHost;
 using test::ShellQuote;
+#endif
 
 std::string IconFixture() {
   return test::ReadHostFile(std::string(ZUV_FIXTURES_DIR) + "/icons/three.ico");
 }
 
 // The bytes of (Type, Name) in File; "(none)" when missing.
-std::string ResourceOf(const char* File, const char* Type, const char* Name) {
-  const win::HMODULE m = win::LoadLibraryExA(File, 0, win::LOAD_LIBRARY_AS_DATAFILE);
+std::string ResourceOf(const std::string& File, const char* Type, const char* Name) {
+  const win::HMODULE m = win::LoadLibraryExA(File.c_str(), 0, win::LOAD_LIBRARY_AS_DATAFILE);
   const win::HRSRC r = win::FindResourceA(m, Name, Type);
   std::string data = r == 0 ? "(none)"
                             : std::string(static_cast<const char*>(win::LockResource(
@@ -43,34 +49,42 @@ class ExeIconsTest : public ::testing::TestWithParam<const char*> {
     drive_.Put("three.ico", ico_);
   }
   std::string Host(const char* Name) const { return drive_.Host(Name).string(); }
+  // The Windows name of a file in the drive.
+  std::string N(std::string_view Relative) const { return drive_.Name(Relative); }
   test::TempDrive drive_;
   std::string exe_;
   std::string ico_;
 };
 
 TEST_P(ExeIconsTest, FromIcoWritesTheGroupAndImagesOneToN) {
-  const std::string numbered = ResourceOf("C:\\app.exe", win::RT_GROUP_ICON, "#101");
-  ASSERT_TRUE(ReplaceExeIconFromIco("C:\\app.exe", "C:\\three.ico"));
-  const std::string group = ResourceOf("C:\\app.exe", win::RT_GROUP_ICON, "MAINICON");
+  const std::string numbered = ResourceOf(N("app.exe"), win::RT_GROUP_ICON, "#101");
+  ASSERT_TRUE(ReplaceExeIconFromIco(N("app.exe"), N("three.ico")));
+  const std::string group = ResourceOf(N("app.exe"), win::RT_GROUP_ICON, "MAINICON");
   ASSERT_EQ(group.size(), 48u);  // 6 + 3 x 14
   EXPECT_EQ(win::GetLE16(group.data() + 4), 3);
   for (int i = 0; i < 3; ++i) {
     const char* entry = ico_.data() + 6 + 16 * i;
     EXPECT_EQ(group.substr(6 + 14 * i, 12), std::string(entry, 12)) << i;
     EXPECT_EQ(win::GetLE16(group.data() + 6 + 14 * i + 12), i + 1) << i;
-    EXPECT_EQ(ResourceOf("C:\\app.exe", win::RT_ICON, win::MAKEINTRESOURCEA(static_cast<uint16_t>(i + 1))),
+    EXPECT_EQ(ResourceOf(N("app.exe"), win::RT_ICON,
+                         win::MAKEINTRESOURCEA(static_cast<uint16_t>(i + 1))),
               ico_.substr(win::GetLE32(entry + 12), win::GetLE32(entry + 8)))
         << i;
   }
   // The numbered group and the rest are as they were.
-  EXPECT_EQ(ResourceOf("C:\\app.exe", win::RT_GROUP_ICON, "#101"), numbered);
-  EXPECT_EQ(ResourceOf("C:\\app.exe", win::RT_RCDATA, "HELLO"), "hello world");
+  EXPECT_EQ(ResourceOf(N("app.exe"), win::RT_GROUP_ICON, "#101"), numbered);
+  EXPECT_EQ(ResourceOf(N("app.exe"), win::RT_RCDATA, "HELLO"), "hello world");
+#ifndef _WIN32
+  // pefile, a Linux program, reads the file as written.
   EXPECT_EQ(test::PefileSummary(Host("app.exe")), "warnings=0 checksum=ok resources=12\n");
+#endif
 }
 
+#ifndef _WIN32
+// wrestool, icotool and readpe are Linux programs.
 TEST_P(ExeIconsTest, IcoutilsSeeTheNewIconAsTheIconFile) {
   if (!test::HostHas("wrestool") || !test::HostHas("icotool")) GTEST_FAIL() << "no icoutils";
-  ASSERT_TRUE(ReplaceExeIconFromIco("C:\\app.exe", "C:\\three.ico"));
+  ASSERT_TRUE(ReplaceExeIconFromIco(N("app.exe"), N("three.ico")));
   const std::string list = RunHost("wrestool -l " + ShellQuote(Host("app.exe"))).out;
   EXPECT_NE(list.find("--type=14 --name='MAINICON' --language=0 [type=group_icon offset="),
             std::string::npos) << list;
@@ -102,6 +116,7 @@ TEST_P(ExeIconsTest, IcoutilsSeeTheNewIconAsTheIconFile) {
   auto after = test::SectionBytes(drive_.Get("app.exe"));
   for (const char* s : {".text", ".data", ".rdata", ".idata", ".reloc"}) EXPECT_EQ(after[s], before[s]) << s;
 }
+#endif
 
 TEST_P(ExeIconsTest, BadIconFilesAreRefusedAndTheExecutableLeftAlone) {
   auto with = [&](auto Patch) {
@@ -123,17 +138,23 @@ TEST_P(ExeIconsTest, BadIconFilesAreRefusedAndTheExecutableLeftAlone) {
   };
   for (const auto& c : cases) {
     drive_.Put("bad.ico", c.Ico);
-    EXPECT_FALSE(ReplaceExeIconFromIco("C:\\app.exe", "C:\\bad.ico")) << c.Label;
+    EXPECT_FALSE(ReplaceExeIconFromIco(N("app.exe"), N("bad.ico"))) << c.Label;
     EXPECT_EQ(drive_.Get("app.exe"), exe_) << c.Label;
     EXPECT_EQ(win::LiveResourceUpdateCount(), 0u) << c.Label;
   }
-  EXPECT_THROW(ReplaceExeIconFromIco("C:\\app.exe", "C:\\missing.ico"), rtl::EFOpenError);
+  EXPECT_THROW(ReplaceExeIconFromIco(N("app.exe"), N("missing.ico")), rtl::EFOpenError);
   EXPECT_EQ(win::LiveResourceUpdateCount(), 0u);  // the update was discarded
   EXPECT_EQ(drive_.Get("app.exe"), exe_);
-  EXPECT_FALSE(ReplaceExeIconFromIco("C:\\missing.exe", "C:\\three.ico"));
-  ASSERT_TRUE(win::SetFileAttributesA("C:\\app.exe", win::FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(ReplaceExeIconFromIco("C:\\app.exe", "C:\\three.ico"));
-  EXPECT_EQ(drive_.Get("app.exe"), exe_);
+  EXPECT_FALSE(ReplaceExeIconFromIco(N("missing.exe"), N("three.ico")));
+  ASSERT_TRUE(win::SetFileAttributesA(N("app.exe").c_str(), win::FILE_ATTRIBUTE_READONLY));
+  if (test::WineWritesReadOnlyFiles()) {
+    // Wine run by root opens a read-only file for writing, so the update goes through.
+    EXPECT_TRUE(ReplaceExeIconFromIco(N("app.exe"), N("three.ico")));
+  } else {
+    // Linux and Windows refuse to write a read-only file.
+    EXPECT_FALSE(ReplaceExeIconFromIco(N("app.exe"), N("three.ico")));
+    EXPECT_EQ(drive_.Get("app.exe"), exe_);
+  }
 }
 
 TEST_P(ExeIconsTest, FromExeCopiesTheGroupUnderItsOwnImageNumbers) {
@@ -143,32 +164,53 @@ TEST_P(ExeIconsTest, FromExeCopiesTheGroupUnderItsOwnImageNumbers) {
   ASSERT_TRUE(kelfunction::ParseIconDirectory(ico_, ico_.size(), dir));
   dir.Entries.resize(2);
   const std::string group = kelfunction::MakeIconGroup(dir, 7);
-  const win::HANDLE h = win::BeginUpdateResourceA("C:\\src.exe", win::FALSE);
+  const win::HANDLE h = win::BeginUpdateResourceA(N("src.exe").c_str(), win::FALSE);
   ASSERT_TRUE(win::UpdateResourceA(h, win::RT_GROUP_ICON, "MAINICON", 0, group.data(), 34));
   ASSERT_TRUE(win::UpdateResourceA(h, win::RT_ICON, win::MAKEINTRESOURCEA(7), 0, "seven", 5));
   ASSERT_TRUE(win::UpdateResourceA(h, win::RT_ICON, win::MAKEINTRESOURCEA(8), 0, "eight", 5));
   ASSERT_TRUE(win::EndUpdateResourceA(h, win::FALSE));
-  ASSERT_TRUE(ReplaceExeIconFromExe("C:\\app.exe", "C:\\src.exe"));
-  EXPECT_EQ(ResourceOf("C:\\app.exe", win::RT_GROUP_ICON, "MAINICON"), group);
-  EXPECT_EQ(ResourceOf("C:\\app.exe", win::RT_ICON, win::MAKEINTRESOURCEA(7)), "seven");
-  EXPECT_EQ(ResourceOf("C:\\app.exe", win::RT_ICON, win::MAKEINTRESOURCEA(8)), "eight");
+  ASSERT_TRUE(ReplaceExeIconFromExe(N("app.exe"), N("src.exe")));
+  EXPECT_EQ(ResourceOf(N("app.exe"), win::RT_GROUP_ICON, "MAINICON"), group);
+  EXPECT_EQ(ResourceOf(N("app.exe"), win::RT_ICON, win::MAKEINTRESOURCEA(7)), "seven");
+  EXPECT_EQ(ResourceOf(N("app.exe"), win::RT_ICON, win::MAKEINTRESOURCEA(8)), "eight");
   // Image 1 of the old group stays, no longer referenced by MAINICON.
-  EXPECT_NE(ResourceOf("C:\\app.exe", win::RT_ICON, win::MAKEINTRESOURCEA(1)), "(none)");
+  EXPECT_NE(ResourceOf(N("app.exe"), win::RT_ICON, win::MAKEINTRESOURCEA(1)), "(none)");
 }
 
 TEST_P(ExeIconsTest, FromExeRefusesSourcesWithoutAWholeMainIcon) {
+  // Wine's update does not delete a resource the file already has (it adds the file's
+  // resources back at the commit): under Wine the source starts from no resources and gets
+  // back the numbered group and the images it keeps. Linux and Windows delete in place.
+  const bool wine = test::UnderWine();
+  const std::string numbered = ResourceOf(N("app.exe"), win::RT_GROUP_ICON, "#101");
+  std::vector<std::pair<uint16_t, std::string>> images;
+  for (uint16_t id = 1; id <= 16; ++id) {
+    const std::string image = ResourceOf(N("app.exe"), win::RT_ICON, win::MAKEINTRESOURCEA(id));
+    if (image != "(none)") images.emplace_back(id, image);
+  }
   auto source_with = [&](const std::string& Group, bool Images) {
     drive_.Put("src.exe", exe_);
-    const win::HANDLE h = win::BeginUpdateResourceA("C:\\src.exe", win::FALSE);
-    win::UpdateResourceA(h, win::RT_GROUP_ICON, "MAINICON", 0, nullptr, 0);
+    const win::HANDLE h =
+        win::BeginUpdateResourceA(N("src.exe").c_str(), wine ? win::TRUE : win::FALSE);
+    if (wine) {
+      win::UpdateResourceA(h, win::RT_GROUP_ICON, win::MAKEINTRESOURCEA(101), 0, numbered.data(),
+                           static_cast<win::DWORD>(numbered.size()));
+      for (const auto& [id, image] : images) {
+        if (!Images && id == 1) continue;
+        win::UpdateResourceA(h, win::RT_ICON, win::MAKEINTRESOURCEA(id), 0, image.data(),
+                             static_cast<win::DWORD>(image.size()));
+      }
+    } else {
+      win::UpdateResourceA(h, win::RT_GROUP_ICON, "MAINICON", 0, nullptr, 0);
+      if (!Images) win::UpdateResourceA(h, win::RT_ICON, win::MAKEINTRESOURCEA(1), 0, nullptr, 0);
+    }
     if (!Group.empty()) {
       win::UpdateResourceA(h, win::RT_GROUP_ICON, "MAINICON", 0, Group.data(),
                            static_cast<win::DWORD>(Group.size()));
     }
-    if (!Images) win::UpdateResourceA(h, win::RT_ICON, win::MAKEINTRESOURCEA(1), 0, nullptr, 0);
     ASSERT_TRUE(win::EndUpdateResourceA(h, win::FALSE));
   };
-  std::string group = ResourceOf("C:\\app.exe", win::RT_GROUP_ICON, "MAINICON");
+  std::string group = ResourceOf(N("app.exe"), win::RT_GROUP_ICON, "MAINICON");
   std::string counted_past = group;
   win::PutLE16(counted_past.data() + 4, 2);  // two entries in the room of one
   std::string zero = group;
@@ -186,10 +228,10 @@ TEST_P(ExeIconsTest, FromExeRefusesSourcesWithoutAWholeMainIcon) {
   };
   for (const auto& c : cases) {
     source_with(c.Group, c.Images);
-    EXPECT_FALSE(ReplaceExeIconFromExe("C:\\app.exe", "C:\\src.exe")) << c.Label;
+    EXPECT_FALSE(ReplaceExeIconFromExe(N("app.exe"), N("src.exe"))) << c.Label;
     EXPECT_EQ(drive_.Get("app.exe"), exe_) << c.Label;
   }
-  EXPECT_FALSE(ReplaceExeIconFromExe("C:\\app.exe", "C:\\missing.exe"));
+  EXPECT_FALSE(ReplaceExeIconFromExe(N("app.exe"), N("missing.exe")));
   EXPECT_EQ(win::LiveModuleCount(), 0u);
   EXPECT_EQ(win::LiveResourceUpdateCount(), 0u);
 }

@@ -7,15 +7,21 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win/resources/pe_support.h"
+#include "support/hostsystem.h"
 #include "support/raises.h"
+#include "support/winereadonly.h"
 #include "zuvedazaro/files/contents.h"
 #include "zuvedazaro/platform/gdiplus/codecs.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/resources/resources.h"
+
+// Last: on Windows it brings the system's headers (and gives the codecs the system's classes).
+#include "platform/gdiplus/system_codecs.h"
 
 namespace zuv::kelfunction {
 namespace {
@@ -31,8 +37,8 @@ class RecordingStream : public rtl::TStringStream {
   std::vector<int32_t> asked;
 };
 
-std::string RcData(const char* File, const char* Name) {
-  const win::HMODULE m = win::LoadLibraryExA(File, 0, win::LOAD_LIBRARY_AS_DATAFILE);
+std::string RcData(const std::string& File, const char* Name) {
+  const win::HMODULE m = win::LoadLibraryExA(File.c_str(), 0, win::LOAD_LIBRARY_AS_DATAFILE);
   const win::HRSRC r = win::FindResourceA(m, Name, win::RT_RCDATA);
   std::string data = r == 0 ? "(none)"
                             : std::string(static_cast<const char*>(win::LockResource(
@@ -45,6 +51,8 @@ std::string RcData(const char* File, const char* Name) {
 class ExeResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override { drive_.Put("app.exe", test::PeFixture("app32.exe")); }
+  // The Windows name of a file in the drive.
+  std::string N(std::string_view Relative) const { return drive_.Name(Relative); }
   test::TempDrive drive_;
 };
 
@@ -53,14 +61,17 @@ TEST_F(ExeResourcesTest, UpdateStreamToResourceReadsInChunksUpToTheSize) {
   RecordingStream s(bytes);
   s.SetPosition(300);  // read from the start whatever the position
   RecordingStream empty;
-  const win::HANDLE h = win::BeginUpdateResourceA("C:\\app.exe", win::FALSE);
+  const win::HANDLE h = win::BeginUpdateResourceA(N("app.exe").c_str(), win::FALSE);
   ASSERT_NE(h, 0);
   EXPECT_TRUE(UpdateStreamToResource(h, &s, "STREAM"));
   EXPECT_EQ(s.asked, (std::vector<int32_t>{256, 256, 0}));
-  EXPECT_TRUE(UpdateStreamToResource(h, &empty, "NOTHING"));
+  // Wine's UpdateResourceA refuses a resource of no bytes (it takes it for a deletion of one
+  // that is not there); Linux and Windows store the empty resource.
+  const bool wine = test::UnderWine();
+  EXPECT_EQ(UpdateStreamToResource(h, &empty, "NOTHING"), !wine);
   ASSERT_TRUE(win::EndUpdateResourceA(h, win::FALSE));
-  EXPECT_EQ(RcData("C:\\app.exe", "STREAM"), bytes);
-  EXPECT_EQ(RcData("C:\\app.exe", "NOTHING"), "");
+  EXPECT_EQ(RcData(N("app.exe"), "STREAM"), bytes);
+  EXPECT_EQ(RcData(N("app.exe"), "NOTHING"), wine ? "(none)" : "");
 }
 
 // Hands out a full chunk on every read, more than the Size it reports.
@@ -78,24 +89,34 @@ class OverflowingStream : public rtl::TStringStream {
 
 TEST_F(ExeResourcesTest, UpdateStreamToResourceNeverReadsMoreThanTheBufferHolds) {
   OverflowingStream s(std::string(300, 'x'));
-  const win::HANDLE h = win::BeginUpdateResourceA("C:\\app.exe", win::FALSE);
+  const win::HANDLE h = win::BeginUpdateResourceA(N("app.exe").c_str(), win::FALSE);
   EXPECT_TRUE(UpdateStreamToResource(h, &s, "OVER"));
   ASSERT_TRUE(win::EndUpdateResourceA(h, win::FALSE));
-  EXPECT_EQ(RcData("C:\\app.exe", "OVER"), std::string(300, 'o'));
+  EXPECT_EQ(RcData(N("app.exe"), "OVER"), std::string(300, 'o'));
 }
 
 TEST_F(ExeResourcesTest, RemoveVersionInfoRemovesEveryResource) {
-  EXPECT_EQ(GetProVersion("C:\\app.exe", false), "1.2.3.45");
-  EXPECT_TRUE(RemoveVersionInfo("C:\\app.exe"));
-  EXPECT_EQ(GetProVersion("C:\\app.exe", false), "");
-  EXPECT_EQ(RcData("C:\\app.exe", "HELLO"), "(none)");
+  EXPECT_EQ(GetProVersion(N("app.exe"), false), "1.2.3.45");
+  EXPECT_TRUE(RemoveVersionInfo(N("app.exe")));
+  EXPECT_EQ(GetProVersion(N("app.exe"), false), "");
+  EXPECT_EQ(RcData(N("app.exe"), "HELLO"), "(none)");
+#ifndef _WIN32
+  // pefile, a Linux program, reads the file as written.
   EXPECT_EQ(test::PefileSummary(drive_.Host("app.exe").string()),
             "warnings=0 checksum=ok resources=-1\n");
-  EXPECT_FALSE(RemoveVersionInfo("C:\\missing.exe"));
+#endif
+  EXPECT_FALSE(RemoveVersionInfo(N("missing.exe")));
   drive_.Put("ro.exe", test::PeFixture("app64.exe"));
-  ASSERT_TRUE(win::SetFileAttributesA("C:\\ro.exe", win::FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(RemoveVersionInfo("C:\\ro.exe"));
-  EXPECT_EQ(drive_.Get("ro.exe"), test::PeFixture("app64.exe"));
+  ASSERT_TRUE(win::SetFileAttributesA(N("ro.exe").c_str(), win::FILE_ATTRIBUTE_READONLY));
+  if (test::WineWritesReadOnlyFiles()) {
+    // Wine run by root opens a read-only file for writing, so the removal goes through.
+    EXPECT_TRUE(RemoveVersionInfo(N("ro.exe")));
+    EXPECT_EQ(GetProVersion(N("ro.exe"), false), "");
+  } else {
+    // Linux and Windows refuse to write a read-only file.
+    EXPECT_FALSE(RemoveVersionInfo(N("ro.exe")));
+    EXPECT_EQ(drive_.Get("ro.exe"), test::PeFixture("app64.exe"));
+  }
 }
 
 TEST_F(ExeResourcesTest, TheLibrarysOwnResourcesReadAndSave) {
@@ -104,14 +125,14 @@ TEST_F(ExeResourcesTest, TheLibrarysOwnResourcesReadAndSave) {
   EXPECT_EQ(LoadResStr("MISSING"), "");
   EXPECT_EQ(LoadResStr("EMPTY"), "");
   drive_.Put("old.txt", "old");
-  SaveResFile("ABOUT", "C:\\old.txt");
+  SaveResFile("ABOUT", N("old.txt"));
   EXPECT_EQ(drive_.Get("old.txt"), LoadResStr("ABOUT"));
-  EXPECT_THROW(SaveResFile("MISSING", "C:\\x.txt"), rtl::EResNotFound);
+  EXPECT_THROW(SaveResFile("MISSING", N("x.txt")), rtl::EResNotFound);
   EXPECT_FALSE(std::filesystem::exists(drive_.Host("x.txt")));
   // A target that cannot be deleted is left alone, silently.
   drive_.Put("ro.txt", "keep");
-  ASSERT_TRUE(win::SetFileAttributesA("C:\\ro.txt", win::FILE_ATTRIBUTE_READONLY));
-  SaveResFile("ABOUT", "C:\\ro.txt");
+  ASSERT_TRUE(win::SetFileAttributesA(N("ro.txt").c_str(), win::FILE_ATTRIBUTE_READONLY));
+  SaveResFile("ABOUT", N("ro.txt"));
   EXPECT_EQ(drive_.Get("ro.txt"), "keep");
 }
 
@@ -136,12 +157,12 @@ class LoadJpgResTest : public ExeResourcesTest {
     ExeResourcesTest::SetUp();
     ASSERT_EQ(gdiplus::EncodeJpeg(Smooth(), 95, &jpeg_), gdiplus::Ok);
     rtl::TStringStream photo(jpeg_), junk("not a picture at all");
-    const win::HANDLE h = win::BeginUpdateResourceA("C:\\app.exe", win::FALSE);
+    const win::HANDLE h = win::BeginUpdateResourceA(N("app.exe").c_str(), win::FALSE);
     ASSERT_NE(h, 0);
     ASSERT_TRUE(UpdateStreamToResource(h, &photo, "PHOTO"));
     ASSERT_TRUE(UpdateStreamToResource(h, &junk, "JUNK"));
     ASSERT_TRUE(win::EndUpdateResourceA(h, win::FALSE));
-    module_ = win::LoadLibraryExA("C:\\app.exe", 0, win::LOAD_LIBRARY_AS_DATAFILE);
+    module_ = win::LoadLibraryExA(N("app.exe").c_str(), 0, win::LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module_, 0);
   }
   void TearDown() override {
@@ -174,7 +195,14 @@ TEST_F(LoadJpgResTest, LoadsTheResourceIntoThePicturesGraphic) {
       worst = std::max({worst, std::abs(int((c >> 16) & 0xFF) - p[0]),
                         std::abs(int((c >> 8) & 0xFF) - p[1]), std::abs(int(c & 0xFF) - p[2])});
     }
-  EXPECT_LE(worst, 10);
+  if (test::UnderWine()) {
+    // Wine's GDI+ ignores the quality asked for and encodes at its default, a little further
+    // from the source.
+    EXPECT_LE(worst, 16);
+  } else {
+    // Linux (libjpeg-turbo) and Windows encode at the quality 95 asked for.
+    EXPECT_LE(worst, 10);
+  }
   rtl::TStringStream saved;
   graphic->SaveToStream(&saved);
   EXPECT_EQ(saved.DataString(), jpeg_);  // exactly the resource's bytes

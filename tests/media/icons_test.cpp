@@ -5,9 +5,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#ifndef _WIN32
 #include "support/hostprogram.h"
+#endif
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/vcl/graphics.h"
@@ -29,8 +33,7 @@ void PutBmp(test::TempDrive& Drive, const char* Name, int W, int H, rtl::TColor 
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) b.Canvas()->SetPixels(x, y, Fill);
   for (const auto& [p, c] : Pixels) b.Canvas()->SetPixels(p.first, p.second, c);
-  b.SaveToFile(std::string("C:\\") + Name);
-  (void)Drive;
+  b.SaveToFile(Drive.Name(Name));
 }
 
 // The transparent pixels and the colours of the opaque ones of an icon file's handle.
@@ -39,7 +42,7 @@ struct Picture {
   std::map<Pixel, rtl::TColor> colour;
 };
 
-Picture Read(const char* File) {
+Picture Read(const std::string& File) {
   vcl::TIcon icon;
   icon.LoadFromFile(File);
   const auto obj = win::LookupIcon(icon.Handle());
@@ -57,6 +60,8 @@ Picture Read(const char* File) {
 
 class BmpToIconTest : public ::testing::Test {
  protected:
+  // The Windows name of a file in the drive.
+  std::string N(std::string_view Relative) const { return drive_.Name(Relative); }
   test::TempDrive drive_;
 };
 
@@ -66,10 +71,10 @@ TEST_F(BmpToIconTest, TheBottomLeftColourIsTransparentAndBlackStaysBlack) {
          {{{1, 1}, vcl::clBlack}, {{2, 2}, vcl::clBlue}, {{3, 3}, 0x00F8F9FA}});
   const int64_t icons = win::LiveHandleCount(win::hkIcon);
   const int64_t bitmaps = win::LiveHandleCount(win::hkBitmap);
-  ASSERT_TRUE(BmpToIcon("C:\\a.bmp", "C:\\a.ico"));
+  ASSERT_TRUE(BmpToIcon(N("a.bmp"), N("a.ico")));
   EXPECT_EQ(win::LiveHandleCount(win::hkIcon), icons);
   EXPECT_EQ(win::LiveHandleCount(win::hkBitmap), bitmaps);
-  const Picture p = Read("C:\\a.ico");
+  const Picture p = Read(N("a.ico"));
   EXPECT_EQ(p.clear.size(), 32u * 32u - 3u);
   EXPECT_EQ(p.colour.at({1, 1}), vcl::clBlack);
   EXPECT_EQ(p.colour.at({2, 2}), vcl::clBlue);
@@ -78,8 +83,8 @@ TEST_F(BmpToIconTest, TheBottomLeftColourIsTransparentAndBlackStaysBlack) {
 
 TEST_F(BmpToIconTest, ABlackKeyMakesEveryBlackPixelTransparent) {
   PutBmp(drive_, "b.bmp", 32, 32, vcl::clBlack, {{{5, 5}, vcl::clLime}});
-  ASSERT_TRUE(BmpToIcon("C:\\b.bmp", "C:\\b.ico"));
-  const Picture p = Read("C:\\b.ico");
+  ASSERT_TRUE(BmpToIcon(N("b.bmp"), N("b.ico")));
+  const Picture p = Read(N("b.ico"));
   ASSERT_EQ(p.colour.size(), 1u);
   EXPECT_EQ(p.colour.at({5, 5}), vcl::clLime);
 }
@@ -87,8 +92,8 @@ TEST_F(BmpToIconTest, ABlackKeyMakesEveryBlackPixelTransparent) {
 TEST_F(BmpToIconTest, ASmallBitmapLeavesWhiteThatIsTransparentWhenItIsTheKey) {
   // 8 x 8 blue with a white pixel: the bottom-left (0, 31) is the new bitmap's white.
   PutBmp(drive_, "c.bmp", 8, 8, vcl::clBlue, {{{1, 1}, vcl::clWhite}});
-  ASSERT_TRUE(BmpToIcon("C:\\c.bmp", "C:\\c.ico"));
-  const Picture p = Read("C:\\c.ico");
+  ASSERT_TRUE(BmpToIcon(N("c.bmp"), N("c.ico")));
+  const Picture p = Read(N("c.ico"));
   EXPECT_EQ(p.colour.size(), 63u);
   EXPECT_TRUE(p.clear.count({1, 1}));
   EXPECT_TRUE(p.clear.count({20, 20}));
@@ -96,12 +101,12 @@ TEST_F(BmpToIconTest, ASmallBitmapLeavesWhiteThatIsTransparentWhenItIsTheKey) {
 }
 
 TEST_F(BmpToIconTest, LoadErrorsRaiseAndLaterErrorsGiveFalse) {
-  EXPECT_THROW(BmpToIcon("C:\\missing.bmp", "C:\\x.ico"), rtl::EFOpenError);
+  EXPECT_THROW(BmpToIcon(N("missing.bmp"), N("x.ico")), rtl::EFOpenError);
   drive_.Put("bad.bmp", "not a bitmap at all");
-  EXPECT_THROW(BmpToIcon("C:\\bad.bmp", "C:\\x.ico"), rtl::EInvalidGraphic);
+  EXPECT_THROW(BmpToIcon(N("bad.bmp"), N("x.ico")), rtl::EInvalidGraphic);
   PutBmp(drive_, "ok.bmp", 4, 4, vcl::clRed, {});
   const int64_t icons = win::LiveHandleCount(win::hkIcon);
-  EXPECT_FALSE(BmpToIcon("C:\\ok.bmp", "C:\\no\\such\\folder\\x.ico"));
+  EXPECT_FALSE(BmpToIcon(N("ok.bmp"), N("no/such/folder/x.ico")));
   EXPECT_EQ(win::LiveHandleCount(win::hkIcon), icons);
 }
 
@@ -124,7 +129,7 @@ win::HICON MakeIcon() {
 TEST(SaveIcon, TakesTheHandleOverOnEveryPath) {
   test::TempDrive drive;
   const int64_t icons = win::LiveHandleCount(win::hkIcon);
-  SaveIcon(MakeIcon(), "C:\\s.ico");
+  SaveIcon(MakeIcon(), drive.Name("s.ico"));
   EXPECT_EQ(win::LiveHandleCount(win::hkIcon), icons);
   const std::string file = drive.Get("s.ico");
   ASSERT_EQ(file.size(), 22u + 40u + 32u * 32u * 4u + 4u * 32u);
@@ -137,19 +142,21 @@ TEST(SaveIcon, TakesTheHandleOverOnEveryPath) {
       const uint8_t alpha = static_cast<uint8_t>(file[62 + ((31 - y) * 32 + x) * 4 + 3]);
       ASSERT_EQ(alpha, (x + y) % 3 == 0 ? 0 : 255) << x << "," << y;
     }
-  EXPECT_THROW(SaveIcon(MakeIcon(), "C:\\no\\folder\\s.ico"), rtl::EFCreateError);
+  EXPECT_THROW(SaveIcon(MakeIcon(), drive.Name("no/folder/s.ico")), rtl::EFCreateError);
   EXPECT_EQ(win::LiveHandleCount(win::hkIcon), icons);
-  EXPECT_THROW(SaveIcon(win::HICON{0}, "C:\\t.ico"), rtl::EInvalidGraphic);
+  EXPECT_THROW(SaveIcon(win::HICON{0}, drive.Name("t.ico")), rtl::EInvalidGraphic);
 }
 
+#ifndef _WIN32
 // icotool extracts the image as a PNG whose alpha PIL reads: 0 exactly where the icon is clear.
+// icotool and PIL are Linux programs.
 TEST_F(BmpToIconTest, IcotoolAndPilSeeTheTransparentPixels) {
   if (!test::HostHas("icotool") || test::RunHost("/usr/bin/python3 -c 'import PIL'").code != 0) {
     GTEST_FAIL() << "icotool (icoutils) or python3-pil is not installed";
   }
   PutBmp(drive_, "d.bmp", 32, 32, vcl::clRed, {{{4, 6}, vcl::clBlack}, {{9, 2}, vcl::clYellow}});
-  ASSERT_TRUE(BmpToIcon("C:\\d.bmp", "C:\\d.ico"));
-  SaveIcon(MakeIcon(), "C:\\s.ico");
+  ASSERT_TRUE(BmpToIcon(N("d.bmp"), N("d.ico")));
+  SaveIcon(MakeIcon(), N("s.ico"));
   const std::string dir = drive_.Folder().string();
   const test::HostRun list = test::RunHost("icotool -l " + test::ShellQuote(dir + "/d.ico"));
   EXPECT_EQ(list.out, "--icon --index=1 --width=32 --height=32 --bit-depth=32 --palette-size=0\n");
@@ -169,7 +176,7 @@ TEST_F(BmpToIconTest, IcotoolAndPilSeeTheTransparentPixels) {
         test::RunHost("/usr/bin/python3 " + test::ShellQuote(dir + "/alpha.py") + " " +
                       test::ShellQuote(png) + " " + test::ShellQuote(ico));
     ASSERT_EQ(r.code, 0) << name;
-    const Picture p = Read((std::string("C:\\") + name + ".ico").c_str());
+    const Picture p = Read(N(std::string(name) + ".ico"));
     std::string want = "(32, 32) [";
     bool first = true;
     std::set<Pixel> opaque;
@@ -183,6 +190,7 @@ TEST_F(BmpToIconTest, IcotoolAndPilSeeTheTransparentPixels) {
     EXPECT_EQ(r.out, want + want) << name;  // the extracted PNG and the icon itself
   }
 }
+#endif
 
 }  // namespace
 }  // namespace zuv::kelfunction

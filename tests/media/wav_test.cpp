@@ -1,24 +1,39 @@
 #include "zuvedazaro/media/wav.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/hostfiles.h"
-#include "support/hostprogram.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
 #include "zuvedazaro/platform/win/resources/lebytes.h"
 
+#ifndef _WIN32
+#include "support/hostprogram.h"
+#endif
+
 namespace zuv::WavUtils {
 namespace {
 
+#ifndef _WIN32
 using test::RunHost;
 using test::ShellQuote;
+#endif
+
+// Ends the process with code 2 after Seconds, so that a hang fails a death test instead of
+// stopping the suite.
+void ExitAfter(int Seconds) {
+  std::thread([Seconds] {
+    std::this_thread::sleep_for(std::chrono::seconds(Seconds));
+    std::_Exit(2);
+  }).detach();
+}
 
 std::string LE32(uint32_t V) {
   std::string s;
@@ -50,7 +65,7 @@ class WavTest : public ::testing::Test {
  protected:
   double TimeOf(const std::string& Bytes) {
     drive_.Put("t.wav", Bytes);
-    return ReadWaveTime("C:\\t.wav");
+    return ReadWaveTime(drive_.Name("t.wav"));
   }
   test::TempDrive drive_;
 };
@@ -147,11 +162,11 @@ TEST_F(WavTest, IsWavNeedsOneOfTheTwoSignatures) {
   };
   for (const auto& c : cases) {
     drive_.Put("s.wav", std::string(c.Bytes, 12));
-    EXPECT_EQ(IsWav("C:\\s.wav"), c.Wav) << c.Label;
+    EXPECT_EQ(IsWav(drive_.Name("s.wav")), c.Wav) << c.Label;
   }
   drive_.Put("short.wav", std::string("RIFF\0\0\0\0WAV", 11));
-  EXPECT_THROW(IsWav("C:\\short.wav"), rtl::EReadError);
-  EXPECT_THROW(IsWav("C:\\missing.wav"), rtl::EFOpenError);
+  EXPECT_THROW(IsWav(drive_.Name("short.wav")), rtl::EReadError);
+  EXPECT_THROW(IsWav(drive_.Name("missing.wav")), rtl::EFOpenError);
 }
 
 TEST_F(WavTest, ReadWaveTimeWalksTheChunksToTheData) {
@@ -186,7 +201,7 @@ TEST_F(WavTest, ReadWaveTimeWalksTheChunksToTheData) {
       {"empty file", "", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(TimeOf(c.Bytes), c.Seconds) << c.Label;
-  EXPECT_EQ(ReadWaveTime("C:\\missing.wav"), 0);
+  EXPECT_EQ(ReadWaveTime(drive_.Name("missing.wav")), 0);
 }
 
 TEST_F(WavTest, ReadWaveTimeNeverMovesBackwards) {
@@ -196,8 +211,8 @@ TEST_F(WavTest, ReadWaveTimeNeverMovesBackwards) {
   drive_.Put("loop.wav", bytes);
   EXPECT_EXIT(
       {
-        alarm(10);
-        std::_Exit(ReadWaveTime("C:\\loop.wav") == 0 ? 0 : 1);
+        ExitAfter(10);
+        std::_Exit(ReadWaveTime(drive_.Name("loop.wav")) == 0 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -209,9 +224,12 @@ TEST_F(WavTest, ReadWaveTimeCountsFilesBeyondTwoGigabytesAndReadsHeadersOnly) {
   const int64_t size = 3ll << 30;
   std::filesystem::resize_file(drive_.Host("big.wav"), static_cast<uintmax_t>(size));
   const int64_t data = size - static_cast<int64_t>(head.size());
-  EXPECT_DOUBLE_EQ(ReadWaveTime("C:\\big.wav"), static_cast<double>(data) / 1e6);
+  EXPECT_DOUBLE_EQ(ReadWaveTime(drive_.Name("big.wav")), static_cast<double>(data) / 1e6);
 }
 
+#ifndef _WIN32
+// Linux (host): sox and Python are Linux programs here. The files are written and read by the
+// same code on Windows, so what they check holds for Windows too.
 // Interop with sox (soxi) and Python's wave module, both ways.
 class WavInteropTest : public WavTest {
  protected:
@@ -223,7 +241,7 @@ class WavInteropTest : public WavTest {
 
 TEST_F(WavInteropTest, SoxAndPythonReadPcm2WavOutput) {
   rtl::TStringStream pcm(std::string(176400, '\0'));
-  rtl::TFileStream wav("C:\\out.wav", rtl::fmCreate);
+  rtl::TFileStream wav(drive_.Name("out.wav"), rtl::fmCreate);
   Pcm2Wav(&pcm, &wav);
   const std::string file = ShellQuote(Host("out.wav"));
   EXPECT_EQ(RunHost("soxi -c " + file).out, "2\n");
@@ -266,10 +284,11 @@ TEST_F(WavInteropTest, ReadWaveTimeAgreesWithSoxi) {
     test::WriteHostFile(file, WithListChunk(test::ReadHostFile(file)));
     const auto soxi = RunHost("soxi -D " + ShellQuote(file));
     ASSERT_EQ(soxi.code, 0) << c.Label;
-    EXPECT_NEAR(ReadWaveTime("C:\\s.wav"), std::strtod(soxi.out.c_str(), nullptr), 1e-6)
+    EXPECT_NEAR(ReadWaveTime(drive_.Name("s.wav")), std::strtod(soxi.out.c_str(), nullptr), 1e-6)
         << c.Label;
   }
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zuv::WavUtils

@@ -3,8 +3,16 @@
 // link functions and of the command line. Header only.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#else
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/childprocess.h"
+#endif
 
 #include <cstdint>
 #include <functional>
@@ -166,6 +174,7 @@ inline std::string DriveItemList(const std::string& Drive, const std::vector<std
   return list;
 }
 
+#ifndef _WIN32
 // Runs Body in a child process that is killed after Seconds; true when it exited with 0.
 inline bool RunsCleanlyInChild(const std::function<int()>& Body, unsigned Seconds = 20) {
   const pid_t pid = ::fork();
@@ -178,5 +187,38 @@ inline bool RunsCleanlyInChild(const std::function<int()>& Body, unsigned Second
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#else
+// Windows, which has no fork: runs the current test again in a child process (ChildProcess)
+// that is killed after Seconds. The child goes through the test up to the same call, the
+// calls before it doing nothing, and runs Body there; true when Body returned 0. The test
+// must reach its calls the same way each time. The child ends with a code of its own, so one
+// that crashed, hung or never reached the call counts as failed.
+struct ChildCallCounter : ::testing::EmptyTestEventListener {
+  int calls = 0;  // the calls of RunsCleanlyInChild in the running test so far
+  void OnTestStart(const ::testing::TestInfo&) override { calls = 0; }
+};
+inline bool RunsCleanlyInChild(const std::function<int()>& Body, unsigned Seconds = 20) {
+  constexpr int kClean = 0x5A;
+  static const std::string kTag = "RunsCleanlyInChild:";
+  static ChildCallCounter* const counter = [] {
+    auto* c = new ChildCallCounter;  // owned by the listener list from here on
+    ::testing::UnitTest::GetInstance()->listeners().Append(c);
+    return c;
+  }();
+  const ::testing::TestInfo* current = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string call = std::to_string(++counter->calls);
+  std::string arg;
+  if (EnterChild(arg) && arg.rfind(kTag, 0) == 0) {
+    if (arg.substr(kTag.size()) == call) std::_Exit(Body() == 0 ? kClean : 1);
+    return true;  // an earlier call, run by a child of its own
+  }
+  if (current == nullptr) return false;
+  ChildProcess child;
+  if (!child.Start(std::string(current->test_suite_name()) + "." + current->name(), kTag + call)) {
+    return false;
+  }
+  return child.Finish(static_cast<int>(Seconds) * 1000) == kClean;
+}
+#endif
 
 }  // namespace zuv::test

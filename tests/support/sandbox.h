@@ -1,5 +1,7 @@
-// A private temporary home for one test process: XDG_DATA_HOME, XDG_CONFIG_HOME,
-// XDG_RUNTIME_DIR, TMPDIR and ZUV_REGISTRY_DIR point into it, and it is removed at the end.
+// A private temporary home for one test process, removed at the end. On Linux XDG_DATA_HOME,
+// XDG_CONFIG_HOME, XDG_RUNTIME_DIR, TMPDIR and ZUV_REGISTRY_DIR point into it
+// (sandbox.cpp); on Windows it is a new folder in the system's temporary folder, and TMP, TEMP
+// and TMPDIR point into it (sandbox_win32.cpp).
 #pragma once
 
 #include <filesystem>

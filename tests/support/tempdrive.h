@@ -1,6 +1,9 @@
-// A test fixture that maps a drive letter (C: by default) to a fresh temporary folder of the
-// sandbox for its lifetime, with the current directory at that drive's root; the drive map
-// and the current directory are restored afterwards.
+// A test fixture with a fresh temporary folder of the sandbox as the current directory for its
+// lifetime; the current directory is restored and the folder removed afterwards. On Linux the
+// folder is drive Letter (C: by default) of the drive map, which is restored too; on Windows,
+// where the drives are the system's, it is a plain folder, and Letter and Extra have no effect
+// (a test of the drive map is a Linux test). Name() gives the Windows name of a file in it on
+// both systems.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +14,7 @@ namespace zuv::test {
 
 class TempDrive {
  public:
-  // Extra is appended to the drive map (ZUV_DRIVES syntax), e.g. "D=/somewhere".
+  // Linux: Extra is appended to the drive map (ZUV_DRIVES syntax), e.g. "D=/somewhere".
   explicit TempDrive(char Letter = 'C', std::string_view Extra = {});
   ~TempDrive();
   TempDrive(const TempDrive&) = delete;
@@ -23,10 +26,14 @@ class TempDrive {
   // Writes or reads a whole host file under the drive folder.
   void Put(std::string_view Relative, std::string_view Content) const;
   std::string Get(std::string_view Relative) const;
+  // The Windows name (bytes in the ANSI code page) of a name relative to the folder, given with
+  // '/': "C:\\dir\\a.txt" on Linux, the folder's full name and "\\dir\\a.txt" on Windows.
+  std::string Name(std::string_view Relative) const;
 
  private:
   std::filesystem::path folder_;
   std::string saved_cwd_;
+  char letter_ = 'C';
 };
 
 }  // namespace zuv::test

@@ -15,20 +15,9 @@
 #include <thread>
 #include <vector>
 
-namespace zuv::test {
+#include "support/leftovers.h"
 
-// Names in Folder other than those in Keep: what a write left behind.
-inline std::vector<std::string> LeftoverNames(const std::filesystem::path& Folder,
-                                              const std::vector<std::string>& Keep) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(Folder)) {
-    const std::string name = e.path().filename().string();
-    bool kept = false;
-    for (const auto& k : Keep) kept = kept || k == name;
-    if (!kept) names.push_back(name);
-  }
-  return names;
-}
+namespace zuv::test {
 
 // What KillWriterAtRandom saw.
 struct KillReport {

@@ -1,17 +1,21 @@
 #include "zuvedazaro/system/database.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <map>
 #include <optional>
 #include <thread>
 
-#include "support/udpresponder.h"
+#include "support/env.h"
+#include "support/registry_sandbox.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/registry/registry.h"
 #include "zuvedazaro/platform/win/system/ole.h"
 #include "zuvedazaro/platform/win/system/sqlservers.h"
+
+#ifndef _WIN32
+#include "support/udpresponder.h"
+#endif
 
 namespace zuv::kelfunction {
 namespace {
@@ -150,7 +154,7 @@ class ServerList : public ::testing::Test {
 };
 
 TEST_F(ServerList, NoServerVisibleLeavesTheListEmpty) {
-  unsetenv("ZUV_SQLSERVERS");
+  zuv::test::UnsetEnv("ZUV_SQLSERVERS");
   rtl::TStringList list;
   list.Add("old");
   GetSQLServerList(&list);
@@ -182,6 +186,9 @@ TEST_F(ServerList, ErrorsReachTheCallerWithTheNamesBefore) {
   EXPECT_EQ(list.Count(), 0) << "cleared first";
 }
 
+#ifndef _WIN32
+// Linux (host) for now: support/udpresponder.h is a POSIX socket server (a Winsock one lives in
+// the tests of the platform's server list).
 TEST_F(ServerList, AskTheConfiguredServers) {
   zuv::test::UdpResponder responder(
       "127.0.0.1", 0, zuv::test::SsrpReply("ServerName;H;InstanceName;MSSQLSERVER;;"
@@ -194,6 +201,7 @@ TEST_F(ServerList, AskTheConfiguredServers) {
   EXPECT_EQ(list.Strings(0), "H");
   EXPECT_EQ(list.Strings(1), "H\\SALES");
 }
+#endif  // _WIN32
 
 TEST_F(ServerList, AThreadWithoutTheComponentLibraryIsRefused) {
   std::thread([] {
@@ -207,10 +215,14 @@ TEST_F(ServerList, AThreadWithoutTheComponentLibraryIsRefused) {
 
 class DataPath : public ::testing::Test {
  protected:
+#ifdef _WIN32
+  void SetUp() override { zuv::test::ResetRegistrySandbox(); }  // an empty registry
+#else
   void TearDown() override {
     win::SetRegistrySettings({});
     win::ReloadRegistrySettings();
   }
+#endif
   static void Seed(const char* Value) {
     win::HKEY key = 0;
     ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_LOCAL_MACHINE, "Software\\Microsoft\\MSSQLServer\\Setup",
@@ -237,6 +249,8 @@ TEST_F(DataPath, TheDataRootWithData) {
   EXPECT_EQ(GetLocalSQLDataPath(), "C:\\Program Files\\Microsoft SQL Server\\MSSQL\\Data\\");
 }
 
+#ifndef _WIN32
+// Linux (host): the Linux store's machine hive made read-only by its setting.
 TEST_F(DataPath, WithoutAdministrativeRightsItIsEmpty) {
   Seed("D:\\SQL");
   win::RegistrySettings settings;
@@ -245,6 +259,7 @@ TEST_F(DataPath, WithoutAdministrativeRightsItIsEmpty) {
   win::SetRegistrySettings(settings);
   EXPECT_EQ(GetLocalSQLDataPath(), "") << "the key is opened with full access";
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zuv::kelfunction

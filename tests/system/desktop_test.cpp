@@ -1,13 +1,16 @@
 #include "zuvedazaro/system/desktop.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include "support/env.h"
 #include "support/tempdrive.h"
-#include "zuvedazaro/platform/win/process/programstarts.h"
 #include "zuvedazaro/platform/win/registry/registry.h"
 #include "zuvedazaro/platform/win/shell/shell.h"
 #include "zuvedazaro/platform/win/system/parameters.h"
+
+#ifndef _WIN32
+#include "zuvedazaro/platform/win/process/programstarts.h"
+#endif
 
 namespace zuv::kelfunction {
 namespace {
@@ -32,6 +35,25 @@ int64_t UserDword(const char* Key, const char* Name) {
   return rc == 0 && type == win::REG_DWORD ? value : -1;
 }
 
+#ifdef _WIN32
+// Windows: the system's taskbar, as the shell reports it (under Wine's null graphics driver
+// there is none).
+TEST(Taskbar, TheSystemsTaskbarIsReported) {
+  const auto bar = win::CurrentTaskbar();
+  if (!bar) {
+    EXPECT_EQ(GetTaskBarHeight(), 0);
+    EXPECT_FALSE(IsTaskbarAutoHideOn());
+    EXPECT_FALSE(IsTaskbarAlwaysOnTop());
+    EXPECT_EQ(GetTaskbarAnchor(), lpBottom) << "a failed query is not the left edge";
+    return;
+  }
+  EXPECT_EQ(IsTaskbarAutoHideOn(), bar->AutoHide);
+  EXPECT_EQ(IsTaskbarAlwaysOnTop(), bar->AlwaysOnTop);
+  const TLinePosition anchors[] = {lpLeft, lpTop, lpRight, lpBottom};
+  EXPECT_EQ(GetTaskbarAnchor(), bar->Edge < 4 ? anchors[bar->Edge] : lpBottom);
+}
+#else
+// Linux (host): the virtual taskbar of the Linux shell, set by the test.
 TEST(Taskbar, WithoutATaskbarEverythingIsAbsentAndTheAnchorIsBottom) {
   win::SetTaskbar(std::nullopt);
   EXPECT_EQ(GetTaskBarHeight(), 0);
@@ -52,7 +74,7 @@ TEST(Taskbar, ReportsTheSetTaskbar) {
       {"left,60,ontop", 1080, false, true, lpLeft},
       {"right,autohide,ontop", 1080, true, true, lpRight},
   };
-  unsetenv("ZUV_SCREEN");
+  zuv::test::UnsetEnv("ZUV_SCREEN");
   for (const Case& c : cases) {
     const auto bar = win::ParseTaskbar(c.Setting);
     ASSERT_TRUE(bar && *bar) << c.Setting;
@@ -68,6 +90,7 @@ TEST(Taskbar, ReportsTheSetTaskbar) {
   EXPECT_EQ(GetTaskbarAnchor(), lpBottom) << "any other edge value";
   win::SetTaskbar(std::nullopt);
 }
+#endif  // _WIN32
 
 constexpr const char* kDesktop = "Control Panel\\Desktop";
 
@@ -100,6 +123,13 @@ TEST(Wallpaper, WritesTheValuesByStyleAndTellsTheDesktop) {
 
 TEST(Wallpaper, DoesNothingWithoutTheDesktopKey) {
   win::HKEY key = 0;
+#ifdef _WIN32
+  // The registry sandbox starts empty: the key to delete is made first.
+  ASSERT_EQ(win::RegCreateKeyExA(win::HKEY_CURRENT_USER, kDesktop, 0, nullptr, 0,
+                                 win::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            0);
+  win::RegCloseKey(key);
+#endif
   ASSERT_EQ(win::RegOpenKeyExA(win::HKEY_CURRENT_USER, "Control Panel", 0, win::KEY_ALL_ACCESS, &key),
             0) << "the fresh hive holds Control Panel\\Desktop";
   ASSERT_EQ(win::RegDeleteKeyA(key, "Desktop"), 0);
@@ -110,6 +140,9 @@ TEST(Wallpaper, DoesNothingWithoutTheDesktopKey) {
   EXPECT_TRUE(win::ParameterCalls().empty());
 }
 
+#ifndef _WIN32
+// Linux (host): the starts are those the Linux program stand-ins record, and the short names
+// the drive map's aliases.
 TEST(ScreenSaver, StartsTheSettingsHidden) {
   zuv::test::TempDrive drive;
   drive.Put("My Savers/Starfield Deluxe.scr", "MZ");
@@ -136,6 +169,7 @@ TEST(ScreenSaver, AHostNameWithAQuoteCannotBreakTheQuoting) {
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].CommandLine, "rundll32.exe desk.cpl,InstallScreenSaver \"C:\\A_BC~1.SCR\"");
 }
+#endif  // _WIN32
 
 TEST(TaskManager, WritesTheFourPoliciesCreatingTheKeys) {
   constexpr const char* kSystem = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";

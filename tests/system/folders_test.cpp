@@ -1,7 +1,6 @@
 #include "zuvedazaro/system/folders.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -9,7 +8,6 @@
 #include <set>
 #include <string>
 
-#include "support/hostprogram.h"
 #include "support/sandbox.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
@@ -17,6 +15,12 @@
 #include "zuvedazaro/platform/win/files/files_system.h"
 #include "zuvedazaro/platform/win/registry/registry.h"
 #include "zuvedazaro/platform/win/shell/shell.h"
+
+#ifndef _WIN32
+#include <stdlib.h>
+
+#include "support/hostprogram.h"
+#endif
 
 namespace zuv::kelfunction {
 namespace {
@@ -35,15 +39,22 @@ TEST(Folders, TempPathIsTheHostTemporaryFolder) {
   const char* tmp = std::getenv("TMPDIR");
   ASSERT_NE(tmp, nullptr);
   const AnsiString temp = GetWindowsTempPath();
+#ifdef _WIN32
+  EXPECT_EQ(temp, std::string(tmp) + "\\");  // the sandbox's Windows name already
+#else
   EXPECT_EQ(temp, win::HostToWinPath(tmp) + "\\");
+#endif
   EXPECT_TRUE(rtl::DirectoryExists(temp));
   EXPECT_EQ(temp.find('\0'), AnsiString::npos);
 }
 
+#ifndef _WIN32
+// Linux (host): a drive map without the host root.
 TEST(Folders, TempPathOffEveryDriveFallsBackToTheWindowsFolder) {
   zuv::test::TempDrive drive('C', "Z=");  // the host root is no longer a drive
   EXPECT_EQ(GetWindowsTempPath(), "C:\\windows\\");
 }
+#endif  // _WIN32
 
 TEST(Guids, CreateNewGUIDIsFreshAndUpperCase) {
   std::set<std::string> seen;
@@ -99,6 +110,9 @@ TEST(Folders, ModuleFileNameIsCutToTheBuffer) {
 }  // namespace
 }  // namespace zuv::kelfunction
 
+#ifndef _WIN32
+// Linux (host): the user's folders come from HOME and the XDG settings there; on Windows they
+// are the system's shell folders.
 namespace zuv::kelfunction {
 namespace {
 
@@ -167,6 +181,8 @@ TEST_F(UserFolders, PicturesAreNeverARelativeFolder) {
   EXPECT_EQ(MyPicturePath(), "");
 }
 
+// Linux (host): uuidparse is a Linux program (CreateNewGUIDIsFreshAndUpperCase checks the
+// GUIDs' form on both systems).
 TEST(Guids, UuidparseReadsThemAsRandomVersion4) {
   if (!zuv::test::HostHas("uuidparse")) GTEST_FAIL() << "uuid-runtime is missing";
   std::string args;
@@ -191,3 +207,4 @@ TEST(Guids, UuidparseReadsThemAsRandomVersion4) {
 
 }  // namespace
 }  // namespace zuv::kelfunction
+#endif  // _WIN32

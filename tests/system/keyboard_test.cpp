@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hostsystem.h"
 #include "support/raises.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 
@@ -109,7 +110,14 @@ TEST_F(Keys, CheckHotModDownQueriesInOrderAndOnlyAsFarAsNeeded) {
   EXPECT_FALSE(CheckHotModDown(0, true));
   Down(win::VK_MENU);  // Alt down: its pressed-since bit shows whether it was queried
   EXPECT_FALSE(CheckHotModDown(2 | 1, true)) << "Ctrl is up";
-  EXPECT_EQ(win::GetAsyncKeyState(win::VK_MENU) & 1, 1) << "Alt was not queried";
+  if (zuv::test::UnderWine()) {
+    // Wine 8.0 keeps the pressed-since bit on the sided codes (VK_LMENU) only: the generic
+    // VK_MENU never shows it, so whether Alt was queried cannot be seen here.
+    EXPECT_EQ(win::GetAsyncKeyState(win::VK_MENU) & 1, 0);
+  } else {
+    // Linux and Windows: the bit is still set, so Alt was not queried.
+    EXPECT_EQ(win::GetAsyncKeyState(win::VK_MENU) & 1, 1) << "Alt was not queried";
+  }
   EXPECT_TRUE(CheckHotModDown(1, true));
   Down(win::VK_CONTROL);
   EXPECT_TRUE(CheckHotModDown(2 | 4 | 1, false));
@@ -124,7 +132,14 @@ TEST_F(Keys, CheckHotModDownQueriesInOrderAndOnlyAsFarAsNeeded) {
   win::ResetKeyboardState();
   Down(win::VK_SHIFT);
   Up(win::VK_SHIFT);
-  EXPECT_TRUE(CheckHotModDown(4, true));
+  if (zuv::test::UnderWine()) {
+    // Wine 8.0: the generic VK_SHIFT has no pressed-since bit (only VK_LSHIFT has), so a
+    // Shift released again does not count.
+    EXPECT_FALSE(CheckHotModDown(4, true));
+  } else {
+    // Linux and Windows.
+    EXPECT_TRUE(CheckHotModDown(4, true));
+  }
   EXPECT_FALSE(CheckHotModDown(4, true));
 }
 

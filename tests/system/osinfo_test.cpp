@@ -1,8 +1,9 @@
 #include "zuvedazaro/system/osinfo.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include "support/env.h"
+#include "zuvedazaro/platform/win/system/metrics.h"
 #include "zuvedazaro/platform/win/system/sysinfo.h"
 
 namespace zuv::kelfunction {
@@ -109,8 +110,11 @@ TEST(Machine, ComputerNameIsNeverEmptyForLongHostNames) {
   EXPECT_LE(GetLocalComputerName().size(), 15u);
 }
 
+#ifndef _WIN32
+// Linux (host): the identify data is the device table's stand-in for the disk; on Windows the
+// disk itself answers.
 TEST(Machine, IdeSerialNumberComesFromTheIdentifyData) {
-  unsetenv("ZUV_DISK_SERIAL");
+  zuv::test::UnsetEnv("ZUV_DISK_SERIAL");
   win::SetDiskIdentifyData(std::nullopt);
   EXPECT_EQ(GetIdeSerialNumber(), "") << "no identify data: the open fails";
   win::SetDiskIdentifyData(win::MakeIdentifyData("  WD-WCAV12345678"));
@@ -126,12 +130,19 @@ TEST(Machine, IdeSerialNumberComesFromTheIdentifyData) {
   win::SetWindowsVersion("");
   win::SetDiskIdentifyData(std::nullopt);
 }
+#endif  // _WIN32
 
 TEST(Machine, ScrollBarSizesAreTheMetrics) {
   win::SetScrollBarSize(std::nullopt);
-  unsetenv("ZUV_SCROLLBARS");
+  zuv::test::UnsetEnv("ZUV_SCROLLBARS");
+#ifdef _WIN32
+  // Windows: the system's metrics.
+  EXPECT_EQ(SysScrollBarWidth(), win::GetSystemMetrics(win::SM_CXVSCROLL));
+  EXPECT_EQ(SysScrollBarHeight(), win::GetSystemMetrics(win::SM_CYHSCROLL));
+#else
   EXPECT_EQ(SysScrollBarWidth(), 17);
   EXPECT_EQ(SysScrollBarHeight(), 17);
+#endif
   win::SetScrollBarSize(win::TScrollBarSize{20, 11});
   EXPECT_EQ(SysScrollBarWidth(), 20);
   EXPECT_EQ(SysScrollBarHeight(), 11);

@@ -1,6 +1,7 @@
 // Startup entries, browser buttons, component registration through the regsvr32 stand-in (a
 // child process loading a fixture library made here with the C compiler), the Flash control
-// path and the autorun file.
+// path and the autorun file. On Windows the registry is the test program's sandbox
+// (support/registry_sandbox.h), emptied before each test, and the files are the system's.
 #include "zuvedazaro/system/registration.h"
 
 #include <gtest/gtest.h>
@@ -8,20 +9,29 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "support/hostfiles.h"
+#include "support/hostsystem.h"
+#include "support/registry_sandbox.h"
 #include "support/sandbox.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/files/files_system.h"
 #include "zuvedazaro/platform/win/kernel/handles.h"
 #include "zuvedazaro/platform/win/process/process.h"
+#include "zuvedazaro/platform/win/registry/profile.h"
+#include "zuvedazaro/platform/win/registry/registry.h"
+#include "zuvedazaro/platform/win/window/window.h"
+#include "zuvedazaro/system/settings.h"
+#ifndef _WIN32
+// The Linux stand-ins: the program stand-ins and their start records.
 #include "zuvedazaro/platform/win/process/programs.h"
 #include "zuvedazaro/platform/win/process/programstarts.h"
-#include "zuvedazaro/platform/win/registry/profile.h"
-#include "zuvedazaro/system/settings.h"
+#endif
 
 namespace zuv::kelfunction {
 namespace {
@@ -30,6 +40,14 @@ using namespace zuv::win;
 using rtl::Variant;
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+// Every test starts from an empty registry sandbox.
+class Registration : public ::testing::Test {
+ protected:
+  void SetUp() override { test::ResetRegistrySandbox(); }
+  test::TempDrive drive_;
+};
+#else
 class Registration : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,6 +61,7 @@ class Registration : public ::testing::Test {
   fs::path dir_;
   test::TempDrive drive_;
 };
+#endif
 
 // ---------------------------------------------------------------------------------------
 // Startup entries
@@ -87,6 +106,9 @@ TEST_F(Registration, StartupEntriesAreQuotedWhenTheyHaveParamsOrABlank) {
   EXPECT_FALSE(AutoRunExists("plain"));
 }
 
+#ifndef _WIN32
+// Linux (host): the rights are the Linux store's setting (ZUV_ADMIN), which a test switches;
+// a Windows test process cannot drop the rights of its account.
 TEST_F(Registration, WithoutAdministrativeRightsStartupEntriesNeitherChangeNorExist) {
   AddAutoRun("x", "C:\\x.exe", "");
   NoAdmin();
@@ -97,6 +119,26 @@ TEST_F(Registration, WithoutAdministrativeRightsStartupEntriesNeitherChangeNorEx
   EXPECT_TRUE(AutoRunExists("x"));
   EXPECT_FALSE(AutoRunExists("y"));
 }
+#else
+// Windows: the rights are the account's. Startup entries live in the machine hive, which
+// takes a full-access open; the test asks the system's own hive what it grants (and writes
+// nothing there).
+TEST_F(Registration, StartupEntriesTakeTheRightsTheMachineHiveGrants) {
+  const test::RealMachineHive real;
+  HKEY key = 0;
+  const LONG full = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_ALL_ACCESS, &key);
+  if (full == ERROR_SUCCESS) RegCloseKey(key);
+  if (test::UnderWine()) {
+    // Wine 8.0: the machine hive is writable by every user.
+    EXPECT_EQ(full, ERROR_SUCCESS);
+  } else {
+    // Windows: full access for administrators only; any other account is refused.
+    EXPECT_TRUE(full == ERROR_SUCCESS || full == ERROR_ACCESS_DENIED) << full;
+  }
+  // A name that is not there does not exist, with the rights or without them.
+  EXPECT_FALSE(AutoRunExists("zuv-test-" + std::to_string(GetCurrentProcessId())));
+}
+#endif  // _WIN32
 
 TEST_F(Registration, DeletingAnEntryMakesAMissingRunKey) {
   EXPECT_FALSE(IsKeyExists(HKEY_LOCAL_MACHINE, kRunKey));
@@ -118,28 +160,30 @@ class Buttons : public Registration {
                  std::string(kBrowserExtensionsKey) + "\\{11111111-2222-3333-4444-555555555555}",
                  "ButtonText", Variant("another program's")));
     drive_.Put("icon.ico", "i");
+    icon_ = drive_.Name("icon.ico");
   }
   std::string Button(const char* Name) {
     return ReadRegString(HKEY_LOCAL_MACHINE, std::string(kBrowserExtensionsKey) + "\\" + kGuid,
                          Name);
   }
+  std::string icon_;  // the Windows name of an existing icon file
 };
 
 TEST_F(Buttons, AButtonIsWrittenWhole) {
-  ASSERT_TRUE(RegNewIEButton(kGuid, "Go", "C:\\go.exe", "C:\\icon.ico", "", false));
+  ASSERT_TRUE(RegNewIEButton(kGuid, "Go", "C:\\go.exe", icon_, "", false));
   EXPECT_EQ(Button("CLSID"), kToolbarButtonClass);
   EXPECT_EQ(Button("ButtonText"), "Go");
   EXPECT_EQ(Button("Exec"), "C:\\go.exe");
-  EXPECT_EQ(Button("Icon"), "C:\\icon.ico");
-  EXPECT_EQ(Button("HotIcon"), "C:\\icon.ico");
+  EXPECT_EQ(Button("Icon"), icon_);
+  EXPECT_EQ(Button("HotIcon"), icon_);
   EXPECT_EQ(Button("Default Visible"), "yes");
   rtl::TStringList names;
   ReadRegNames(HKEY_LOCAL_MACHINE, std::string(kBrowserExtensionsKey) + "\\" + kGuid, &names);
   EXPECT_EQ(names.Count(), 6);
   // Not over an existing button, unless asked; then nothing of the old one stays.
-  EXPECT_FALSE(RegNewIEButton(kGuid, "Again", "", "C:\\icon.ico", "C:\\hot.ico", false));
+  EXPECT_FALSE(RegNewIEButton(kGuid, "Again", "", icon_, "C:\\hot.ico", false));
   EXPECT_EQ(Button("ButtonText"), "Go");
-  ASSERT_TRUE(RegNewIEButton(kGuid, "Again", "", "C:\\icon.ico", "C:\\hot.ico", true));
+  ASSERT_TRUE(RegNewIEButton(kGuid, "Again", "", icon_, "C:\\hot.ico", true));
   EXPECT_EQ(Button("ClsidExtension"), kGuid);
   EXPECT_EQ(Button("Exec"), "");
   EXPECT_FALSE(
@@ -151,14 +195,17 @@ TEST_F(Buttons, AButtonIsWrittenWhole) {
 }
 
 TEST_F(Buttons, NothingIsWrittenWithoutIconExtensionsKeyOrRights) {
-  EXPECT_FALSE(RegNewIEButton(kGuid, "Go", "", "C:\\missing.ico", "", false));
+  EXPECT_FALSE(RegNewIEButton(kGuid, "Go", "", drive_.Name("missing.ico"), "", false));
   EXPECT_FALSE(IsKeyExists(HKEY_LOCAL_MACHINE, std::string(kBrowserExtensionsKey) + "\\" + kGuid));
+#ifndef _WIN32
+  // Linux (host): the Linux store's rights setting; Windows keeps the account's rights.
   NoAdmin();
-  EXPECT_FALSE(RegNewIEButton(kGuid, "Go", "", "C:\\icon.ico", "", false));  // every write fails
+  EXPECT_FALSE(RegNewIEButton(kGuid, "Go", "", icon_, "", false));  // every write fails
   SetRegistrySettings({dir_.string(), {}, {}});
   EXPECT_FALSE(IsKeyExists(HKEY_LOCAL_MACHINE, std::string(kBrowserExtensionsKey) + "\\" + kGuid));
+#endif
   ASSERT_TRUE(DeleteRegKey(HKEY_LOCAL_MACHINE, kBrowserExtensionsKey));
-  EXPECT_FALSE(RegNewIEButton(kGuid, "Go", "", "C:\\icon.ico", "", false));
+  EXPECT_FALSE(RegNewIEButton(kGuid, "Go", "", icon_, "", false));
 }
 
 TEST_F(Buttons, OnlyAGuidNamesAButtonKey) {
@@ -171,7 +218,7 @@ TEST_F(Buttons, OnlyAGuidNamesAButtonKey) {
                              "11111111-2222-3333-4444-555555555555",
                              "{11111111_2222-3333-4444-555555555555}"};
   for (const std::string& g : bad) {
-    EXPECT_FALSE(RegNewIEButton(g, "Go", "", "C:\\icon.ico", "", true)) << g;
+    EXPECT_FALSE(RegNewIEButton(g, "Go", "", icon_, "", true)) << g;
     EXPECT_FALSE(UnRegNewIEButton(g)) << g;
   }
   EXPECT_EQ(
@@ -187,6 +234,11 @@ TEST_F(Buttons, OnlyAGuidNamesAButtonKey) {
 
 // ---------------------------------------------------------------------------------------
 // Component registration
+
+#ifndef _WIN32
+// Linux (host): these run the regsvr32 stand-in on libraries made with the host's C compiler
+// and read the stand-in's start records; none of them exists on Windows, where a test has no
+// compiler to make a library with the registration entry points.
 
 class Components : public Registration {
  protected:
@@ -321,6 +373,7 @@ TEST_F(Components, APlantedRegsvr32NeverRunsInsteadOfTheStandIn) {
   EXPECT_EQ(test::ReadHostFile(marker_), "register");
   EXPECT_FALSE(fs::exists(planted));
 }
+#endif  // _WIN32
 
 // ---------------------------------------------------------------------------------------
 // Flash control and autorun file
@@ -335,23 +388,43 @@ TEST_F(Registration, TheFlashControlPathIsTheKeysDefaultValue) {
 }
 
 TEST_F(Registration, TheAutorunFileIsReplacedWholeOrNotAtAll) {
+  const std::string inf = drive_.Name("cd/autorun.inf");
   drive_.Put("cd/autorun.inf", "[Other]\r\nx=1\r\n[AutoRun]\r\nlabel=old\r\nicon=old.ico\r\n");
-  MakeCDAutoRunInf("C:\\cd\\autorun.inf", "setup.exe /x", "");
+  MakeCDAutoRunInf(inf, "setup.exe /x", "");
   EXPECT_EQ(drive_.Get("cd/autorun.inf"), "[AutoRun]\r\nopen=setup.exe /x\r\n");
-  MakeCDAutoRunInf("C:\\cd\\autorun.inf", "run.exe", "cd.ico");
+  MakeCDAutoRunInf(inf, "run.exe", "cd.ico");
   EXPECT_EQ(drive_.Get("cd/autorun.inf"), "[AutoRun]\r\nopen=run.exe\r\nicon=cd.ico\r\n");
   const std::string before = drive_.Get("cd/autorun.inf");
-  EXPECT_THROW(MakeCDAutoRunInf("C:\\cd\\autorun.inf", "x.exe\r\nicon=evil.ico", ""),
-               rtl::EIniFileException);
-  EXPECT_THROW(MakeCDAutoRunInf("C:\\cd\\autorun.inf", std::string("x\0y", 3), ""),
-               rtl::EIniFileException);
-  ASSERT_TRUE(SetFileAttributesA("C:\\cd\\autorun.inf", FILE_ATTRIBUTE_READONLY));
-  EXPECT_THROW(MakeCDAutoRunInf("C:\\cd\\autorun.inf", "new.exe", ""), rtl::EIniFileException);
+  EXPECT_THROW(MakeCDAutoRunInf(inf, "x.exe\r\nicon=evil.ico", ""), rtl::EIniFileException);
+  EXPECT_THROW(MakeCDAutoRunInf(inf, std::string("x\0y", 3), ""), rtl::EIniFileException);
+  ASSERT_TRUE(SetFileAttributesA(inf.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_THROW(MakeCDAutoRunInf(inf, "new.exe", ""), rtl::EIniFileException);
   EXPECT_EQ(drive_.Get("cd/autorun.inf"), before);
-  EXPECT_THROW(MakeCDAutoRunInf("C:\\nofolder\\autorun.inf", "new.exe", ""),
+  ASSERT_TRUE(SetFileAttributesA(inf.c_str(), FILE_ATTRIBUTE_NORMAL));  // so that it can go
+  EXPECT_THROW(MakeCDAutoRunInf(drive_.Name("nofolder/autorun.inf"), "new.exe", ""),
                rtl::EIniFileException);
-  MakeCDAutoRunInf("autorun.inf", "a.exe", "");  // a bare name: the Windows folder
-  EXPECT_EQ(drive_.Get("windows/autorun.inf"), "[AutoRun]\r\nopen=a.exe\r\n");
+  // A bare name: the Windows folder (C:\windows of the drive on Linux; on Windows the
+  // system's own, shared with other test programs, so the name is this process's and goes
+  // after).
+#ifdef _WIN32
+  char windows[1024];
+  const uint32_t n = GetWindowsDirectoryA(windows, sizeof windows);
+  ASSERT_GT(n, 0u);
+  const std::string bare = "autorun-" + std::to_string(GetCurrentProcessId()) + ".inf";
+  const fs::path host = fs::path(std::string(windows, n)) / bare;
+#else
+  const std::string bare = "autorun.inf";
+  const fs::path host = drive_.Host("windows/autorun.inf");
+#endif
+  struct Remove {
+    fs::path Path;
+    ~Remove() {
+      std::error_code ec;
+      fs::remove(Path, ec);
+    }
+  } remove{host};
+  MakeCDAutoRunInf(bare, "a.exe", "");
+  EXPECT_EQ(test::ReadHostFile(host), "[AutoRun]\r\nopen=a.exe\r\n");
 }
 
 }  // namespace

@@ -8,12 +8,17 @@
 #include <string>
 
 #include "support/hostfiles.h"
+#include "support/hostsystem.h"
 #include "support/locale.h"
+#include "support/registry_sandbox.h"
 #include "support/sandbox.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/format.h"
 #include "zuvedazaro/platform/win/files/drives.h"
+#include "zuvedazaro/platform/win/files/files_system.h"
+#include "zuvedazaro/platform/win/files/find.h"
+#include "zuvedazaro/platform/win/window/window.h"
 
 namespace zuv::kelfunction {
 namespace {
@@ -22,6 +27,13 @@ using namespace zuv::win;
 using rtl::Variant;
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+// Every test starts from an empty registry sandbox.
+class RegistrySettings : public ::testing::Test {
+ protected:
+  void SetUp() override { test::ResetRegistrySandbox(); }
+};
+#else
 class RegistrySettings : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,6 +44,23 @@ class RegistrySettings : public ::testing::Test {
   void TearDown() override { ReloadRegistrySettings(); }
   fs::path dir_;
 };
+#endif
+
+}  // namespace
+}  // namespace zuv::kelfunction
+namespace zuv::test {
+// A file name no other test process uses (Windows shares one Windows folder between them):
+// Base, the process id and ".ini"; plain "Base.ini" on Linux, where each test has its own drive.
+inline std::string UniqueIniName(const char* Base) {
+#ifdef _WIN32
+  return std::string(Base) + "-" + std::to_string(win::GetCurrentProcessId()) + ".ini";
+#else
+  return std::string(Base) + ".ini";
+#endif
+}
+}  // namespace zuv::test
+namespace zuv::kelfunction {
+namespace {
 
 std::vector<std::string> Lines(rtl::TStrings& S) {
   std::vector<std::string> out;
@@ -120,7 +149,13 @@ TEST_F(RegistrySettings, DeletingAValueCreatesAMissingKeyAndListingClearsTheList
   ASSERT_TRUE(WriteReg(cu, "Fresh\\Key", "a", Variant(2)));
   ASSERT_TRUE(WriteReg(cu, "Fresh\\Key", "", Variant("default")));
   ReadRegNames(cu, "Fresh\\Key", &names);
-  EXPECT_EQ(Lines(names), (std::vector<std::string>{"b", "a", ""}));
+  if (test::UnderWine()) {
+    // Wine 8.0 keeps a key's values sorted by name and enumerates them so.
+    EXPECT_EQ(Lines(names), (std::vector<std::string>{"", "a", "b"}));
+  } else {
+    // Linux and Windows: in the order they were made.
+    EXPECT_EQ(Lines(names), (std::vector<std::string>{"b", "a", ""}));
+  }
   EXPECT_TRUE(DeleteRegName(cu, "Fresh\\Key", "B"));
   EXPECT_FALSE(IsValueExists(cu, "Fresh\\Key", "b"));
   // A name that reads as SQL is only a name.
@@ -130,6 +165,8 @@ TEST_F(RegistrySettings, DeletingAValueCreatesAMissingKeyAndListingClearsTheList
   EXPECT_EQ(ReadRegInteger(cu, "Fresh\\Key", "a"), 2);
 }
 
+#ifndef _WIN32
+// Linux (host): the Linux store's machine hive made read-only by its setting (ZUV_ADMIN).
 TEST_F(RegistrySettings, WithoutAdministrativeRightsAReadableMachineValueDoesNotExist) {
   const HKEY lm = HKEY_LOCAL_MACHINE;
   ASSERT_TRUE(WriteReg(lm, "Software\\Vendor", "v", Variant("x")));
@@ -144,6 +181,7 @@ TEST_F(RegistrySettings, WithoutAdministrativeRightsAReadableMachineValueDoesNot
   SetRegistrySettings({dir_.string(), {}, {}});
   EXPECT_EQ(ReadRegString(lm, "Software\\Vendor", "v"), "x");
 }
+#endif  // _WIN32
 
 // ---------------------------------------------------------------------------------------
 // INI files
@@ -158,28 +196,48 @@ class IniSettings : public ::testing::Test {
 };
 
 TEST_F(IniSettings, ABareNameReadsBackFromTheWindowsFolderWhateverTheCurrentFolder) {
-  ASSERT_TRUE(WriteINI("a.ini", "S", "k", Variant("from windows")));
-  EXPECT_TRUE(fs::exists(drive_.Host("windows/a.ini")));
+  // The Windows folder: C:\\windows of the drive on Linux; on Windows the system's own (the
+  // test prefix's under Wine), so the names there are this process's and are removed after.
+  char windows[win::MAX_PATH];
+  const uint32_t n = win::GetWindowsDirectoryA(windows, sizeof windows);
+  ASSERT_GT(n, 0u);
+  const std::string a = test::UniqueIniName("a"), b = test::UniqueIniName("b");
+#ifdef _WIN32
+  const fs::path host = fs::path(std::string(windows, n));
+#else
+  ASSERT_EQ(std::string(windows, n), drive_.Name("windows"));
+  const fs::path host = drive_.Host("windows");
+#endif
+  struct Remove {
+    fs::path Path;
+    ~Remove() {
+      std::error_code ec;
+      fs::remove(Path, ec);
+    }
+  } removeA{host / a};
+  ASSERT_TRUE(WriteINI(a, "S", "k", Variant("from windows")));
+  EXPECT_TRUE(fs::exists(host / a));
   // Another current folder, holding an a.ini of its own.
-  drive_.Put("work/a.ini", "[S]\r\nk=local\r\n[Local]\r\nx=1\r\n");
-  ASSERT_TRUE(SetCurrentDirectoryA("C:\\work"));
-  EXPECT_EQ(ReadINIString("a.ini", "S", "k", "dflt"), "from windows");
-  EXPECT_TRUE(IsSectionExists("a.ini", "S"));
-  EXPECT_FALSE(IsSectionExists("a.ini", "Local"));
-  EXPECT_EQ(ReadINIString(".\\a.ini", "S", "k", "dflt"), "local");  // a path is a path
-  EXPECT_TRUE(IsSectionExists(".\\a.ini", "Local"));
+  drive_.Put("work/" + a, "[S]\r\nk=local\r\n[Local]\r\nx=1\r\n");
+  ASSERT_TRUE(SetCurrentDirectoryA(drive_.Name("work").c_str()));
+  EXPECT_EQ(ReadINIString(a, "S", "k", "dflt"), "from windows");
+  EXPECT_TRUE(IsSectionExists(a, "S"));
+  EXPECT_FALSE(IsSectionExists(a, "Local"));
+  EXPECT_EQ(ReadINIString(".\\" + a, "S", "k", "dflt"), "local");  // a path is a path
+  EXPECT_TRUE(IsSectionExists(".\\" + a, "Local"));
   // A missing file gives the default and is not made.
-  EXPECT_EQ(ReadINIString("b.ini", "S", "k", "dflt"), "dflt");
-  EXPECT_EQ(ReadINIInteger("b.ini", "S", "k", 4), 4);
-  EXPECT_FALSE(ReadINIBoolean("b.ini", "S", "k", false));
-  EXPECT_DOUBLE_EQ(ReadINIFloat("b.ini", "S", "k", 2.5), 2.5);
-  EXPECT_FALSE(IsSectionExists("b.ini", "S"));
-  EXPECT_FALSE(fs::exists(drive_.Host("windows/b.ini")));
+  EXPECT_EQ(ReadINIString(b, "S", "k", "dflt"), "dflt");
+  EXPECT_EQ(ReadINIInteger(b, "S", "k", 4), 4);
+  EXPECT_FALSE(ReadINIBoolean(b, "S", "k", false));
+  EXPECT_DOUBLE_EQ(ReadINIFloat(b, "S", "k", 2.5), 2.5);
+  EXPECT_FALSE(IsSectionExists(b, "S"));
+  EXPECT_FALSE(fs::exists(host / b));
 }
 
 TEST_F(IniSettings, TheWriterKeepsEveryOrdinalExactlyAndReadersTakeTheirKinds) {
   test::ScopedLocale english(0, 1033);
-  const char* f = "C:\\v.ini";
+  const std::string name = drive_.Name("v.ini");
+  const char* f = name.c_str();
   struct Case {
     const char* Key;
     Variant Value;
@@ -209,13 +267,15 @@ TEST_F(IniSettings, TheWriterKeepsEveryOrdinalExactlyAndReadersTakeTheirKinds) {
 }
 
 TEST_F(IniSettings, AValueThatWouldAddLinesRaisesAndLeavesTheFileAsItWas) {
-  const char* f = "C:\\v.ini";
+  const std::string name = drive_.Name("v.ini");
+  const char* f = name.c_str();
   ASSERT_TRUE(WriteINI(f, "S", "k", Variant(1)));
   const std::string before = drive_.Get("v.ini");
   EXPECT_THROW(WriteINI(f, "S", "k", Variant("x\r\n[Other]\r\nk=v")), rtl::EIniFileException);
   EXPECT_THROW(WriteINI(f, "S]", "k", Variant(1)), rtl::EIniFileException);
   EXPECT_THROW(WriteINI(f, "S", "k=v", Variant(1)), rtl::EIniFileException);
-  EXPECT_THROW(WriteINI("C:\\missing\\v.ini", "S", "k", Variant(1)), rtl::EIniFileException);
+  EXPECT_THROW(WriteINI(drive_.Name("missing\\v.ini"), "S", "k", Variant(1)),
+               rtl::EIniFileException);
   EXPECT_EQ(drive_.Get("v.ini"), before);
   EXPECT_FALSE(IsSectionExists(f, "Other"));
 }

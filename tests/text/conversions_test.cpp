@@ -9,6 +9,7 @@
 #include "support/locale.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/format.h"
+#include "zuvedazaro/platform/win/system/syscolors.h"
 #include "zuvedazaro/system/localeinfo.h"
 
 namespace zuv::kelfunction {
@@ -178,17 +179,28 @@ TEST_F(Conversions, ColorTextBothWays) {
 }
 
 TEST_F(Conversions, ColorArithmeticResolvesSystemColours) {
-  const auto clWindow = static_cast<rtl::TColor>(0x80000005u);     // 0xFFFFFF
-  const auto clHighlight = static_cast<rtl::TColor>(0x8000000Du);  // 0xFF9933
+  const auto clWindow = static_cast<rtl::TColor>(0x80000005u);
+  const auto clHighlight = static_cast<rtl::TColor>(0x8000000Du);
+  // The system's colours: on Linux the platform's defaults (window 0xFFFFFF, highlight
+  // 0xFF9933), on Windows the desktop's scheme.
+  const auto window = static_cast<rtl::TColor>(win::GetSysColor(win::COLOR_WINDOW));
+  const auto highlight = static_cast<rtl::TColor>(win::GetSysColor(win::COLOR_HIGHLIGHT));
+  const auto r = static_cast<uint32_t>(highlight & 0xFF),
+             g = static_cast<uint32_t>(highlight >> 8 & 0xFF),
+             b = static_cast<uint32_t>(highlight >> 16 & 0xFF);
+#ifndef _WIN32
+  EXPECT_EQ(window, 0xFFFFFF);
+  EXPECT_EQ(highlight, 0xFF9933);
+#endif
   EXPECT_EQ(RGBNot(0x00123456), 0x00EDCBA9);
   EXPECT_EQ(RGBNot(0x7F000000), 0x00FFFFFF);
-  EXPECT_EQ(RGBNot(clWindow), 0);
+  EXPECT_EQ(RGBNot(clWindow), ~window & 0xFFFFFF);
   EXPECT_EQ(RGBOr(0x01000001, 0x00000010), 0x01000011);
-  EXPECT_EQ(RGBOr(clHighlight, 0x02000000), 0x02FF9933);
+  EXPECT_EQ(RGBOr(clHighlight, 0x02000000), 0x02000000 | highlight);
   EXPECT_EQ(RGBXOr(0x01FFFFFF, 0x02000001), 0x01FFFFFE);
-  EXPECT_EQ(RGBXOr(clHighlight, clWindow), 0x000066CC);
+  EXPECT_EQ(RGBXOr(clHighlight, clWindow), highlight ^ window);
   EXPECT_EQ(Color2ARGB(0x00332211, 0x80), 0x80112233u);
-  EXPECT_EQ(Color2ARGB(clHighlight, 255), 0xFF3399FFu);
+  EXPECT_EQ(Color2ARGB(clHighlight, 255), 0xFF000000u | r << 16 | g << 8 | b);
   EXPECT_EQ(Color2ARGB(0x00000000, 0), 0u);
 }
 

@@ -14,7 +14,9 @@
 #include <tuple>
 #include <vector>
 
+#ifndef _WIN32
 #include "support/filesizelimit.h"
+#endif
 #include "support/hostfiles.h"
 #include "support/raises.h"
 #include "support/tempdrive.h"
@@ -24,6 +26,7 @@
 #include "zuvedazaro/platform/rtl/datetime.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/format.h"
+#include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/rtl/threads.h"
 #include "zuvedazaro/platform/win/kernel/sync.h"
 
@@ -34,9 +37,14 @@ using zuv::test::WaitUntil;
 
 using zuv::test::UniqueName;
 
-// The host path as a name on drive Z:, which every process maps to the host root.
+// The Windows name of a host path: on Linux a name on drive Z:, which every process maps to the
+// host root; on Windows the path itself.
 std::string OnDriveZ(const std::filesystem::path& Host) {
+#ifdef _WIN32
+  std::string s = Host.string();
+#else
   std::string s = "Z:" + Host.string();
+#endif
   for (char& c : s) {
     if (c == '/') c = '\\';
   }
@@ -61,13 +69,13 @@ class Log : public ::testing::Test {
 };
 
 TEST_F(Log, MissingFoldersAreMadeAndLinesAppended) {
-  TLog log("C:\\logs\\deep\\er\\app.log", UniqueName("mkdir"));
+  TLog log(drive_.Name("logs\\deep\\er\\app.log"), UniqueName("mkdir"));
   log.LogMsg(u"first");
   log.LogMsg(u"");
   log.LogMsg(u"third");
   EXPECT_EQ(drive_.Get("logs/deep/er/app.log"), "first\r\n\r\nthird\r\n");
   // Appending only: a second log object of the file adds to it.
-  TLog again("C:\\logs\\deep\\er\\app.log", UniqueName("mkdir"));
+  TLog again(drive_.Name("logs\\deep\\er\\app.log"), UniqueName("mkdir"));
   again.LogMsg(u"fourth");
   EXPECT_EQ(drive_.Get("logs/deep/er/app.log"), "first\r\n\r\nthird\r\nfourth\r\n");
 }
@@ -75,11 +83,23 @@ TEST_F(Log, MissingFoldersAreMadeAndLinesAppended) {
 TEST_F(Log, TextIsWrittenInTheAnsiCodePage) {
   ASSERT_TRUE(zuv::locale::SetACP(936));
   {
-    TLog log("C:\\gbk.log", UniqueName("acp"));
+    TLog log(drive_.Name("gbk.log"), UniqueName("acp"));
     log.LogMsg(u"\u4E2D\u6587 ok");
   }
   zuv::locale::SetACP(0);
   EXPECT_EQ(drive_.Get("gbk.log"), "\xD6\xD0\xCE\xC4 ok\r\n");
+}
+
+TEST_F(Log, TheMutexNameIsOneValidSystemNameForEverySpellingOfTheFile) {
+  drive_.Put("logs/app.log", "");
+  const std::string full = drive_.Name("logs/app.log");
+  const std::string name = zuv::kelLog::LogMutexNameFor(full);
+  EXPECT_EQ(name.rfind("zuvedazaro.log:", 0), 0u) << name;
+  // A backslash would make the system take the path as a namespace and refuse the name.
+  EXPECT_EQ(name.find('\\'), std::string::npos) << name;
+  EXPECT_EQ(zuv::kelLog::LogMutexNameFor(zuv::rtl::LowerCase(full)), name);
+  zuv::win::OwnedHandle mutex(zuv::win::CreateMutexA(nullptr, zuv::win::FALSE, name.c_str()));
+  EXPECT_TRUE(mutex.Valid()) << name << ": error " << zuv::win::GetLastError();
 }
 
 TEST(LogTimeStamp, FormatsTheLocalTimeOrSaysItFailed) {
@@ -106,7 +126,7 @@ TEST(LogTimeStamp, FormatsTheLocalTimeOrSaysItFailed) {
 }
 
 TEST_F(Log, LogTimeMsgStampsTheLine) {
-  TLog log("C:\\stamped.log", UniqueName("stamp"));
+  TLog log(drive_.Name("stamped.log"), UniqueName("stamp"));
   const double before = zuv::rtl::Now();
   log.LogTimeMsg(u"abc");
   std::string rest;
@@ -126,7 +146,7 @@ TEST_F(Log, LogTimeMsgStampsTheLine) {
 TEST_F(Log, AFileThatCannotBeWrittenRaisesAndReleasesTheMutex) {
   std::filesystem::create_directories(drive_.Host("adir"));
   const std::string mutex = UniqueName("fail");
-  TLog log("C:\\adir", mutex);  // a folder, not a file
+  TLog log(drive_.Name("adir"), mutex);  // a folder, not a file
   try {
     log.LogMsg(u"x");
     FAIL() << "no error";
@@ -144,13 +164,15 @@ TEST_F(Log, AFileThatCannotBeWrittenRaisesAndReleasesTheMutex) {
   EXPECT_EQ(wait.load(), zuv::win::WAIT_OBJECT_0);
 }
 
+#ifndef _WIN32
+// Linux (host): the limit is the process's file-size resource limit, which Windows lacks.
 // A file that can take no more (here a file-size limit, as a full disk would) keeps only whole
 // lines: the line that did not fit is cut off again, the error names the file and the cause,
 // and a later line that fits starts on a line of its own.
 TEST_F(Log, ALineTheDiskCannotTakeWholeLeavesNothingBehind) {
   const std::string line(98, 'x');  // 100 bytes with CR LF
   std::string want;
-  TLog log("C:\\full\\app.log", UniqueName("full"));
+  TLog log(drive_.Name("full\\app.log"), UniqueName("full"));
   log.LogMsg(u"first");
   want += "first\r\n";
   {
@@ -168,7 +190,7 @@ TEST_F(Log, ALineTheDiskCannotTakeWholeLeavesNothingBehind) {
       }
     }
     EXPECT_EQ(code, zuv::win::ERROR_FILE_TOO_LARGE);
-    EXPECT_NE(error.find("C:\\full\\app.log"), std::string::npos) << error;
+    EXPECT_NE(error.find(drive_.Name("full\\app.log")), std::string::npos) << error;
     EXPECT_NE(error.find(zuv::win::SysErrorMessage(zuv::win::ERROR_FILE_TOO_LARGE)),
               std::string::npos)
         << error;
@@ -181,11 +203,16 @@ TEST_F(Log, ALineTheDiskCannotTakeWholeLeavesNothingBehind) {
   want += "after\r\n";
   EXPECT_EQ(drive_.Get("full/app.log"), want);
 }
+#endif  // _WIN32
 
+#ifndef _WIN32
+// Linux (host): a file that is open can be deleted there at once. On Windows the deletion of a
+// file that is open waits until its last handle is closed, so the log's own handle keeps the
+// deleted file (and its folder) in place and its next line goes there.
 // The log keeps its file open between lines, yet a file deleted or replaced meanwhile gets the
 // next line as if the name were opened afresh.
 TEST_F(Log, LinesFollowTheNameWhenTheFileIsDeletedOrReplaced) {
-  TLog log("C:\\moves\\app.log", UniqueName("moves"));
+  TLog log(drive_.Name("moves\\app.log"), UniqueName("moves"));
   log.LogMsg(u"one");
   std::filesystem::remove(drive_.Host("moves/app.log"));
   log.LogMsg(u"two");
@@ -199,13 +226,14 @@ TEST_F(Log, LinesFollowTheNameWhenTheFileIsDeletedOrReplaced) {
   log.LogMsg(u"four");  // the folder is made again
   EXPECT_EQ(drive_.Get("moves/app.log"), "four\r\n");
 }
+#endif  // _WIN32
 
 TEST_F(Log, MsgLogNeedsLogObjAndTracesWhenAsked) {
   ASSERT_EQ(zuv::kelLog::LogObj, nullptr);
   EXPECT_EQ(zuv::test::MessageOf<zuv::rtl::Exception>([] { zuv::kelLog::MsgLog(u"x", true); }),
             "MsgLog: LogObj is not set");
   zuv::test::TraceCapture trace;
-  zuv::kelLog::LogObj = new TLog("C:\\msglog.log", UniqueName("msglog"));
+  zuv::kelLog::LogObj = new TLog(drive_.Name("msglog.log"), UniqueName("msglog"));
   zuv::kelLog::MsgLog(u"quiet", false);
   zuv::kelLog::MsgLog(u"loud", true);
   delete zuv::kelLog::LogObj;
@@ -226,9 +254,17 @@ constexpr int kLines = 5000;
 // Long enough that a line split by another writer would show.
 const std::string kFiller(48, '.');
 
+// Built by appending: GCC 12's -Wrestrict takes the chain of + at -O3 for an overlapping copy.
 std::string LineOf(int Process, int Thread, int Index) {
-  return "p" + std::to_string(Process) + " t" + std::to_string(Thread) + " " +
-         std::to_string(Index) + " " + kFiller;
+  std::string line = "p";
+  line += std::to_string(Process);
+  line += " t";
+  line += std::to_string(Thread);
+  line += ' ';
+  line += std::to_string(Index);
+  line += ' ';
+  line += kFiller;
+  return line;
 }
 
 // The child's part: kThreads threads, each with a TLog of its own, write kLines lines each.
@@ -257,13 +293,12 @@ TEST(LogAcrossProcesses, EveryLineArrivesWholeAndOnce) {
   const auto host = std::filesystem::path(std::getenv("TMPDIR")) / UniqueName("shared.log");
   const std::string file = OnDriveZ(host);
   const std::string mutex = UniqueName("shared");
-  std::vector<pid_t> children;
+  zuv::test::ChildProcess children[4];
   for (int p = 0; p < 4; ++p) {
-    children.push_back(zuv::test::SpawnChild("LogChild.DISABLED_Writer",
-                                             file + "|" + mutex + "|" + std::to_string(p)));
-    ASSERT_GT(children.back(), 0);
+    ASSERT_TRUE(children[p].Start("LogChild.DISABLED_Writer",
+                                  file + "|" + mutex + "|" + std::to_string(p)));
   }
-  for (pid_t c : children) EXPECT_EQ(zuv::test::WaitChild(c, 240000), 0);
+  for (auto& c : children) EXPECT_EQ(c.Finish(240000), 0);
   std::string rest;
   const auto lines = SplitCrLf(ReadHostFile(host), rest);
   EXPECT_TRUE(rest.empty());
@@ -320,12 +355,11 @@ TEST(LogAcrossProcesses, AWriterKilledMidLineLeavesNoTornLine) {
   const std::string flag = (dir / (mutex + ".held")).string();
   TLog log(OnDriveZ(host), mutex);
   log.LogMsg(u"before");
-  const pid_t child = zuv::test::SpawnChild("LogChild.DISABLED_TornWriter",
-                                            mutex + "|" + host.string() + "|" + flag);
-  ASSERT_GT(child, 0);
+  zuv::test::ChildProcess child;
+  ASSERT_TRUE(
+      child.Start("LogChild.DISABLED_TornWriter", mutex + "|" + host.string() + "|" + flag));
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(flag); }));
-  ::kill(child, SIGKILL);
-  zuv::test::WaitChild(child);
+  child.Kill();
   log.LogMsg(u"after");
   EXPECT_EQ(ReadHostFile(host), "before\r\nafter\r\n");
 }
@@ -335,8 +369,8 @@ TEST(LogAcrossProcesses, AWriterKilledHoldingTheMutexDoesNotStopTheOthers) {
   const auto host = dir / UniqueName("killed.log");
   const std::string mutex = UniqueName("killed");
   const std::string flag = (dir / (mutex + ".held")).string();
-  const pid_t hog = zuv::test::SpawnChild("LogChild.DISABLED_Hog", mutex + "|" + flag);
-  ASSERT_GT(hog, 0);
+  zuv::test::ChildProcess hog;
+  ASSERT_TRUE(hog.Start("LogChild.DISABLED_Hog", mutex + "|" + flag));
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(flag); }));
   std::atomic<int> written{0};
   std::thread writer([&] {
@@ -348,8 +382,7 @@ TEST(LogAcrossProcesses, AWriterKilledHoldingTheMutexDoesNotStopTheOthers) {
   });
   zuv::rtl::Sleep(100);
   EXPECT_EQ(written.load(), 0);  // waiting for the hog
-  ::kill(hog, SIGKILL);
-  zuv::test::WaitChild(hog);
+  hog.Kill();
   writer.join();
   std::string rest;
   EXPECT_EQ(SplitCrLf(ReadHostFile(host), rest).size(), 100u);

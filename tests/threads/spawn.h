@@ -3,6 +3,11 @@
 // published windows are shared while every process keeps its own sandbox otherwise.
 #pragma once
 
+#ifdef _WIN32
+// Windows: the same ChildProcess, EnterChild, UniqueName and WaitUntil over CreateProcessW.
+#include "support/childprocess.h"
+#else
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -131,3 +136,5 @@ bool WaitUntil(F Ready, int TimeoutMs = 10000) {
 }
 
 }  // namespace zuv::test
+
+#endif  // _WIN32

@@ -44,7 +44,7 @@ TEST_F(StreamListToFile, WritesTheConcatenationByteForByte) {
   const std::vector<std::size_t> sizes = {0, 1, 7, 4096, 65537, 0, 3 << 20, 13};
   std::string expected;
   TStreamListToFile writer;
-  writer.SetFileName("C:\\out\\all.bin");
+  writer.SetFileName(drive_.Name("out\\all.bin"));
   std::filesystem::create_directories(drive_.Host("out"));
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     const std::string data = Bytes(sizes[i], static_cast<uint32_t>(i));
@@ -62,9 +62,10 @@ TEST_F(StreamListToFile, WritesTheConcatenationByteForByte) {
 
 TEST_F(StreamListToFile, ReplacesAnExistingReadOnlyFile) {
   drive_.Put("old.bin", "previous content that is longer");
-  ASSERT_TRUE(zuv::win::SetFileAttributesA("C:\\old.bin", zuv::win::FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(zuv::win::SetFileAttributesA(drive_.Name("old.bin").c_str(),
+                                           zuv::win::FILE_ATTRIBUTE_READONLY));
   TStreamListToFile writer;
-  writer.SetFileName("C:\\old.bin");
+  writer.SetFileName(drive_.Name("old.bin"));
   writer.AddObject(StreamOf("new"));
   ASSERT_TRUE(writer.WaitForFinished(false));
   EXPECT_EQ(drive_.Get("old.bin"), "new");
@@ -73,11 +74,11 @@ TEST_F(StreamListToFile, ReplacesAnExistingReadOnlyFile) {
 TEST_F(StreamListToFile, NothingQueuedLeavesAnExistingFileAlone) {
   drive_.Put("keep.bin", "kept");
   TStreamListToFile writer;
-  writer.SetFileName("C:\\keep.bin");
+  writer.SetFileName(drive_.Name("keep.bin"));
   EXPECT_TRUE(writer.WaitForFinished(false));
   EXPECT_EQ(drive_.Get("keep.bin"), "kept");
   TStreamListToFile other;
-  other.SetFileName("C:\\never.bin");
+  other.SetFileName(drive_.Name("never.bin"));
   EXPECT_TRUE(other.WaitForFinished(false));
   EXPECT_FALSE(std::filesystem::exists(drive_.Host("never.bin")));
 }
@@ -86,7 +87,7 @@ TEST_F(StreamListToFile, AFileThatCannotBeMadeFailsThroughTheTrace) {
   zuv::test::TraceCapture trace;
   {
     TStreamListToFile writer;
-    writer.SetFileName("C:\\missing\\folder\\x.bin");
+    writer.SetFileName(drive_.Name("missing\\folder\\x.bin"));
     writer.AddObject(StreamOf("a"));
     writer.AddObject(StreamOf("b"));
     EXPECT_FALSE(writer.WaitForFinished(false));
@@ -101,7 +102,7 @@ TEST_F(StreamListToFile, AFileThatCannotBeMadeFailsThroughTheTrace) {
 TEST_F(StreamListToFile, AnObjectThatIsNotAStreamFails) {
   zuv::test::TraceCapture trace;
   TStreamListToFile writer;
-  writer.SetFileName("C:\\y.bin");
+  writer.SetFileName(drive_.Name("y.bin"));
   writer.AddObject(StreamOf("good"));
   writer.AddObject(new zuv::rtl::TObject());
   EXPECT_FALSE(writer.WaitForFinished(false));
@@ -111,7 +112,7 @@ TEST_F(StreamListToFile, AnObjectThatIsNotAStreamFails) {
 TEST_F(StreamListToFile, DeletingWhileBusyKeepsAWholePrefix) {
   std::string all;
   auto* writer = new TStreamListToFile();
-  writer->SetFileName("C:\\busy.bin");
+  writer->SetFileName(drive_.Name("busy.bin"));
   for (uint32_t i = 0; i < 64; ++i) {
     const std::string data = Bytes(256 << 10, i);
     all += data;

@@ -73,8 +73,8 @@ std::vector<std::u16string> ReadTexts(const std::string& Path) {
 
 TEST(Trace, TextsReachTheViewerOfAnotherProcessInOrder) {
   const std::string out = (std::filesystem::path(std::getenv("TMPDIR")) / "received.bin").string();
-  const pid_t child = zuv::test::SpawnChild("TraceChild.DISABLED_Viewer", out);
-  ASSERT_GT(child, 0);
+  zuv::test::ChildProcess child;
+  ASSERT_TRUE(child.Start("TraceChild.DISABLED_Viewer", out));
   win::HWND viewer = 0;
   ASSERT_TRUE(WaitUntil([&] { return (viewer = win::FindWindowA("TTraceForm", nullptr)) != 0; }));
 
@@ -95,17 +95,16 @@ TEST(Trace, TextsReachTheViewerOfAnotherProcessInOrder) {
   EXPECT_EQ(ReadTexts(out), sent);
 
   win::SendMessageA(viewer, win::WM_CLOSE, 0, 0);
-  EXPECT_EQ(zuv::test::WaitChild(child), 0);
+  EXPECT_EQ(child.Finish(), 0);
 }
 
 TEST(Trace, WithoutAViewerMsgOutReturnsAtOnce) {
   // A viewer that died without closing its window leaves an entry behind; it is skipped.
   const std::string out = (std::filesystem::path(std::getenv("TMPDIR")) / "dead.bin").string();
-  const pid_t child = zuv::test::SpawnChild("TraceChild.DISABLED_Viewer", out);
-  ASSERT_GT(child, 0);
+  zuv::test::ChildProcess child;
+  ASSERT_TRUE(child.Start("TraceChild.DISABLED_Viewer", out));
   ASSERT_TRUE(WaitUntil([] { return win::FindWindowA("TTraceForm", nullptr) != 0; }));
-  ::kill(child, SIGKILL);
-  zuv::test::WaitChild(child);
+  child.Kill();
 
   // No window is found, so nothing is sent and nothing waits (a wait would hang the test
   // until its time-out).

@@ -73,6 +73,9 @@ TEST(TraceViewer, StopBeforeRunReturnsAtOnce) {
   EXPECT_FALSE(zuv::win::IsWindow(viewer.Window()));
 }
 
+#ifndef _WIN32
+// Linux (host): the runtime folder is where the Linux stand-in keeps the socket of each
+// published window; Windows finds windows through the system.
 // The child's part: the viewer with a runtime folder whose window folder is a link, so its
 // window stays private to the process. Passes when the viewer says so and ends with 1; a
 // viewer that waits for texts nobody can send hangs here until the parent's time limit.
@@ -97,5 +100,6 @@ TEST(TraceViewer, SaysNothingCanReachItWhenItsSocketFolderIsRefused) {
   ASSERT_TRUE(child.Start("TraceViewerChild.DISABLED_RefusedSocketFolder", runtime));
   EXPECT_EQ(child.Finish(20000), 0);
 }
+#endif  // _WIN32
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/cli.h"
+#include "tools/cli.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
 #include "zuvedazaro/platform/vcl/bmpcodec.h"

@@ -1,11 +1,19 @@
 // The Chinese text and version sub-commands as a user meets them: text from the arguments or
-// standard input, in the terminal's encoding, whatever the library's code page.
+// standard input, in the terminal's encoding, whatever the library's code page. On Linux the
+// terminal's encoding comes from LANG; on Windows the arguments come in the system's ANSI code
+// page and the output goes in the console's (1252 and an OEM page in a fresh Wine prefix), which
+// hold no Chinese, so there the Chinese texts are Linux tests and the rest runs on both.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "support/cli.h"
+#include "support/env.h"
+#include "tools/cli.h"
+#ifdef _WIN32
+#include "support/systemcodepages.h"
+#include "zuvedazaro/platform/locale/codepage.h"
+#endif
 
 namespace {
 
@@ -15,13 +23,13 @@ using zuv::test::RunCli;
 class ChineseCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"LC_ALL", "LC_CTYPE", "ZUV_ACP", "ZUV_LOCALE"}) unsetenv(v);
+    for (const char* v : {"LC_ALL", "LC_CTYPE", "ZUV_ACP", "ZUV_LOCALE"}) zuv::test::UnsetEnv(v);
     Terminal("C.UTF-8");
   }
   void TearDown() override {
-    for (const char* v : {"LANG", "ZUV_ACP", "ZUV_LOCALE"}) unsetenv(v);
+    for (const char* v : {"LANG", "ZUV_ACP", "ZUV_LOCALE"}) zuv::test::UnsetEnv(v);
   }
-  static void Terminal(const char* Lang) { setenv("LANG", Lang, 1); }
+  static void Terminal(const char* Lang) { zuv::test::SetEnv("LANG", Lang); }
   static std::string Quoted(const std::string& S) { return "'" + S + "'"; }
 
   // Runs one command and expects it to succeed with one line of output.
@@ -44,16 +52,22 @@ const std::string kTraditionalGbk = "\xEB\x8A\xC4\x58\xDC\x9B\xBC\xFE";
 const std::string kTraditionalBig5 = "\xB9\x71\xB8\xA3";  // 電腦
 
 TEST_F(ChineseCli, PinyinFromArgumentsAndStandardInput) {
-  EXPECT_EQ(Line("pinyin " + Quoted(kWordUtf8 + kCommaUtf8 + "abc")), "ZHRabc");
-  EXPECT_EQ(Line("pinyin -", kWordUtf8 + " Go\n"), "ZHR Go");
   EXPECT_EQ(Line("pinyin -", "a\r\n"), "a");
   EXPECT_EQ(Line("pinyin ''"), "");
+  EXPECT_EQ(Line("pinyin 'abc Go'"), "abc Go");
+#ifndef _WIN32
+  // Linux only: Chinese arguments and input (the Windows code pages here hold none).
+  EXPECT_EQ(Line("pinyin " + Quoted(kWordUtf8 + kCommaUtf8 + "abc")), "ZHRabc");
+  EXPECT_EQ(Line("pinyin -", kWordUtf8 + " Go\n"), "ZHR Go");
   // 電 is outside GB2312's first level (GBK 0xEB8A): no initial. 腦 is GBK 0xC458, which
   // falls inside the numeric range of M even though it is no level-1 character.
   EXPECT_EQ(Line("pinyin " + Quoted(kTraditionalUtf8.substr(0, 3) + "x")), "x");
   EXPECT_EQ(Line("pinyin " + Quoted(kTraditionalUtf8.substr(3, 3))), "M");
+#endif
 }
 
+#ifndef _WIN32
+// Linux only: the terminal's encoding set through LANG.
 TEST_F(ChineseCli, PinyinReadsTheTerminalsEncodingWhateverTheCodePage) {
   setenv("ZUV_ACP", "1252", 1);
   EXPECT_EQ(Line("pinyin " + Quoted(kWordUtf8)), "ZHR");
@@ -85,6 +99,7 @@ TEST_F(ChineseCli, SimplifiedAndTraditionalInUtf8AndGbk) {
   EXPECT_EQ(Line("t2s " + Quoted(kTraditionalBig5)), "??");
   EXPECT_EQ(Line("s2t " + Quoted(kTraditionalBig5)), kTraditionalBig5);
 }
+#endif
 
 TEST_F(ChineseCli, SimilarityWithSixDecimals) {
   EXPECT_EQ(Line("similarity ab ba"), "0.500000");
@@ -95,12 +110,15 @@ TEST_F(ChineseCli, SimilarityWithSixDecimals) {
   EXPECT_EQ(Line("similarity abc ''"), "0.000000");
   EXPECT_EQ(Line("similarity - abc", "abc\n"), "1.000000");
   EXPECT_EQ(Line("similarity abc -", "ab"), "0.800000");
+#ifndef _WIN32
+  // Linux only: Chinese arguments, and a GBK terminal set through LANG.
   // Characters, not bytes: 电脑软件 / 電腦軟件 share one character of four.
   EXPECT_EQ(Line("similarity " + Quoted(kSimplifiedUtf8) + " " + Quoted(kTraditionalUtf8)),
             "0.250000");
   Terminal("zh_CN.GBK");
   EXPECT_EQ(Line("similarity " + Quoted(kSimplifiedGbk) + " " + Quoted(kTraditionalGbk)),
             "0.250000");
+#endif
 }
 
 TEST_F(ChineseCli, CompareVersionPrintsMinusOneZeroOrOne) {
@@ -140,7 +158,14 @@ TEST_F(ChineseCli, TheTourShowsTheChineseSection) {
   const size_t at = r.out.find("Chinese text and conversions");
   ASSERT_NE(at, std::string::npos);
   EXPECT_NE(r.out.find("both match the sample's other line: yes", at), std::string::npos);
+#ifndef _WIN32
   EXPECT_NE(r.out.find("s2t: \xE7\xB0\xA1\xE9\xAB\x94", at), std::string::npos);  // 簡體
+#else
+  // Windows: the tour prints in the console's code page, "??" where it holds no Chinese.
+  const std::string shown =
+      zuv::locale::WideToMultiByte(zuv::test::SystemTerminalCodePage(), u"\u7C21\u9AD4");
+  EXPECT_NE(r.out.find("s2t: " + shown, at), std::string::npos) << r.out.substr(at, 2000);
+#endif
   EXPECT_NE(r.out.find("compare-version 1.2.10.3 1.2.9.7: 1", at), std::string::npos);
 }
 

@@ -1,5 +1,5 @@
 // The command-line program as a user meets it: exit codes, usage errors, and the tour.
-#include "support/cli.h"
+#include "tools/cli.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,15 @@
 #include <string>
 
 #include "support/hostfiles.h"
+#include "support/hostsystem.h"
 #include "support/sandbox.h"
 
 namespace {
 
 using zuv::test::RunCli;
+#ifndef _WIN32
 using zuv::test::RunCliLine;
+#endif
 namespace fs = std::filesystem;
 
 fs::path Dir() { return zuv::test::Sandbox::Root(); }
@@ -50,10 +53,27 @@ TEST(Cli, TourOfAMissingFolderFails) {
 
 TEST(Cli, TourOfTheShippedSamplesSucceeds) {
   auto r = RunCli(std::string("tour ") + ZUV_SAMPLES_DIR);
-  EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("tour of"), std::string::npos);
+  if (!zuv::test::UnderWine()) {
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    return;
+  }
+  // Wine 8.0's shell-link object saves a relative path without its flag, never saves on
+  // Resolve(SLR_UPDATE) and reads a link whose item list runs past its end: under Wine the
+  // shell-link section fails, and only that one (Windows and Linux: every section succeeds).
+  EXPECT_EQ(r.code, 1) << r.err;
+  const size_t failed = r.out.find("(failed)");
+  ASSERT_NE(failed, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("(failed)", failed + 1), std::string::npos) << r.out;
+  const size_t section = r.out.rfind("== ", failed);
+  ASSERT_NE(section, std::string::npos);
+  const std::string heading = "== Shell links ==";
+  EXPECT_EQ(r.out.compare(section, heading.size(), heading), 0) << r.out.substr(section, 40);
 }
 
+// The next two close or fill the program's standard streams through the shell (">/dev/full",
+// ">&-", "<&-"): Linux only, where that shell and the full device exist.
+#ifndef _WIN32
 // Whatever a command prints, a closed or full standard output fails the run with one line.
 TEST(Cli, AClosedOrFullStandardOutputFailsWithOneLine) {
   const fs::path z = Dir() / "out-check.z";
@@ -95,6 +115,30 @@ TEST(Cli, AClosedStandardInputFailsWithOneLine) {
   }
   EXPECT_FALSE(fs::exists(out));
 }
+#else
+// Windows has neither that shell nor a full device: the program's standard output or input is
+// the null device opened the wrong way round, which every write or read fails.
+TEST(Cli, AStandardOutputThatRefusesWritesFailsWithOneLine) {
+  const fs::path z = Dir() / "out-check.z";
+  ASSERT_EQ(RunCli("compress " + std::string(ZUV_SAMPLES_DIR) + "/streams/report.txt " +
+                   z.string()).code, 0);
+  for (const std::string& c :
+       {std::string("--help"), std::string("--version"), std::string("pinyin abc"),
+        std::string("compare-version 1.2 1.3"), "decompress " + z.string() + " -",
+        "find *.jpg " + std::string(ZUV_SAMPLES_DIR)}) {
+    ExpectOneLine(zuv::test::RunCliWrongWay(c, true), "cannot write standard output", c);
+  }
+}
+
+TEST(Cli, AStandardInputThatRefusesReadsFailsWithOneLine) {
+  const fs::path out = Dir() / "from-refused-stdin.z";
+  for (const std::string& c : {std::string("pinyin -"), std::string("similarity - abc"),
+                               "compress - " + out.string(), std::string("component -")}) {
+    ExpectOneLine(zuv::test::RunCliWrongWay(c, false), "cannot read standard input", c);
+  }
+  EXPECT_FALSE(fs::exists(out));
+}
+#endif
 
 }  // namespace
 

@@ -2,16 +2,20 @@
 // end of another and taken out again, named by host and by Windows paths.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
-#include "support/cli.h"
+#include "tools/cli.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
+#ifndef _WIN32
 #include "support/tornwrites.h"
+#endif
 
 namespace {
 
@@ -29,10 +33,14 @@ fs::path Folder(const char* Name) {
   return dir;
 }
 
-// The Windows form of a host path on the Z: drive, which maps the host root, quoted for the
-// shell.
+// The Windows form of a host path: on Linux on the Z: drive, which maps the host root; on
+// Windows the path itself.
 std::string ZPath(const fs::path& Host) {
+#ifndef _WIN32
   std::string w = "Z:" + Host.string();
+#else
+  std::string w = Host.string();
+#endif
   for (char& c : w) {
     if (c == '/') c = '\\';
   }
@@ -103,7 +111,13 @@ TEST(ContentsCli, AWindowsHostWithForwardSlashesStillExtractsBesideIt) {
   ASSERT_EQ(RunCli("append " + (dir / "host.bin").string() + " " + (dir / "b.txt").string()).code,
             0);
   fs::remove(dir / "b.txt");
+#ifndef _WIN32
   const auto e = RunCli("extract Z:" + (dir / "host.bin").string());
+#else
+  std::string slashed = (dir / "host.bin").string();
+  for (char& c : slashed) c = c == '\\' ? '/' : c;
+  const auto e = RunCli("extract " + slashed);
+#endif
   ASSERT_EQ(e.code, 0) << e.err;
   EXPECT_EQ(e.out, (dir / "b.txt").string() + "\n");
   EXPECT_EQ(ReadHostFile(dir / "b.txt"), "bee");
@@ -161,6 +175,8 @@ std::string Block(const std::string& Data, const std::string& Name) {
   return b + field;
 }
 
+#ifndef _WIN32
+// Linux only: the writer is killed by POSIX signals and the full disk is a small tmpfs.
 TEST(ContentsCli, AKilledExtractLeavesTheOldOrTheNewFile) {
   const fs::path dir = Folder("killed");
   const std::string a(4 << 20, 'a'), b(4 << 20, 'b');
@@ -204,6 +220,10 @@ TEST(ContentsCli, AFullDiskLeavesTheOldOutputAndSaysTheDiskIsFull) {
   EXPECT_TRUE(zuv::test::LeftoverNames(dir / "small", {"f.bin"}).empty());
 }
 
+#endif
+
+#ifndef _WIN32
+// Linux only: a symbolic link to a file needs a privilege on Windows.
 // A stored name beside a link of that name (in any case, the host named by host or Windows
 // path) replaces the link; the file it pointed to is never written.
 TEST(ContentsCli, ExtractReplacesALinkOfTheStoredNameAndNeverFollowsIt) {
@@ -224,6 +244,8 @@ TEST(ContentsCli, ExtractReplacesALinkOfTheStoredNameAndNeverFollowsIt) {
     }
   }
 }
+
+#endif
 
 TEST(ContentsCli, ExtractRefusesAStoredNameThatIsTheHostItself) {
   const fs::path dir = Folder("self");

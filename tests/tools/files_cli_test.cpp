@@ -1,7 +1,9 @@
 // zuvedazaro find as a user meets it: host and Windows paths in and out, the upward search and
 // its bounds, exit codes and usage errors.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -12,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/cli.h"
+#include "tools/cli.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -38,9 +40,14 @@ CliRun RunCli(const std::string& Args, const std::string& Env = "") {
 
 std::string Quote(const std::string& S) { return "'" + S + "'"; }
 
-// The Windows form of a host path on the default Z: drive (the host root).
+// The Windows form of a host path: on Linux on the default Z: drive (the host root), on Windows
+// the path itself.
 std::string OnZ(const fs::path& Host) {
+#ifndef _WIN32
   std::string s = "Z:" + Host.string();
+#else
+  std::string s = Host.string();
+#endif
   std::replace(s.begin(), s.end(), '/', '\\');
   return s;
 }
@@ -57,7 +64,8 @@ class FindCli : public ::testing::Test {
     }
   }
   void TearDown() override { fs::remove_all(root_); }
-  std::string H(const char* Rel) const { return (root_ / Rel).string(); }
+  // The host path of Rel (given with '/'), in the host's own separators.
+  std::string H(const char* Rel) const { return (root_ / Rel).make_preferred().string(); }
   fs::path root_;
 };
 
@@ -74,6 +82,8 @@ TEST_F(FindCli, WindowsFlagPrintsWindowsPaths) {
   EXPECT_EQ(r.Lines, (std::vector<std::string>{OnZ(root_ / "a/b/c/deep.txt")}));
 }
 
+#ifndef _WIN32
+// Linux only: the drive D: comes from the drive map (ZUV_DRIVES).
 TEST_F(FindCli, TakesWindowsPathsOfMappedDrives) {
   const std::string env = "ZUV_DRIVES=" + Quote("D=" + root_.string());
   const CliRun r = RunCli("find one.txt 'd:\\A\\SIDE' --up", env);
@@ -82,6 +92,7 @@ TEST_F(FindCli, TakesWindowsPathsOfMappedDrives) {
   const CliRun w = RunCli("find one.txt 'D:\\a' --root 'D:\\' --windows", env);
   EXPECT_EQ(w.Lines, (std::vector<std::string>{"D:\\a\\one.txt"}));
 }
+#endif
 
 TEST_F(FindCli, UpwardSearchAndItsBounds) {
   const struct {

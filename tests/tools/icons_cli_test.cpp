@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "support/cli.h"
+#include "tools/cli.h"
 #include "support/hostfiles.h"
-#include "support/hostprogram.h"
+#ifndef _WIN32
+#include "support/hostprogram.h"  // Debian's icotool, the independent reader
+#endif
 #include "support/sandbox.h"
 
 namespace {
@@ -51,6 +53,9 @@ TEST(IconsCli, ListToCurToIcoAndFromBmp) {
   EXPECT_EQ(RunCliArgs({"icon", "list"}).code, 2);
 }
 
+// The type's icon chosen through the stand-in's setting (ZUV_FILE_ICONS=builtin) and read back
+// by icotool: Linux only (Windows gives the system's icon of the type).
+#ifndef _WIN32
 TEST(IconsCli, FileIconWritesTheTypesIcon) {
   const fs::path dir = Folder("file-icon");
   const std::string out = (dir / "txt.ico").string();
@@ -67,5 +72,6 @@ TEST(IconsCli, FileIconWritesTheTypesIcon) {
   EXPECT_EQ(RunCliArgs({"file-icon", "x.txt"}).code, 2);
   EXPECT_EQ(RunCliArgs({"file-icon", "x.txt", "--big", "--out", out}).code, 2);
 }
+#endif
 
 }  // namespace

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "support/cli.h"
+#include "tools/cli.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
+#include "platform/gdiplus/system_codecs.h"
 #include "zuvedazaro/platform/gdiplus/codecs.h"
 
 namespace {

@@ -5,10 +5,15 @@
 #include <filesystem>
 #include <string>
 
-#include "support/cli.h"
+#include "tools/cli.h"
 #include "support/hostfiles.h"
+#include "support/hostsystem.h"
 #include "support/lnkfiles.h"
 #include "support/sandbox.h"
+#ifdef _WIN32
+#include "support/systemcodepages.h"
+#include "zuvedazaro/platform/locale/codepage.h"
+#endif
 
 namespace {
 
@@ -24,10 +29,35 @@ fs::path Folder(const char* Name) {
   return dir;
 }
 
+// The Windows name of a host path: through the drive map's Z: on Linux, the path itself on
+// Windows.
 std::string WinPath(const fs::path& Host) {
+#ifndef _WIN32
   std::string w = "Z:" + Host.string();
+#else
+  std::string w = Host.string();
+#endif
   for (char& c : w) c = c == '/' ? '\\' : c;
   return w;
+}
+
+// A description with a non-ASCII letter, as handed to the program and as it prints it back: UTF-8
+// both ways on Linux (the terminal's encoding); on Windows the argument goes in the ANSI code
+// page (the runner's CreateProcessA converts from the library's) and comes back in the console's
+// code page, which both hold u-umlaut.
+std::string DescriptionArg() {
+#ifndef _WIN32
+  return "A tool \xC3\xBC";
+#else
+  return zuv::locale::WideToMultiByte(zuv::locale::GetACP(), u"A tool \u00FC");
+#endif
+}
+std::string DescriptionShown() {
+#ifndef _WIN32
+  return "A tool \xC3\xBC";
+#else
+  return zuv::locale::WideToMultiByte(zuv::test::SystemTerminalCodePage(), u"A tool \u00FC");
+#endif
 }
 
 // The value printed after "Label:" by lnk show.
@@ -44,7 +74,7 @@ TEST(LinksCli, SetMakesALinkShowPrintsEveryFieldAndALaterSetKeepsTheRest) {
   const std::string lnk = (dir / "tool.lnk").string();
   auto r = RunCliArgs({"lnk", "set", lnk, "--target", (dir / "tool.exe").string(), "--args",
                        "-v \"two words\"", "--workdir", dir.string(), "--description",
-                       "A tool \xC3\xBC", "--icon", (dir / "tool.exe").string() + ",-2"});
+                       DescriptionArg(), "--icon", (dir / "tool.exe").string() + ",-2"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, lnk + "\n");
 
@@ -53,16 +83,42 @@ TEST(LinksCli, SetMakesALinkShowPrintsEveryFieldAndALaterSetKeepsTheRest) {
   r = RunCliArgs({"lnk", "show", lnk});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Field(r.out, "Target"), WinPath(dir / "tool.exe"));
-  EXPECT_EQ(Field(r.out, "Arguments"), "--quiet");
-  EXPECT_EQ(Field(r.out, "Working directory"), WinPath(dir));
-  EXPECT_EQ(Field(r.out, "Description"), "A tool \xC3\xBC");
-  EXPECT_EQ(Field(r.out, "Icon location"), WinPath(dir / "tool.exe"));
   EXPECT_EQ(Field(r.out, "Icon index"), "-2");
   EXPECT_EQ(Field(r.out, "Show command"), "1 (normal)");
   EXPECT_EQ(Field(r.out, "Hotkey"), "none");
-  EXPECT_EQ(Field(r.out, "Relative path"), ".\\tool.exe");
-  EXPECT_EQ(Field(r.out, "Item list"), "none");
-  EXPECT_EQ(Field(r.out, "Target size"), "7");
+  if (!zuv::test::UnderWine()) {
+    // Linux and Windows: every field as set.
+    EXPECT_EQ(Field(r.out, "Arguments"), "--quiet");
+    EXPECT_EQ(Field(r.out, "Working directory"), WinPath(dir));
+    EXPECT_EQ(Field(r.out, "Description"), DescriptionShown());
+    EXPECT_EQ(Field(r.out, "Icon location"), WinPath(dir / "tool.exe"));
+    EXPECT_EQ(Field(r.out, "Relative path"), ".\\tool.exe");
+    EXPECT_EQ(Field(r.out, "Target size"), "7");
+#ifndef _WIN32
+    EXPECT_EQ(Field(r.out, "Item list"), "none");
+#else
+    // Windows: the system's shell-link object keeps an item list for the target it was given.
+    EXPECT_NE(Field(r.out, "Item list").find("naming " + WinPath(dir / "tool.exe")),
+              std::string::npos)
+        << r.out;
+#endif
+  } else {
+    // Wine 8.0: lnk set writes through Wine's shell-link object, which counts each string's
+    // terminating NUL into its length, saves the link's own name as a relative path without
+    // the flag that announces one, leaves the target's size at 0 and adds an item list. The
+    // reader (lnk show) takes the strings as the flags announce them, so from the working
+    // directory on each is the one before it, and each ends in a NUL.
+    const std::string nul(1, '\0');
+    EXPECT_EQ(Field(r.out, "Arguments"), "--quiet" + nul);
+    EXPECT_EQ(Field(r.out, "Working directory"), lnk + nul);
+    EXPECT_EQ(Field(r.out, "Description"), DescriptionShown() + nul);
+    EXPECT_EQ(Field(r.out, "Icon location"), "-v \"two words\"" + nul);
+    EXPECT_EQ(Field(r.out, "Relative path"), "");
+    EXPECT_EQ(Field(r.out, "Target size"), "0");
+    EXPECT_NE(Field(r.out, "Item list").find("naming " + WinPath(dir / "tool.exe")),
+              std::string::npos)
+        << r.out;
+  }
   for (const char* label : {"Target attributes", "Target created", "Target accessed",
                             "Target written", "Link flags", "Extra blocks"}) {
     EXPECT_NE(Field(r.out, label), "<missing>") << label;

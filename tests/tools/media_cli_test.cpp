@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "support/cli.h"
+#include "tools/cli.h"
 #include "support/hostfiles.h"
-#include "support/hostprogram.h"
+#ifndef _WIN32
+#include "support/hostprogram.h"  // Debian's soxi, the independent reader
+#endif
 #include "support/sandbox.h"
 
 namespace {
@@ -33,9 +35,11 @@ TEST(MediaCli, WavInfoAndFromPcm) {
   const auto made = RunCliArgs({"wav", "from-pcm", (dir / "in.pcm").string(), (dir / "out.wav").string(),
                                 "--rate", "22050", "--channels", "1"});
   EXPECT_EQ(made.code, 0) << made.err;
+#ifndef _WIN32  // soxi is a program of the Linux host
   if (zuv::test::HostHas("soxi")) {
     EXPECT_EQ(zuv::test::RunHost("soxi -D " + (dir / "out.wav").string()).out, "1.000000\n");
   }
+#endif
   EXPECT_EQ(RunCliArgs({"wav", "info", (dir / "in.pcm").string()}).code, 1);
   EXPECT_EQ(RunCliArgs({"wav", "from-pcm", "a", "b", "--rate", "x"}).code, 2);
   EXPECT_EQ(RunCliArgs({"wav", "play", "a"}).code, 2);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/cli.h"
+#include "tools/cli.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
 

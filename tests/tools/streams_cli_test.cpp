@@ -2,19 +2,23 @@
 // of a component file.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
-#include "support/cli.h"
+#include "tools/cli.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
+#ifndef _WIN32
 #include "support/tornwrites.h"
+#endif
 
 namespace {
 
@@ -101,6 +105,10 @@ fs::path Folder(const char* Name) {
   fs::create_directories(dir);
   return dir;
 }
+
+#ifndef _WIN32
+// Linux only from here to the bomb test: writers killed by POSIX signals, a small full tmpfs,
+// symbolic links to files (a privilege on Windows), peak memory through fork and RUSAGE_CHILDREN.
 
 // Bytes that deflate cannot shrink.
 std::string Noise(std::size_t Size, unsigned Seed) {
@@ -246,6 +254,8 @@ TEST(StreamsCli, DecompressOfABombKeepsMemorySmall) {
   EXPECT_EQ(fs::file_size(dir / "out"), size);
   fs::remove(dir / "out");
 }
+
+#endif
 
 // Error lines name files as the user gave them and say what went wrong.
 TEST(StreamsCli, ErrorsNameTheFileAsGivenAndSayWhy) {

@@ -3,8 +3,10 @@
 
 #include <string>
 
-#include "support/cli.h"
+#include "tools/cli.h"
+#ifndef _WIN32
 #include "support/udpresponder.h"
+#endif
 
 namespace {
 
@@ -14,6 +16,9 @@ bool Has(const std::string& Text, const std::string& Part) {
   return Text.find(Part) != std::string::npos;
 }
 
+// The system facts set through the stand-in's settings (ZUV_WINDOWS_VERSION, ...): Linux only,
+// Windows reports its own.
+#ifndef _WIN32
 TEST(SysInfoCli, ShowsTheSystemFactsAsSet) {
   const auto r = RunCli("sysinfo", {},
                         "ZUV_WINDOWS_VERSION='2:6.1.7601:Service Pack 1' ZUV_COMPUTERNAME=box.lan "
@@ -31,6 +36,7 @@ TEST(SysInfoCli, ShowsTheSystemFactsAsSet) {
   EXPECT_TRUE(Has(plain.out, "(no identify data)")) << plain.out;
   EXPECT_EQ(RunCli("sysinfo extra").code, 2);
 }
+#endif
 
 TEST(KeyCli, NamesCodesAndHotkeys) {
   struct Case {
@@ -60,6 +66,9 @@ TEST(KeyCli, NamesCodesAndHotkeys) {
   EXPECT_EQ(RunCli("key a b").code, 2);
 }
 
+// The servers are asked through the stand-in's list of hosts (ZUV_SQLSERVERS) and answered by a
+// POSIX-socket responder: Linux only.
+#ifndef _WIN32
 TEST(SqlServersCli, ListsTheInstancesOfTheConfiguredHosts) {
   zuv::test::UdpResponder responder(
       "127.0.0.1", 0,
@@ -77,6 +86,7 @@ TEST(SqlServersCli, ListsTheInstancesOfTheConfiguredHosts) {
   EXPECT_EQ(bad.code, 1);
   EXPECT_TRUE(Has(bad.err, "malformed")) << bad.err;
 }
+#endif
 
 TEST(ConnStrCli, ThePasswordComesFromStandardInputAndIsMasked) {
   const auto r = RunCli("connstr --kind 0 --server srv --database db --user sa", "s3cr;et\n");

@@ -1,9 +1,11 @@
 // The log, trace and traceview sub-commands, and the trace viewer program, as a user meets them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <array>
 #include <cstdio>
@@ -15,9 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "support/cli.h"
+#include "support/env.h"
 #include "support/sandbox.h"
+#include "tools/cli.h"
+#ifdef _WIN32
+#include "support/childprocess.h"  // WaitUntil
+#else
 #include "threads/spawn.h"
+#endif
 #include "zuvedazaro/platform/win/window/window.h"
 
 namespace {
@@ -30,7 +37,7 @@ using zuv::test::ReadHostFile;
 
 // Runs the program with Args (each passed as one argument) in a UTF-8 locale.
 Run RunCli(const std::vector<std::string>& Args) {
-  setenv("LANG", "C.UTF-8", 1);
+  zuv::test::SetEnv("LANG", "C.UTF-8");
   return zuv::test::RunCliArgs(Args);
 }
 
@@ -48,13 +55,20 @@ TEST(LogCli, AppendsOneStampedLinePerText) {
   const fs::path file = zuv::test::Sandbox::Root() / "cli" / "logs" / "app.log";
   auto r = RunCli({"log", file.string(), "first", "two words"});
   ASSERT_EQ(r.code, 0) << r.err;
-  r = RunCli({"log", file.string(), "\xE4\xB8\xAD"});  // UTF-8 terminal, UTF-8 code page
+#ifdef _WIN32
+  // On Windows the arguments reach the program in the system's ANSI code page (1252 in a fresh
+  // Wine prefix), and the log is written in it: a text of that code page.
+  const char* const other = "\xE9t\xE9";
+#else
+  const char* const other = "\xE4\xB8\xAD";  // UTF-8 terminal, UTF-8 code page
+#endif
+  r = RunCli({"log", file.string(), other});
   ASSERT_EQ(r.code, 0) << r.err;
   const auto lines = Lines(ReadHostFile(file), "\r\n");
   ASSERT_EQ(lines.size(), 3u);
   const std::regex stamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (.*))");
   std::smatch m;
-  const char* texts[] = {"first", "two words", "\xE4\xB8\xAD"};
+  const char* texts[] = {"first", "two words", other};
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(std::regex_match(lines[i], m, stamp)) << lines[i];
     EXPECT_EQ(m[1].str(), texts[i]);
@@ -80,6 +94,35 @@ TEST(TraceCli, WithoutAViewerSaysSoAndSucceeds) {
   EXPECT_NE(r.err.find("no trace viewer runs"), std::string::npos) << r.err;
 }
 
+#ifdef _WIN32
+// A viewer program running in the background with its output in a file.
+class Viewer {
+ public:
+  explicit Viewer(const std::vector<std::string>& Argv)
+      : out_(zuv::test::Sandbox::Root() / ("viewer-" + std::to_string(++count_) + ".txt")),
+        err_(out_.string() + ".err"),
+        program_(Argv, out_.string(), err_.string()) {}
+  bool Ready() {
+    return program_.Started() && WaitUntil([&] {
+             window_ = zuv::win::FindWindowA("TTraceForm", nullptr);
+             return window_ != 0;
+           });
+  }
+  int Finish() { return program_.Finish(); }
+  zuv::win::DWORD Pid() const { return program_.Pid(); }
+  zuv::win::HWND Window() const { return window_; }
+  std::string Output() const { return ReadHostFile(out_); }
+  std::string Errors() const { return ReadHostFile(err_); }
+
+ private:
+  static inline int count_ = 0;
+  fs::path out_;
+  fs::path err_;
+  zuv::test::BackgroundProgram program_;
+  zuv::win::HWND window_ = 0;
+};
+
+#else
 // A viewer program running in the background with its output in a file.
 class Viewer {
  public:
@@ -129,6 +172,10 @@ class Viewer {
   zuv::win::HWND window_ = 0;
 };
 
+#endif
+
+// Ends with a POSIX signal (Ctrl+C as SIGINT): Linux only.
+#ifndef _WIN32
 TEST(TraceViewCli, ShowsEachTextAsOneLineAndEndsOnCtrlC) {
   Viewer viewer({ZUV_CLI, "traceview"});
   ASSERT_TRUE(viewer.Ready());
@@ -159,9 +206,16 @@ TEST(TraceViewCli, ShowsEachTextAsOneLineAndEndsOnCtrlC) {
   EXPECT_EQ(zuv::win::FindWindowA("TTraceForm", nullptr), 0);
 }
 
+#endif
+
 TEST(TraceViewCli, TheViewerProgramEndsOnWmClose) {
+#ifdef _WIN32
+  const char* kViewerName = "traceview.exe";
+#else
+  const char* kViewerName = "traceview";
+#endif
   const fs::path program =
-      fs::path(ZUV_CLI).parent_path().parent_path() / "traceview" / "traceview";
+      fs::path(ZUV_CLI).parent_path().parent_path() / "traceview" / kViewerName;
   if (!fs::exists(program)) GTEST_FAIL() << "no viewer program at " << program;
   Viewer viewer({program.string()});
   ASSERT_TRUE(viewer.Ready());
@@ -173,6 +227,8 @@ TEST(TraceViewCli, TheViewerProgramEndsOnWmClose) {
   EXPECT_EQ(viewer.Finish(), 0) << viewer.Errors();
 }
 
+// The stand-in's windows are published in the XDG runtime folder: Linux only.
+#ifndef _WIN32
 TEST(TraceViewCli, SaysNothingCanReachItAndEndsWhenItsSocketFolderIsRefused) {
   // The runtime folder's own folder is a link: no window of the viewer can be published.
   const fs::path runtime = zuv::test::Sandbox::Root() / "refused-runtime";
@@ -186,5 +242,6 @@ TEST(TraceViewCli, SaysNothingCanReachItAndEndsWhenItsSocketFolderIsRefused) {
   EXPECT_NE(r.err.find("nothing can reach this trace window"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("waiting"), std::string::npos) << r.err;
 }
+#endif
 
 }  // namespace

@@ -2,10 +2,18 @@
 // receives as one line (local time, sender process id, text) until Ctrl+C or WM_CLOSE.
 #include <iostream>
 #include <string_view>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "zuvedazaro/threads/traceviewer.h"
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Lines end in "\n" as the zuvedazaro program's do, not in the C run time's text-mode "\r\n".
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+#endif
   if (argc > 1) {
     const std::string_view arg = argv[1];
     if (arg == "--help" || arg == "-h") {

@@ -11,6 +11,7 @@
 #include "common/stdio.h"
 #include "common/winpaths.h"
 #include "tour/tour.h"
+#include "zuvedazaro/platform/locale/codepage.h"
 
 namespace {
 
@@ -79,7 +80,18 @@ int Dispatch(const std::vector<std::string_view>& args) {
 
 int main(int argc, char** argv) {
   InitStandardStreams();
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  // The commands take their arguments as terminal text. Where the arguments come in another
+  // code page (on Windows the system's ANSI one, the console's being the OEM one), they are
+  // converted once here.
+  std::vector<std::string> converted;
+  const uint32_t from = zuv::locale::ArgumentCodePage();
+  const uint32_t to = zuv::locale::TerminalCodePage();
+  for (int i = 1; i < argc; ++i) {
+    converted.push_back(from == to ? std::string(argv[i])
+                                   : zuv::locale::WideToMultiByte(
+                                         to, zuv::locale::MultiByteToWide(from, argv[i])));
+  }
+  const std::vector<std::string_view> args(converted.begin(), converted.end());
   int code = Dispatch(args);
   // A closed or full standard output fails the run, whatever the command made of it.
   std::string error;

@@ -1,8 +1,5 @@
 #include "zuvedazaro/data/compress.h"
 
-#include <libdeflate.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -15,41 +12,24 @@
 #include <vector>
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/rtl/zcodec.h"
 
 namespace zuv::kelfunction {
 
 using rtl::TStream;
+using rtl::ZStatus;
+using rtl::ZStream;
 
 namespace {
 
 constexpr int32_t kMaxSize = std::numeric_limits<int32_t>::max();
-constexpr uInt kChunk = 256 * 1024;
+constexpr std::size_t kChunk = 256 * 1024;
 // Deflate cannot expand data more than 1032 times (a 258-byte match per bit, at best).
 constexpr int64_t kMaxRatio = 1032;
 // The first output block assumes this ratio; it grows by doubling when the data expands more.
 constexpr int64_t kFirstGuessRatio = 8;
 
 [[noreturn]] void RaiseOutOfMemory() { throw rtl::EOutOfMemory("Out of memory"); }
-
-std::string ZMessage(const z_stream& z, int Code) {
-  return z.msg != nullptr ? std::string(z.msg) : std::string(zError(Code));
-}
-
-// Frees the zlib state on every path.
-struct Deflater {
-  z_stream z{};
-  bool live = false;
-  ~Deflater() {
-    if (live) deflateEnd(&z);
-  }
-};
-struct Inflater {
-  z_stream z{};
-  bool live = false;
-  ~Inflater() {
-    if (live) inflateEnd(&z);
-  }
-};
 
 // An uninitialised byte block (inflate overwrites it), growing with its copy kept.
 class Block {
@@ -151,33 +131,31 @@ class StreamSink : public Sink {
 // Inflates N bytes into Out. True when they all came and the zlib stream checked out (its end
 // reached with a good checksum, or more data than N in it); false when the data ran out first.
 // Corrupt data raises EZDecompressionError.
-bool InflateAll(Inflater& F, TStream* Source, std::size_t N, Sink& Out) {
+bool InflateAll(ZStream& F, TStream* Source, std::size_t N, Sink& Out) {
   std::vector<unsigned char> input(kChunk);
   std::size_t have = 0;
   bool inputDone = false;
   unsigned char probe[1];
   for (;;) {
-    if (F.z.avail_in == 0 && !inputDone) {
+    if (F.InputLeft() == 0 && !inputDone) {
       const int32_t got = Source->Read(input.data(), static_cast<int32_t>(input.size()));
       if (got <= 0) {
         inputDone = true;
       } else {
-        F.z.next_in = input.data();
-        F.z.avail_in = static_cast<uInt>(got);
+        F.SetInput(input.data(), static_cast<std::size_t>(got));
       }
     }
     const bool full = have == N;
     std::size_t room = 1;
     unsigned char* at = full ? probe : Out.Room(have, room);
     // Once N bytes are out, a one-byte probe lets inflate reach (and check) the trailer.
-    F.z.next_out = at;
-    F.z.avail_out = static_cast<uInt>(std::min<std::size_t>(room, std::numeric_limits<uInt>::max()));
-    const uInt before = F.z.avail_out;
-    const int rc = inflate(&F.z, Z_NO_FLUSH);
-    const std::size_t produced = before - F.z.avail_out;
-    if (rc == Z_MEM_ERROR) RaiseOutOfMemory();
-    if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR) {
-      throw rtl::EZDecompressionError("Decompression error: " + ZMessage(F.z, rc));
+    F.SetOutput(at, room);
+    const std::size_t before = F.OutputLeft();
+    const ZStatus rc = F.Step();
+    const std::size_t produced = before - F.OutputLeft();
+    if (rc == ZStatus::MemError) RaiseOutOfMemory();
+    if (rc == ZStatus::NeedDict || rc == ZStatus::DataError || rc == ZStatus::StreamError) {
+      throw rtl::EZDecompressionError("Decompression error: " + F.Message());
     }
     if (full) {
       // The stream holds more than N bytes: the N bytes asked for are read, as framed.
@@ -186,8 +164,8 @@ bool InflateAll(Inflater& F, TStream* Source, std::size_t N, Sink& Out) {
       have += produced;
       Out.Took(produced);
     }
-    if (rc == Z_STREAM_END) return have == N;
-    if (rc == Z_BUF_ERROR && F.z.avail_in == 0 && inputDone) return false;  // the data ran out
+    if (rc == ZStatus::StreamEnd) return have == N;
+    if (rc == ZStatus::BufError && F.InputLeft() == 0 && inputDone) return false;  // ran out
   }
 }
 
@@ -212,11 +190,10 @@ Framing ReadFraming(TStream* Source) {
   return {static_cast<std::size_t>(claimed), packed};
 }
 
-void StartInflater(Inflater& F) {
-  const int rc = inflateInit(&F.z);
-  if (rc == Z_MEM_ERROR) RaiseOutOfMemory();
-  if (rc != Z_OK) throw rtl::EZDecompressionError("Decompression error: " + ZMessage(F.z, rc));
-  F.live = true;
+void StartInflater(ZStream& F) {
+  const ZStatus rc = F.Start(ZStream::Inflate);
+  if (rc == ZStatus::MemError) RaiseOutOfMemory();
+  if (rc != ZStatus::Ok) throw rtl::EZDecompressionError("Decompression error: " + F.Message());
 }
 
 // Whether a memory destination appended at its end may take the N bytes directly: only when
@@ -231,7 +208,7 @@ bool InflateInPlace(TStream* Dest, const Framing& F) {
 // exactly N bytes (a shorter one, a longer one, a truncated or corrupt one).
 void DeCompressWithZlib(TStream* Source, TStream* Dest, const Framing& Frame) {
   Source->SetPosition(4);
-  Inflater f;
+  ZStream f;
   StartInflater(f);
   if (InflateInPlace(Dest, Frame)) {
     auto* memory = static_cast<rtl::TMemoryStream*>(Dest);
@@ -255,19 +232,6 @@ void DeCompressWithZlib(TStream* Source, TStream* Dest, const Framing& Frame) {
   GrowingSink target(Frame.N, Frame.Packed);
   if (!InflateAll(f, Source, Frame.N, target)) throw rtl::EReadError(rtl::SReadError);
   if (Frame.N > 0) Dest->WriteBuffer(target.data(), static_cast<int32_t>(Frame.N));
-}
-
-// One libdeflate decompressor per thread, kept for the thread's later calls.
-libdeflate_decompressor* Decompressor() {
-  struct Owner {
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    ~Owner() {
-      if (d != nullptr) libdeflate_free_decompressor(d);
-    }
-  };
-  thread_local Owner owner;
-  if (owner.d == nullptr) RaiseOutOfMemory();
-  return owner.d;
 }
 
 // The compressed bytes after the size field: the memory of a memory stream itself, otherwise
@@ -302,11 +266,10 @@ void Compress(TStream* Source, TStream* Dest) {
   Source->SetPosition(0);
   Source->ReadBuffer(input.data(), static_cast<int32_t>(size));
 
-  Deflater d;
-  int rc = deflateInit(&d.z, Z_BEST_COMPRESSION);
-  if (rc == Z_MEM_ERROR) RaiseOutOfMemory();
-  if (rc != Z_OK) throw rtl::EZCompressionError("Compression error: " + ZMessage(d.z, rc));
-  d.live = true;
+  ZStream d;
+  ZStatus rc = d.Start(ZStream::Deflate, 9);
+  if (rc == ZStatus::MemError) RaiseOutOfMemory();
+  if (rc != ZStatus::Ok) throw rtl::EZCompressionError("Compression error: " + d.Message());
 
   const uint32_t n = static_cast<uint32_t>(size);
   const unsigned char header[4] = {
@@ -315,18 +278,16 @@ void Compress(TStream* Source, TStream* Dest) {
   Dest->WriteBuffer(header, 4);
 
   std::vector<unsigned char> out;
-  Resize(out, std::min<std::size_t>(kChunk, deflateBound(&d.z, static_cast<uLong>(size))));
-  d.z.next_in = input.data();
-  d.z.avail_in = static_cast<uInt>(size);
+  Resize(out, std::min<std::size_t>(kChunk, d.DeflateBound(static_cast<std::size_t>(size))));
+  d.SetInput(input.data(), static_cast<std::size_t>(size));
   do {
-    d.z.next_out = out.data();
-    d.z.avail_out = static_cast<uInt>(out.size());
-    rc = deflate(&d.z, Z_FINISH);
-    if (rc == Z_STREAM_ERROR)
-      throw rtl::EZCompressionError("Compression error: " + ZMessage(d.z, rc));
-    const auto produced = static_cast<int32_t>(out.size() - d.z.avail_out);
+    d.SetOutput(out.data(), out.size());
+    rc = d.Step();
+    if (rc == ZStatus::StreamError)
+      throw rtl::EZCompressionError("Compression error: " + d.Message());
+    const auto produced = static_cast<int32_t>(out.size() - d.OutputLeft());
     Dest->WriteBuffer(out.data(), produced);
-  } while (rc != Z_STREAM_END);
+  } while (rc != ZStatus::StreamEnd);
 }
 
 void DeCompress(TStream* Source, TStream* Dest) {
@@ -354,9 +315,12 @@ void DeCompress(TStream* Source, TStream* Dest) {
     out = own.get();
   }
   std::size_t used = 0;
-  const libdeflate_result rc = libdeflate_zlib_decompress_ex(Decompressor(), packed, packedSize,
-                                                             out, frame.N, &used, nullptr);
-  if (rc != LIBDEFLATE_SUCCESS) {
+  const rtl::ZExactResult rc = rtl::ZlibInflateExact(packed, packedSize, out, frame.N, used);
+  if (rc == rtl::ZExactResult::OutOfMemory) {
+    if (inPlace) memory->SetSize(old);
+    RaiseOutOfMemory();
+  }
+  if (rc != rtl::ZExactResult::Success) {
     // zlib answers the rest the way the format asks: the first N bytes of a longer stream,
     // and the read or decompression error of a short, truncated or corrupt one.
     if (inPlace) memory->SetSize(old);
@@ -374,7 +338,7 @@ void DeCompress(TStream* Source, TStream* Dest) {
 
 void DeCompressIncremental(TStream* Source, TStream* Dest) {
   const Framing frame = ReadFraming(Source);
-  Inflater f;
+  ZStream f;
   StartInflater(f);
   StreamSink target(Dest, frame.N);
   if (!InflateAll(f, Source, frame.N, target)) throw rtl::EReadError(rtl::SReadError);

@@ -68,8 +68,10 @@ bool IsPlainFileName(const AnsiString& Name) {
 }
 
 bool AddEndFile(const AnsiString& HostFile, const AnsiString& AddFile) {
-  rtl::TFileStream add(AddFile, rtl::fmOpenRead);
-  rtl::TFileStream host(HostFile, rtl::fmOpenWrite);
+  // The host may carry itself: the two opens of one file must let each other in (Windows
+  // refuses a second open that the first one's sharing does not allow).
+  rtl::TFileStream add(AddFile, rtl::fmOpenRead | rtl::fmShareDenyNone);
+  rtl::TFileStream host(HostFile, rtl::fmOpenWrite | rtl::fmShareDenyWrite);
   const int64_t size = add.Size();
   if (size > kMaxEndFileSize) {
     throw rtl::Exception("Cannot append file \"" + AddFile + "\": its " + std::to_string(size) +

@@ -43,8 +43,13 @@ void DotLine(TCanvas* Canvas, const TPoint& P1, const TPoint& P2, TColor Color1,
     Canvas->LineTo(b.X, b.Y);
   };
   Canvas->Pen()->SetColor(Color1);
-  Canvas->MoveTo(P1.X, P1.Y);
-  Canvas->LineTo(P2.X, P2.Y);
+  // Windows' GDI takes coordinates within +-2^27 only (and Wine 8.0 draws nothing of a line
+  // from INT32_MAX to INT32_MIN + 1), so an end farther out is brought in along the line: no
+  // surface reaches that far, so what is drawn stays the same.
+  constexpr int64_t kReach = (int64_t{1} << 27) - 1;
+  const TPoint b1 = at(std::clamp(s, -kReach, kReach)), b2 = at(std::clamp(e, -kReach, kReach));
+  Canvas->MoveTo(b1.X, b1.Y);
+  Canvas->LineTo(b2.X, b2.Y);
   Canvas->Pen()->SetColor(Color2);
   // Dashes that cannot reach the surface draw nothing, so only those near it are drawn.
   int64_t i_from = 0, i_to = n;

@@ -1,5 +1,7 @@
 #include "zuvedazaro/threads/log.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "zuvedazaro/platform/locale/codepage.h"
@@ -100,8 +102,13 @@ void TLog::TraceMsg(const WideString& Msg) { SendTrace(Msg); }
 AnsiString LogMutexNameFor(const AnsiString& FileName) {
   std::string full;
   if (!win::FullPathName(FileName, full)) full = FileName;
+  // A backslash in a mutex name separates a namespace on Windows ("Global\\..."), so the path's
+  // separators become slashes.
+  std::replace(full.begin(), full.end(), '\\', '/');
   return "zuvedazaro.log:" + rtl::UpperCase(full);
 }
+
+TLog* LogObj = nullptr;
 
 void MsgLog(const WideString& Msg, bool Trace) {
   TLog* log = LogObj;

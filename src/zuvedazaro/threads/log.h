@@ -59,8 +59,9 @@ class TLog : public rtl::TObject {
   win::AppendOnlyFile file_;
 };
 
-// The application's log for MsgLog. The library never creates, assigns or frees it.
-inline TLog* LogObj = nullptr;
+// The application's log for MsgLog. The library never creates, assigns or frees it. Defined
+// in the library (not inline), so a program and the shared library see one variable.
+extern TLog* LogObj;
 
 // LogObj->LogTimeMsg(Msg), then, when Trace, LogObj->TraceMsg(Msg). Raises rtl::Exception
 // "MsgLog: LogObj is not set" when there is no log.
@@ -69,7 +70,8 @@ void MsgLog(const WideString& Msg, bool Trace);
 void MsgOut(const WideString& Msg);
 
 // A mutex name for the log file FileName that every spelling of the same file gives (relative
-// or full, in any letter case): "zuvedazaro.log:" and the upper-case full Windows name. For
+// or full, in any letter case): "zuvedazaro.log:" and the upper-case full Windows name with
+// its backslashes turned to slashes (a backslash would name a namespace of the system). For
 // programs that serialise their writers of a file without agreeing on a name beforehand.
 AnsiString LogMutexNameFor(const AnsiString& FileName);
 

@@ -9,13 +9,19 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "support/hostsystem.h"
+#include "support/registry_sandbox.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/gdiplus/codecs.h"
+#include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/streams.h"
 #include "zuvedazaro/platform/vcl/graphics.h"
 #include "zuvedazaro/platform/win/gdi/bitmap.h"
 #include "zuvedazaro/platform/win/gdi/dc.h"
+// Last: on Windows it brings the system's headers.
+#include "platform/gdiplus/system_codecs.h"
 
 namespace zuv::gdiplus {
 namespace {
@@ -53,6 +59,11 @@ std::unique_ptr<TGPBitmap> FromBytes(const std::string& Bytes) {
   m.SetPosition(0);
   rtl::TStreamAdapter a(&m);
   return std::make_unique<TGPBitmap>(&a);
+}
+
+// The Windows name of a file of Drive, as the wide string the image calls take.
+rtl::WideString WName(const test::TempDrive& Drive, std::string_view Relative) {
+  return locale::MultiByteToWide(locale::CP_ACP, Drive.Name(Relative));
 }
 
 TEncoderParameters Quality(uint32_t& Q) {
@@ -184,7 +195,13 @@ TEST(GdiplusCodecs, JpegQualityChangesTheFileAndDecodesClose) {
   const TEncoderParameters p20 = Quality(q20), p95 = Quality(q95), p500 = Quality(q500);
   const std::string low = SaveToMemory(b, ClsidJpegEncoder, &p20);
   const std::string high = SaveToMemory(b, ClsidJpegEncoder, &p95);
-  EXPECT_LT(low.size(), high.size());
+  if (test::UnderWine()) {
+    // Wine's GDI+ ignores the encoder parameters: every JPEG has its default quality.
+    EXPECT_EQ(low, high);
+  } else {
+    // Linux (libjpeg-turbo) and Windows (the system's encoder) honour the quality.
+    EXPECT_LT(low.size(), high.size());
+  }
   // Above 100 is taken as 100.
   uint32_t q100 = 100;
   const TEncoderParameters p100 = Quality(q100);
@@ -231,16 +248,16 @@ TEST(GdiplusImage, FormatBySignatureAndUnknownData) {
   auto b = PatternBitmap(4, 3);
   test::TempDrive drive;
   // A PNG under a .jpg name is still a PNG.
-  ASSERT_EQ(b->Save(u"C:\\pic.jpg", ClsidPngEncoder), Ok);
-  TGPImage img(u"C:\\pic.jpg");
+  ASSERT_EQ(b->Save(WName(drive, "pic.jpg"), ClsidPngEncoder), Ok);
+  TGPImage img(WName(drive, "pic.jpg"));
   EXPECT_EQ(img.GetLastStatus(), Ok);
   EXPECT_EQ(img.GetWidth(), 4u);
   EXPECT_EQ(img.GetPixelFormat(), PixelFormat32bppARGB);
   drive.Put("junk.png", "this is no image");
-  TGPImage junk(u"C:\\junk.png");
+  TGPImage junk(WName(drive, "junk.png"));
   EXPECT_EQ(junk.GetLastStatus(), UnknownImageFormat);
   EXPECT_EQ(junk.GetWidth(), 0u);
-  TGPImage missing(u"C:\\missing.png");
+  TGPImage missing(WName(drive, "missing.png"));
   EXPECT_EQ(missing.GetLastStatus(), FileNotFound);
 }
 
@@ -251,9 +268,9 @@ TEST(GdiplusImage, LargeFilesGiveTheirSizeFromTheHeadersAndDecodeWhole) {
   for (int y = 0; y < 500; ++y)
     for (int x = 0; x < 500; ++x) noise.SetPixel(x, y, 0xFF000000u | ((seed = seed * 1103515245 + 12345) >> 8));
   for (const TCLSID& id : {ClsidPngEncoder, ClsidBmpEncoder, ClsidJpegEncoder}) {
-    ASSERT_EQ(noise.Save(u"C:\\big.img", id), Ok);
+    ASSERT_EQ(noise.Save(WName(drive, "big.img"), id), Ok);
     ASSERT_GT(drive.Get("big.img").size(), 64u * 1024);
-    TGPBitmap img(u"C:\\big.img");
+    TGPBitmap img(WName(drive, "big.img"));
     ASSERT_EQ(img.GetLastStatus(), Ok);
     EXPECT_EQ(img.GetWidth(), 500u);
     if (id == ClsidJpegEncoder) continue;
@@ -283,11 +300,11 @@ TEST(GdiplusImage, FailedSaveLeavesTheOldFile) {
   test::TempDrive drive;
   drive.Put("old.png", "old content");
   auto b = PatternBitmap(4, 4);
-  EXPECT_EQ(b->Save(u"C:\\old.png", TCLSID{}), InvalidParameter);
+  EXPECT_EQ(b->Save(WName(drive, "old.png"), TCLSID{}), InvalidParameter);
   EXPECT_EQ(drive.Get("old.png"), "old content");
-  EXPECT_EQ(b->Save(u"C:\\nofolder\\x.png", ClsidPngEncoder), FileNotFound);
+  EXPECT_EQ(b->Save(WName(drive, "nofolder/x.png"), ClsidPngEncoder), FileNotFound);
   EXPECT_FALSE(std::filesystem::exists(drive.Host("nofolder")));
-  ASSERT_EQ(b->Save(u"C:\\old.png", ClsidPngEncoder), Ok);
+  ASSERT_EQ(b->Save(WName(drive, "old.png"), ClsidPngEncoder), Ok);
   EXPECT_EQ(drive.Get("old.png"), SaveToMemory(*b, ClsidPngEncoder));
   // Only the target is in the folder: no temporary left beside it.
   int files = 0;
@@ -338,7 +355,14 @@ TEST(GdiplusGraphics, ScaledOpaqueImageStaysOpaqueAndAveragesOnReduction) {
     for (int x = 0; x < 4; ++x) {
       const uint32_t c = Px(half, x, y);
       EXPECT_EQ(c >> 24, 0xFFu) << x << "," << y;  // the edges too
-      EXPECT_NEAR(static_cast<int>(c & 0xFF), 128, 3);
+      if (test::UnderWine()) {
+        // Wine's GDI+ reduces without averaging (high-quality bilinear samples one source
+        // pixel of each block): black or white, never grey.
+        EXPECT_TRUE((c & 0xFF) == 0 || (c & 0xFF) == 255) << std::hex << c;
+      } else {
+        // Linux (cairo's GOOD filter) and Windows (high-quality bilinear) average the block.
+        EXPECT_NEAR(static_cast<int>(c & 0xFF), 128, 3);
+      }
     }
   TGPBitmap big(32, 32);
   TGPGraphics gb(&big);
@@ -387,7 +411,15 @@ TEST(GdiplusGraphics, DrawsIntoTheBitmapBehindADeviceContext) {
     EXPECT_EQ(bmp.Canvas()->Pixels(3, 3), 0xFFFFFFu);  // untouched white
     TGPPen pen(0xFF0000FF, 1.0f);
     ASSERT_EQ(g.DrawLine(&pen, MakePoint(0, 0.5f), MakePoint(6, 0.5f)), Ok);
-    EXPECT_EQ(bmp.Canvas()->Pixels(4, 0), 0xFF0000u);
+    if (test::UnderWine()) {
+      // Wine's GDI+ draws lines aliased, whatever the smoothing and pixel-offset modes, with
+      // pixel centres at whole coordinates: a line at y = 0.5 fills row 1 and leaves row 0.
+      EXPECT_EQ(bmp.Canvas()->Pixels(4, 1), 0xFF0000u);
+      EXPECT_EQ(bmp.Canvas()->Pixels(4, 0), 0xFFFFFFu);
+    } else {
+      // Linux (cairo) and Windows: pixel centres at +0.5, so the line covers row 0 exactly.
+      EXPECT_EQ(bmp.Canvas()->Pixels(4, 0), 0xFF0000u);
+    }
   }
   TGPGraphics bad(static_cast<win::HDC>(12345));
   EXPECT_EQ(bad.GetLastStatus(), InvalidParameter);
@@ -414,7 +446,22 @@ TEST(GdiplusText, MeasureStringAndFontsOutliveFamilies) {
   TGPFontFamily fam(u"DejaVu Sans");
   TGPFont boldfont(&fam, 16.0f, FontStyleBold, UnitPixel);
   ASSERT_EQ(g.MeasureString(u"AAAA", -1, &boldfont, MakePoint(0, 0), &bold), Ok);
+#ifdef _WIN32
+  // The system's font list is in the machine hive, which the tests' sandbox replaces. Wine
+  // offers the host's fonts (DejaVu among them); Windows names the file of its substitute.
+  std::string file;
+  {
+    test::RealMachineHive machine;
+    file = fam.FontFile();
+  }
+  if (test::UnderWine()) {
+    EXPECT_NE(file.find("DejaVu"), std::string::npos) << file;
+  } else {
+    EXPECT_FALSE(file.empty());
+  }
+#else
   EXPECT_NE(fam.FontFile().find("DejaVu"), std::string::npos);
+#endif
   // A name the host lacks gets a substitute; an empty one and a bad size are refused.
   TGPFontFamily other(u"No Such Family 123");
   EXPECT_EQ(other.GetLastStatus(), Ok);
@@ -475,6 +522,14 @@ TEST(GdiplusHostile, HugeHeadersAreRefusedBeforeAllocating) {
   EXPECT_EQ(FromBytes(jpg)->GetLastStatus(), OutOfMemory);
   std::string gif = std::string("GIF89a\xFF\xFF\xFF\xFF\x00\x00\x00", 13) + ";";
   EXPECT_EQ(DecodeStatus(gif), OutOfMemory);
+  // A screen of 1 x 1 whose first image claims 65535 x 65535 is refused as well (Linux: the
+  // image leaves the screen; Windows: over the limit before the system's decoder sees it).
+  const std::string huge_image = std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13) +
+                                 std::string("\x2C\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00", 10) + ";";
+  EXPECT_NE(DecodeStatus(huge_image), Ok);
+#ifdef _WIN32
+  EXPECT_EQ(DecodeStatus(huge_image), OutOfMemory);
+#endif
 }
 
 TEST(GdiplusHostile, CutAndOversizedPngChunksFail) {
@@ -514,8 +569,16 @@ TEST(GdiplusHostile, JpegCutInHeadersFailsCutInScanDecodesGrey) {
   TRaster r;
   TImageHeader h;
   const std::string cut = jpg.substr(0, sos + 20);
-  ASSERT_EQ(DecodeImage(reinterpret_cast<const uint8_t*>(cut.data()), cut.size(), &r, &h), Ok);
-  EXPECT_NEAR(r.Row(63)[0 + 4 * 63], 128, 4);  // the rest grey
+  const Status s = DecodeImage(reinterpret_cast<const uint8_t*>(cut.data()), cut.size(), &r, &h);
+  if (test::UnderWine()) {
+    // Wine's GDI+ refuses a JPEG cut inside its scan data.
+    EXPECT_EQ(s, GenericError);
+    EXPECT_TRUE(r.Pixels.empty());
+  } else {
+    // libjpeg-turbo (Linux) decodes it with the rest grey.
+    ASSERT_EQ(s, Ok);
+    EXPECT_NEAR(r.Row(63)[0 + 4 * 63], 128, 4);  // the rest grey
+  }
 }
 
 TEST(GdiplusHostile, BmpCutShortFailsOnDecode) {

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/env.h"
+#include "support/systemcodepages.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 
 namespace zuv::locale {
@@ -15,15 +17,54 @@ namespace {
 class Environment : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : kVars) unsetenv(v);
+    for (const char* v : kVars) test::UnsetEnv(v);
   }
   void TearDown() override {
-    for (const char* v : kVars) unsetenv(v);
+    for (const char* v : kVars) test::UnsetEnv(v);
     SetACP(1252);
   }
   static constexpr const char* kVars[] = {"ZUV_ACP", "LC_ALL", "LC_CTYPE", "LANG"};
 };
 
+#ifdef _WIN32
+// Windows: without a usable ZUV_ACP the system's ANSI code page is the ACP; the POSIX locale
+// variables name nothing there.
+TEST_F(Environment, AcpFollowsZuvAcpThenTheSystem) {
+  const uint32_t system = test::SystemAnsiCodePage();
+  struct Case {
+    const char* zuv_acp;
+    const char* lang;
+    uint32_t want;
+  } cases[] = {
+      {nullptr, nullptr, system},     {"936", "en_US.UTF-8", 936}, {"1250", nullptr, 1250},
+      {"junk", "zh_CN.GBK", system}, {"99999", nullptr, system},  {nullptr, "zh_CN.GBK", system},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.zuv_acp) test::SetEnv("ZUV_ACP", c.zuv_acp);
+    if (c.lang) test::SetEnv("LANG", c.lang);
+    EXPECT_EQ(AcpFromEnvironment(), c.want)
+        << (c.zuv_acp ? c.zuv_acp : "-") << " " << (c.lang ? c.lang : "-");
+  }
+}
+
+// Windows: the terminal's code page is the console's output code page (the OEM code page
+// without a console), whatever ZUV_ACP and the locale variables say.
+TEST_F(Environment, TerminalCodePageIsTheConsoles) {
+  test::SetEnv("ZUV_ACP", "932");
+  test::SetEnv("LANG", "zh_CN.GBK");
+  EXPECT_EQ(TerminalCodePage(), test::SystemTerminalCodePage());
+  EXPECT_TRUE(IsValidCodePage(TerminalCodePage()));
+}
+
+// Windows: the run time hands out the arguments in the system's ANSI code page, whatever
+// ZUV_ACP makes the library's.
+TEST_F(Environment, ArgumentsComeInTheSystemsAnsiCodePage) {
+  test::SetEnv("ZUV_ACP", "936");
+  EXPECT_EQ(ArgumentCodePage(), test::SystemAnsiCodePage());
+}
+#else
+// Linux (host): the code pages follow the POSIX locale variables.
 TEST_F(Environment, AcpFollowsZuvAcpThenTheLocaleCharacterSet) {
   struct Case {
     const char* zuv_acp;
@@ -51,10 +92,10 @@ TEST_F(Environment, AcpFollowsZuvAcpThenTheLocaleCharacterSet) {
   };
   for (const Case& c : cases) {
     SetUp();
-    if (c.zuv_acp) setenv("ZUV_ACP", c.zuv_acp, 1);
-    if (c.lc_all) setenv("LC_ALL", c.lc_all, 1);
-    if (c.lc_ctype) setenv("LC_CTYPE", c.lc_ctype, 1);
-    if (c.lang) setenv("LANG", c.lang, 1);
+    if (c.zuv_acp) test::SetEnv("ZUV_ACP", c.zuv_acp);
+    if (c.lc_all) test::SetEnv("LC_ALL", c.lc_all);
+    if (c.lc_ctype) test::SetEnv("LC_CTYPE", c.lc_ctype);
+    if (c.lang) test::SetEnv("LANG", c.lang);
     EXPECT_EQ(AcpFromEnvironment(), c.want)
         << (c.zuv_acp ? c.zuv_acp : "-") << " " << (c.lc_all ? c.lc_all : "-") << " "
         << (c.lc_ctype ? c.lc_ctype : "-") << " " << (c.lang ? c.lang : "-");
@@ -76,16 +117,19 @@ TEST_F(Environment, TerminalCodePageFollowsTheLocaleAndDefaultsToUtf8) {
   };
   for (const Case& c : cases) {
     SetUp();
-    setenv("ZUV_ACP", "932", 1);
-    if (c.lc_all) setenv("LC_ALL", c.lc_all, 1);
-    if (c.lang) setenv("LANG", c.lang, 1);
+    test::SetEnv("ZUV_ACP", "932");
+    if (c.lc_all) test::SetEnv("LC_ALL", c.lc_all);
+    if (c.lang) test::SetEnv("LANG", c.lang);
     EXPECT_EQ(TerminalCodePage(), c.want)
         << (c.lc_all ? c.lc_all : "-") << " " << (c.lang ? c.lang : "-");
+    EXPECT_EQ(ArgumentCodePage(), c.want) << "arguments are terminal text";
   }
 }
 
+#endif
+
 TEST_F(Environment, SetAcpZeroRereadsTheEnvironmentAndUnknownPagesAreRefused) {
-  setenv("ZUV_ACP", "950", 1);
+  test::SetEnv("ZUV_ACP", "950");
   ASSERT_TRUE(SetACP(0));
   EXPECT_EQ(GetACP(), 950u);
   EXPECT_TRUE(SetACP(1251));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/env.h"
+
 #include <cstdlib>
 
 namespace zuv::locale {
@@ -25,21 +27,21 @@ TEST(Lcid, PosixNamesAndNumbersMapToWindowsLocaleIds) {
 }
 
 TEST(Lcid, EnvironmentPrefersZuvLocaleThenLang) {
-  unsetenv("ZUV_LOCALE");
-  unsetenv("LANG");
+  zuv::test::UnsetEnv("ZUV_LOCALE");
+  zuv::test::UnsetEnv("LANG");
   EXPECT_EQ(LcidFromEnvironment(), 1033u);
-  setenv("LANG", "de_DE.UTF-8", 1);
+  zuv::test::SetEnv("LANG", "de_DE.UTF-8");
   EXPECT_EQ(LcidFromEnvironment(), 1031u);
-  setenv("ZUV_LOCALE", "zh_CN.UTF-8", 1);
+  zuv::test::SetEnv("ZUV_LOCALE", "zh_CN.UTF-8");
   EXPECT_EQ(LcidFromEnvironment(), 2052u);
-  setenv("ZUV_LOCALE", "nonsense", 1);
+  zuv::test::SetEnv("ZUV_LOCALE", "nonsense");
   EXPECT_EQ(LcidFromEnvironment(), 1031u);
-  setenv("ZUV_LOCALE", "1036", 1);
+  zuv::test::SetEnv("ZUV_LOCALE", "1036");
   ASSERT_TRUE(SetUserDefaultLCID(0));
   EXPECT_EQ(GetUserDefaultLCID(), 1036u);
   EXPECT_EQ(GetUserDefaultLangID(), 1036);
-  unsetenv("ZUV_LOCALE");
-  unsetenv("LANG");
+  zuv::test::UnsetEnv("ZUV_LOCALE");
+  zuv::test::UnsetEnv("LANG");
 }
 
 TEST(Lcid, SetterResolvesDefaultsAndRefusesUnknownIds) {

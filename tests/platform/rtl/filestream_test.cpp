@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#ifndef _WIN32
 #include "support/filesizelimit.h"
+#endif
 #include "support/raises.h"
+#include "support/symlinks.h"
 #include "support/tempdrive.h"
-#include "support/tornwrites.h"
+#include "support/winereadonly.h"
+#include "support/hostsystem.h"
+#include "support/leftovers.h"
 #include "zuvedazaro/platform/rtl/classes.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"
@@ -29,6 +35,14 @@ class FileStreamTest : public ::testing::Test {
     }
     return "no exception";
   }
+  // The Windows name of a file in the drive folder ("C:\\a.txt" on Linux), and the same with
+  // a small drive letter, a spelling that reaches the same file.
+  std::string N(std::string_view Rel) const { return drive_.Name(Rel); }
+  std::string n(std::string_view Rel) const {
+    std::string name = drive_.Name(Rel);
+    name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    return name;
+  }
   void MakeReadOnly(std::string_view Rel) {
     fs::permissions(drive_.Host(Rel), fs::perms::owner_read | fs::perms::group_read);
   }
@@ -37,12 +51,12 @@ class FileStreamTest : public ::testing::Test {
 
 TEST_F(FileStreamTest, CreateWriteThenReadBack) {
   {
-    TFileStream out("C:\\Data.bin", fmCreate);
+    TFileStream out(N("Data.bin"), fmCreate);
     out.WriteBuffer("hello world", 11);
     EXPECT_EQ(out.Size(), 11);
-    EXPECT_EQ(out.FileName(), "C:\\Data.bin");
+    EXPECT_EQ(out.FileName(), N("Data.bin"));
   }
-  TFileStream in("c:\\DATA.BIN", fmOpenRead | fmShareDenyNone);
+  TFileStream in(n("DATA.BIN"), fmOpenRead | fmShareDenyNone);
   char buf[16] = {};
   EXPECT_EQ(in.Seek(6, soBeginning), 6);
   EXPECT_EQ(in.Read(buf, sizeof buf), 5);
@@ -56,7 +70,7 @@ TEST_F(FileStreamTest, CreateWriteThenReadBack) {
 TEST_F(FileStreamTest, FmCreateReplacesAnExistingFile) {
   drive_.Put("a.txt", "a long old content");
   {
-    TFileStream out("C:\\a.txt", fmCreate);
+    TFileStream out(N("a.txt"), fmCreate);
     out.WriteBuffer("new", 3);
   }
   EXPECT_EQ(drive_.Get("a.txt"), "new");
@@ -65,14 +79,14 @@ TEST_F(FileStreamTest, FmCreateReplacesAnExistingFile) {
 TEST_F(FileStreamTest, OpenModesKeepOrChangeContent) {
   drive_.Put("a.txt", "abcdef");
   {
-    TFileStream w("C:\\a.txt", fmOpenWrite | fmShareExclusive);
+    TFileStream w(N("a.txt"), fmOpenWrite | fmShareExclusive);
     w.WriteBuffer("XY", 2);
     char c;
     EXPECT_EQ(w.Read(&c, 1), 0) << "a write-only stream reads nothing";
   }
   EXPECT_EQ(drive_.Get("a.txt"), "XYcdef") << "fmOpenWrite does not truncate";
   {
-    TFileStream rw("C:\\a.txt", fmOpenReadWrite | fmShareDenyWrite);
+    TFileStream rw(N("a.txt"), fmOpenReadWrite | fmShareDenyWrite);
     char buf[3] = {};
     rw.ReadBuffer(buf, 2);
     EXPECT_EQ(std::string(buf), "XY");
@@ -88,47 +102,64 @@ TEST_F(FileStreamTest, OpenAndCreateErrorsNameTheFileAndTheReason) {
   drive_.Put("ro.txt", "keep");
   MakeReadOnly("ro.txt");
   fs::create_directories(drive_.Host("dir"));
-  EXPECT_EQ(MessageOf<EFOpenError>("C:\\missing.txt", fmOpenRead),
-            "Cannot open file \"C:\\missing.txt\". The system cannot find the file specified.");
+  EXPECT_EQ(MessageOf<EFOpenError>(N("missing.txt"), fmOpenRead),
+            "Cannot open file \"" + N("missing.txt") +
+                "\". The system cannot find the file specified.");
   EXPECT_EQ(MessageOf<EFOpenError>("missing.txt", fmOpenWrite),
-            "Cannot open file \"C:\\missing.txt\". The system cannot find the file specified.")
+            "Cannot open file \"" + N("missing.txt") +
+                "\". The system cannot find the file specified.")
       << "the name is shown in full";
-  EXPECT_EQ(MessageOf<EFOpenError>("C:\\ro.txt", fmOpenReadWrite),
-            "Cannot open file \"C:\\ro.txt\". Access is denied.");
-  EXPECT_EQ(MessageOf<EFOpenError>("C:\\dir", fmOpenRead),
-            "Cannot open file \"C:\\dir\". Access is denied.");
-  EXPECT_EQ(MessageOf<EFCreateError>("C:\\nodir\\x.txt", fmCreate),
-            "Cannot create file \"C:\\nodir\\x.txt\". The system cannot find the path specified.");
-  EXPECT_EQ(MessageOf<EFCreateError>("C:\\ro.txt", fmCreate),
-            "Cannot create file \"C:\\ro.txt\". Access is denied.");
-  EXPECT_EQ(MessageOf<EFOpenError>("C:\\ro.txt", 0x0003),
-            "Cannot open file \"C:\\ro.txt\". The parameter is incorrect.");
+  // Wine run by root opens a read-only file for writing (and fmCreate then empties it); Windows
+  // and Linux refuse.
+  const bool wineWrites = zuv::test::WineWritesReadOnlyFiles();
+  EXPECT_EQ(MessageOf<EFOpenError>(N("ro.txt"), fmOpenReadWrite),
+            wineWrites ? "no exception"
+                       : "Cannot open file \"" + N("ro.txt") + "\". Access is denied.");
+  EXPECT_EQ(MessageOf<EFOpenError>(N("dir"), fmOpenRead),
+            "Cannot open file \"" + N("dir") + "\". Access is denied.");
+  EXPECT_EQ(MessageOf<EFCreateError>(N("nodir/x.txt"), fmCreate),
+            "Cannot create file \"" + N("nodir/x.txt") +
+                "\". The system cannot find the path specified.");
+  EXPECT_EQ(MessageOf<EFOpenError>(N("ro.txt"), 0x0003),
+            "Cannot open file \"" + N("ro.txt") + "\". The parameter is incorrect.");
   EXPECT_EQ(drive_.Get("ro.txt"), "keep");
-  TFileStream ok("C:\\ro.txt", fmOpenRead);  // reading a read-only file is fine
-  EXPECT_EQ(ok.Size(), 4);
+  {
+    TFileStream ok(N("ro.txt"), fmOpenRead);  // reading a read-only file is fine
+    EXPECT_EQ(ok.Size(), 4);
+  }
+  EXPECT_EQ(MessageOf<EFCreateError>(N("ro.txt"), fmCreate),
+            wineWrites ? "no exception"
+                       : "Cannot create file \"" + N("ro.txt") + "\". Access is denied.");
+  EXPECT_EQ(drive_.Get("ro.txt"), wineWrites ? "" : "keep");
 }
 
 TEST_F(FileStreamTest, AFailedSetSizeRaisesAndKeepsTheFile) {
   drive_.Put("a.txt", "abcdef");
   {
-    TFileStream rw("C:\\a.txt", fmOpenReadWrite);
+    TFileStream rw(N("a.txt"), fmOpenReadWrite);
     rw.Seek(3, soBeginning);
     EXPECT_THROW(rw.SetSize(-1), EOSError);
   }
   EXPECT_EQ(drive_.Get("a.txt"), "abcdef");
-  TFileStream r("C:\\a.txt", fmOpenRead);
+  TFileStream r(N("a.txt"), fmOpenRead);
   try {
     r.SetSize(1);
     FAIL() << "no exception";
   } catch (const EOSError& e) {
-    EXPECT_EQ(e.ErrorCode(), win::ERROR_ACCESS_DENIED);
-    EXPECT_EQ(e.Message(), "System Error.  Code: 5.\r\nAccess is denied.");
+    if (zuv::test::UnderWine()) {
+      // Wine fault: SetEndOfFile on a handle opened for reading fails with
+      // ERROR_INVALID_PARAMETER (Wine 8.0); Windows and Linux give ERROR_ACCESS_DENIED.
+      EXPECT_EQ(e.ErrorCode(), win::ERROR_INVALID_PARAMETER);
+    } else {
+      EXPECT_EQ(e.ErrorCode(), win::ERROR_ACCESS_DENIED);
+      EXPECT_EQ(e.Message(), "System Error.  Code: 5.\r\nAccess is denied.");
+    }
   }
 }
 
 TEST_F(FileStreamTest, HandleStreamLeavesTheHandleToItsOwner) {
-  const win::HANDLE h = win::CreateFileA("C:\\h.bin", win::GENERIC_READ | win::GENERIC_WRITE, 0,
-                                         nullptr, win::CREATE_ALWAYS, 0, 0);
+  const win::HANDLE h = win::CreateFileA(N("h.bin").c_str(), win::GENERIC_READ | win::GENERIC_WRITE,
+                                         0, nullptr, win::CREATE_ALWAYS, 0, 0);
   ASSERT_NE(h, win::INVALID_HANDLE_VALUE);
   {
     THandleStream s(h);
@@ -149,38 +180,38 @@ TEST_F(FileStreamTest, MemoryStreamFileRoundTrip) {
   std::string data(100000, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
   m.WriteBuffer(data.data(), static_cast<int32_t>(data.size()));
-  m.SaveToFile("C:\\mem.bin");
+  m.SaveToFile(N("mem.bin"));
   EXPECT_EQ(drive_.Get("mem.bin"), data);
 
   TMemoryStream back;
   back.WriteBuffer("junk", 4);
-  back.LoadFromFile("c:\\MEM.BIN");
+  back.LoadFromFile(n("MEM.BIN"));
   ASSERT_EQ(back.Size(), static_cast<int64_t>(data.size()));
   EXPECT_EQ(std::string(static_cast<const char*>(back.Memory()), data.size()), data);
   EXPECT_EQ(back.Position(), 0);
 
   TMemoryStream empty;
-  empty.SaveToFile("C:\\empty.bin");
+  empty.SaveToFile(N("empty.bin"));
   EXPECT_TRUE(fs::exists(drive_.Host("empty.bin")));
-  back.LoadFromFile("C:\\empty.bin");
+  back.LoadFromFile(N("empty.bin"));
   EXPECT_EQ(back.Size(), 0);
 
-  EXPECT_THROW(back.LoadFromFile("C:\\none.bin"), EFOpenError);
-  EXPECT_THROW(m.SaveToFile("C:\\none\\x.bin"), EFCreateError);
+  EXPECT_THROW(back.LoadFromFile(N("none.bin")), EFOpenError);
+  EXPECT_THROW(m.SaveToFile(N("none/x.bin")), EFCreateError);
 }
 
 // The replacement appears only at Commit; before it, and without it, the old file stays.
 TEST_F(FileStreamTest, AReplaceStreamPutsTheFileInPlaceOnlyAtCommit) {
   drive_.Put("r.txt", "old");
   {
-    TFileReplaceStream s("C:\\R.TXT");
+    TFileReplaceStream s(N("R.TXT"));
     s.WriteBuffer("new content", 11);
     EXPECT_EQ(s.Position(), 11);
     EXPECT_EQ(s.Size(), 11);
     EXPECT_EQ(drive_.Get("r.txt"), "old");
   }  // discarded
   EXPECT_EQ(drive_.Get("r.txt"), "old");
-  TFileReplaceStream s("C:\\r.txt");
+  TFileReplaceStream s(N("r.txt"));
   s.WriteBuffer("new", 3);
   s.Commit();
   EXPECT_EQ(drive_.Get("r.txt"), "new");
@@ -191,7 +222,7 @@ TEST_F(FileStreamTest, AReplaceStreamPutsTheFileInPlaceOnlyAtCommit) {
 // Only appending works: a seek back fails the stream, and Commit then refuses.
 TEST_F(FileStreamTest, AReplaceStreamOnlyAppends) {
   drive_.Put("a.txt", "old");
-  TFileReplaceStream s("C:\\a.txt");
+  TFileReplaceStream s(N("a.txt"));
   s.WriteBuffer("abc", 3);
   EXPECT_EQ(s.Seek(0, soEnd), 3);
   char c;
@@ -206,7 +237,7 @@ TEST_F(FileStreamTest, AReplaceStreamRefusesWhatCannotBeReplaced) {
   drive_.Put("ro.txt", "x");
   MakeReadOnly("ro.txt");
   fs::create_directory(drive_.Host("dir"));
-  for (const char* name : {"C:\\none\\x.bin", "C:\\ro.txt", "C:\\dir"}) {
+  for (const std::string& name : {N("none/x.bin"), N("ro.txt"), N("dir")}) {
     const std::string message =
         zuv::test::MessageOf<EFCreateError>([&] { TFileReplaceStream s(name); });
     EXPECT_NE(message.find(std::string("Cannot create file \"") + name + "\""), std::string::npos)
@@ -215,6 +246,8 @@ TEST_F(FileStreamTest, AReplaceStreamRefusesWhatCannotBeReplaced) {
   EXPECT_EQ(drive_.Get("ro.txt"), "x");
 }
 
+#ifndef _WIN32
+// Linux (host): the limit is the process's file-size resource limit.
 // A write that fails part way (here past a file-size limit) leaves the old file whole, and the
 // error names the file and the cause, for string lists and memory streams alike.
 TEST_F(FileStreamTest, SaveToFileThatFailsPartWayLeavesTheOldFile) {
@@ -230,9 +263,9 @@ TEST_F(FileStreamTest, SaveToFileThatFailsPartWayLeavesTheOldFile) {
     zuv::test::FileSizeLimit limit(16 * 1024);
     ASSERT_TRUE(limit.Ok());
     for (const auto& [name, save] :
-         {std::pair<std::string, std::function<void()>>{"C:\\list.txt",
-                                                        [&] { list.SaveToFile("C:\\list.txt"); }},
-          {"C:\\mem.bin", [&] { m.SaveToFile("C:\\mem.bin"); }}}) {
+         {std::pair<std::string, std::function<void()>>{N("list.txt"),
+                                                        [&] { list.SaveToFile(N("list.txt")); }},
+          {N("mem.bin"), [&] { m.SaveToFile(N("mem.bin")); }}}) {
       const std::string message = zuv::test::MessageOf<EWriteError>(save);
       EXPECT_NE(message.find("Cannot write file \"" + name + "\""), std::string::npos) << message;
       EXPECT_NE(message.find("exceeds the limit"), std::string::npos) << message;
@@ -242,19 +275,30 @@ TEST_F(FileStreamTest, SaveToFileThatFailsPartWayLeavesTheOldFile) {
   EXPECT_EQ(drive_.Get("mem.bin"), old);
   EXPECT_TRUE(zuv::test::LeftoverNames(drive_.Folder(), {"list.txt", "mem.bin"}).empty());
 }
+#endif
 
 // The same device and inode, a hard link included; a link of the replaced name is not its
 // target.
 TEST_F(FileStreamTest, AReplaceStreamKnowsWhetherItReplacesAnotherFile) {
   drive_.Put("host", "h");
   fs::create_hard_link(drive_.Host("host"), drive_.Host("twin"));
-  fs::create_symlink(drive_.Host("host"), drive_.Host("link"));
-  EXPECT_TRUE(TFileReplaceStream("C:\\HOST").Replaces("C:\\host"));
-  EXPECT_TRUE(TFileReplaceStream("C:\\twin").Replaces("C:\\host"));
-  EXPECT_TRUE(TFileReplaceStream("C:\\host").Replaces("C:\\link"));  // the other followed
-  EXPECT_FALSE(TFileReplaceStream("C:\\link").Replaces("C:\\host"));
-  EXPECT_FALSE(TFileReplaceStream("C:\\new").Replaces("C:\\host"));
-  EXPECT_FALSE(TFileReplaceStream("C:\\host").Replaces("C:\\missing"));
+  const bool linked = zuv::test::MakeSymbolicLink(drive_.Host("host"), drive_.Host("link"));
+  EXPECT_TRUE(TFileReplaceStream(N("HOST")).Replaces(N("host")));
+  EXPECT_TRUE(TFileReplaceStream(N("twin")).Replaces(N("host")));
+  if (zuv::test::UnderWine() && !linked) {
+    // Wine fault: CreateSymbolicLinkW reports success and makes no link (Wine 8.0), so the
+    // name stays free: a stream for it replaces nothing, and it names no file to replace.
+    EXPECT_FALSE(fs::exists(drive_.Host("link")));
+    EXPECT_FALSE(TFileReplaceStream(N("host")).Replaces(N("link")));
+    EXPECT_FALSE(TFileReplaceStream(N("link")).Replaces(N("host")));
+  } else {
+    // Linux and Windows.
+    ASSERT_TRUE(linked);
+    EXPECT_TRUE(TFileReplaceStream(N("host")).Replaces(N("link")));  // the other followed
+    EXPECT_FALSE(TFileReplaceStream(N("link")).Replaces(N("host")));
+  }
+  EXPECT_FALSE(TFileReplaceStream(N("new")).Replaces(N("host")));
+  EXPECT_FALSE(TFileReplaceStream(N("host")).Replaces(N("missing")));
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <clocale>
 #include <cmath>
@@ -16,9 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "support/env.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace zuv::rtl {
 namespace {
@@ -175,6 +180,13 @@ TEST(TryStrToFloat, CommaDecimalSeparator) {
   EXPECT_EQ(StrToFloatDef("2.5", 0), 2.5L);
 }
 
+#ifdef _WIN32
+// Switches LC_NUMERIC to German (Windows' name of the locale), whose decimal separator is ",".
+bool UseCommaDecimalLocale() {
+  if (setlocale(LC_NUMERIC, "German_Germany.1252") == nullptr) return false;
+  return std::strcmp(localeconv()->decimal_point, ",") == 0;
+}
+#else
 // Switches LC_NUMERIC to de_DE.UTF-8, whose decimal separator is ",". scripts/deps.sh
 // generates it; where it is missing but the locale sources are there, it is compiled into the
 // test's temporary folder and found through LOCPATH.
@@ -198,11 +210,12 @@ bool UseCommaDecimalLocale() {
       waitpid(pid, &status, 0);
     }
     posix_spawn_file_actions_destroy(&quiet);
-    setenv("LOCPATH", folder.c_str(), 1);
+    zuv::test::SetEnv("LOCPATH", folder);
     if (setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) return false;
   }
   return std::strcmp(localeconv()->decimal_point, ",") == 0;
 }
+#endif
 
 TEST(TryStrToFloat, IgnoresTheProcessLocale) {
   // A C locale with "," as its separator must not change what is read or written.

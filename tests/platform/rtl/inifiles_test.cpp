@@ -26,7 +26,7 @@ TEST(IniFile, TypedReadersFallBackToTheDefault) {
       "t.ini",
       "[N]\r\nhex=0x1F\r\nHEX=0X10\r\ndollar=$ff\r\nbad=12abc\r\nneg=-5\r\nbig=99999999999\r\n"
       "x=0x\r\nf=2.5\r\nfbad=2.5x\r\nempty=\r\nyes=1\r\nno=0\r\n");
-  TIniFile ini("C:\\t.ini");
+  TIniFile ini(drive.Name("t.ini"));
   struct Case {
     const char* Key;
     int32_t Want;
@@ -48,7 +48,7 @@ TEST(IniFile, FloatsUseTheUsersDecimalSeparator) {
   test::TempDrive drive;
   test::ScopedLocale german(0, 1031);
   FormatSettings().DecimalSeparator = ',';
-  TIniFile ini("C:\\t.ini");
+  TIniFile ini(drive.Name("t.ini"));
   ini.WriteFloat("S", "f", 1.25);
   EXPECT_EQ(drive.Get("t.ini"), "[S]\r\nf=1,25\r\n");
   EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "f", 0), 1.25);
@@ -59,7 +59,7 @@ TEST(IniFile, FloatsUseTheUsersDecimalSeparator) {
 TEST(IniFile, SectionsAndKeysAreListedAndErased) {
   test::TempDrive drive;
   drive.Put("t.ini", "[A]\r\nx=1\r\ny=\"q\"\r\n[Empty]\r\n; only a comment\r\n[B]\r\nz=2\r\n");
-  TIniFile ini("C:\\t.ini");
+  TIniFile ini(drive.Name("t.ini"));
   TStringList list;
   list.Add("stale");
   ini.ReadSections(&list);
@@ -82,10 +82,10 @@ TEST(IniFile, SectionsAndKeysAreListedAndErased) {
 
 TEST(IniFile, RefusedWritesRaiseTheWriteError) {
   test::TempDrive drive;
-  TIniFile missingFolder("C:\\no\\such\\t.ini");
+  TIniFile missingFolder(drive.Name("no/such/t.ini"));
   EXPECT_EQ(test::MessageOf<EIniFileException>([&] { missingFolder.WriteString("S", "k", "v"); }),
-            "Unable to write to C:\\no\\such\\t.ini");
-  TIniFile ini("C:\\t.ini");
+            "Unable to write to " + drive.Name("no/such/t.ini"));
+  TIniFile ini(drive.Name("t.ini"));
   const std::string injections[][3] = {
       {"S", "k", std::string("a\0b", 3)},
       {std::string("S\0T", 3), "k", "v"},

@@ -7,14 +7,26 @@
 #include <filesystem>
 #include <string>
 
+#include "support/hostsystem.h"
 #include "support/raises.h"
+#ifdef _WIN32
+#include "support/registry_sandbox.h"
+#else
 #include "support/sandbox.h"
+#endif
 
 namespace zuv::rtl {
 namespace {
 
 using namespace zuv::win;
 
+#ifdef _WIN32
+// Every test starts from an empty registry sandbox.
+class RegistryObject : public ::testing::Test {
+ protected:
+  void SetUp() override { test::ResetRegistrySandbox(); }
+};
+#else
 class RegistryObject : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -24,6 +36,7 @@ class RegistryObject : public ::testing::Test {
   }
   void TearDown() override { ReloadRegistrySettings(); }
 };
+#endif
 
 std::vector<std::string> Lines(TStrings& S) {
   std::vector<std::string> out;
@@ -126,7 +139,9 @@ TEST_F(RegistryObject, NamesEnumerateAndDeletionTakesTheWholeSubtree) {
   TStringList names;
   names.Add("old");
   reg.GetValueNames(&names);
-  EXPECT_EQ(Lines(names), (std::vector<std::string>{"z", "a"}));
+  // In the order first written; Wine 8.0 keeps the values of a key sorted by name instead.
+  EXPECT_EQ(Lines(names), test::UnderWine() ? (std::vector<std::string>{"a", "z"})
+                                            : (std::vector<std::string>{"z", "a"}));
   ASSERT_TRUE(reg.OpenKey("\\Top", false));
   EXPECT_TRUE(reg.HasSubKeys());
   reg.GetKeyNames(&names);
@@ -144,6 +159,8 @@ TEST_F(RegistryObject, NamesEnumerateAndDeletionTakesTheWholeSubtree) {
   EXPECT_TRUE(reg.DeleteValue("missing") == false);
 }
 
+#ifndef _WIN32
+// The Linux store's machine hive made read-only by its setting (ZUV_ADMIN).
 TEST_F(RegistryObject, WithoutAdministrativeRightsAMachineKeyOpensForReadingOnly) {
   TRegistry setup;
   setup.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -166,6 +183,7 @@ TEST_F(RegistryObject, WithoutAdministrativeRightsAMachineKeyOpensForReadingOnly
   EXPECT_EQ(test::MessageOf<ERegistryException>([&] { reg.CreateKey("\\Software\\X"); }),
             "Failed to create key \\Software\\X");
 }
+#endif
 
 }  // namespace
 }  // namespace zuv::rtl

@@ -6,8 +6,13 @@
 #include <stdexcept>
 #include <thread>
 
+#ifdef _WIN32
+#include "support/childprocess.h"  // WaitUntil
+#else
 #include "threads/spawn.h"
+#endif
 #include "zuvedazaro/platform/rtl/interfaces.h"
+#include "zuvedazaro/platform/rtl/threadslot.h"
 
 namespace {
 
@@ -216,6 +221,39 @@ TEST(TInterfacedObject, CountChangesAtomically) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(obj.RefCount(), 40000);
+}
+
+// Each thread gets its own object, made on first use and deleted when the thread ends.
+struct PerThread {
+  static inline std::atomic<int> Alive{0};
+  static inline std::atomic<int> Made{0};
+  int Uses = 0;
+  PerThread() {
+    ++Alive;
+    ++Made;
+  }
+  ~PerThread() { --Alive; }
+};
+
+TEST(ThreadOwned, OneObjectPerThreadThatGoesWithTheThread) {
+  static auto& slot = *new ThreadOwned<PerThread>;
+  const int madeBefore = PerThread::Made.load();
+  std::atomic<bool> sameTwice{true};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      PerThread& first = slot.Get();
+      ++first.Uses;
+      if (&slot.Get() != &first || slot.Get().Uses != 1) sameTwice = false;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_TRUE(sameTwice);
+  EXPECT_EQ(PerThread::Made.load() - madeBefore, 8);
+  EXPECT_EQ(PerThread::Alive.load(), 0);  // all deleted at their threads' ends
+  // A thread that never asks makes none.
+  std::thread([] {}).join();
+  EXPECT_EQ(PerThread::Made.load() - madeBefore, 8);
 }
 
 }  // namespace

@@ -15,37 +15,17 @@
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/vcl/application.h"
 
+#ifdef _WIN32
+#include <atomic>
+#include <thread>
+
+#include "zuvedazaro/platform/win/host/win32_api.h"
+#endif
+
 namespace zuv::vcl {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable (or removes it, for null) for the lifetime of the object.
-class EnvVar {
- public:
-  EnvVar(const char* Name, const char* Value) : name_(Name) {
-    const char* old = std::getenv(Name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (Value != nullptr) {
-      setenv(Name, Value, 1);
-    } else {
-      unsetenv(Name);
-    }
-  }
-  ~EnvVar() {
-    if (had_) {
-      setenv(name_.c_str(), old_.c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-
- private:
-  std::string name_;
-  std::string old_;
-  bool had_ = false;
-};
 
 TEST(DialogService, TheInstalledProviderSeesEveryRequestAndAnswers) {
   Application->SetTitle("Dialog Test");
@@ -142,6 +122,36 @@ TEST(DialogService, DefaultAnswersAreTheDefaultButtonOrCancel) {
   EXPECT_EQ(DefaultAnswer(folder).Result, IDCANCEL);
 }
 
+#ifndef _WIN32
+// Linux: the default provider asks through zenity when there is a display, else it writes to
+// standard error.
+// Sets an environment variable (or removes it, for null) for the lifetime of the object.
+class EnvVar {
+ public:
+  EnvVar(const char* Name, const char* Value) : name_(Name) {
+    const char* old = std::getenv(Name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (Value != nullptr) {
+      setenv(Name, Value, 1);
+    } else {
+      unsetenv(Name);
+    }
+  }
+  ~EnvVar() {
+    if (had_) {
+      setenv(name_.c_str(), old_.c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_ = false;
+};
+
 TEST(DialogService, WithoutADisplayTheTextGoesToStandardError) {
   EnvVar display("DISPLAY", nullptr);
   EnvVar wayland("WAYLAND_DISPLAY", nullptr);
@@ -226,6 +236,43 @@ TEST_F(ZenityTest, TheFolderDialogAnswersWithAWindowsPath) {
   Reply(1, "");
   EXPECT_FALSE(BrowseForFolder("Pick", "", "", folder));
 }
+#else
+// Windows: the default provider shows the system's message box. A second thread finds it by
+// its caption and presses No, as a user would.
+TEST(DialogService, TheSystemMessageBoxAnswersWithThePressedButton) {
+  SetDialogProvider(nullptr);
+  std::atomic<bool> shown{false};
+  std::thread presser([&] {
+    for (int i = 0; i < 1000; ++i) {
+      ::HWND box = ::FindWindowW(L"#32770", L"Saver (system)");
+      if (box != nullptr) {
+        shown = true;
+        ::PostMessageW(box, 0x0111 /* WM_COMMAND */, IDNO, 0);
+        return;
+      }
+      ::Sleep(10);
+    }
+  });
+  const int32_t answer = MessageBoxA(0, "disk is full", "Saver (system)", MB_YESNOCANCEL);
+  presser.join();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(answer, IDNO);
+  // A message dialog shows the message box of its buttons: its answer is the button's mrXxx.
+  Application->SetTitle("Dlg (system)");
+  std::thread presser2([&] {
+    for (int i = 0; i < 1000; ++i) {
+      ::HWND box = ::FindWindowW(L"#32770", L"Dlg (system)");
+      if (box != nullptr) {
+        ::PostMessageW(box, 0x0111 /* WM_COMMAND */, IDRETRY, 0);
+        return;
+      }
+      ::Sleep(10);
+    }
+  });
+  EXPECT_EQ(MessageDlg("again?", mtWarning, DlgButtons({mbRetry, mbCancel}), 0), mrRetry);
+  presser2.join();
+}
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace zuv::vcl

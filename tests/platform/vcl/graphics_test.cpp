@@ -4,11 +4,13 @@
 
 #include <cstring>
 
+#include "support/hostsystem.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/gdi/dc.h"
 #include "zuvedazaro/platform/win/gdi/handles.h"
+#include "zuvedazaro/platform/win/system/syscolors.h"
 
 namespace zuv::vcl {
 namespace {
@@ -104,7 +106,9 @@ TEST(Canvas, DrawsWithItsPenAndBrush) {
   EXPECT_EQ(c->PenPos(), (TPoint{4, 8}));
   c->Brush()->SetColor(clBtnFace);  // a system colour is resolved
   c->FillRect(TRect{8, 0, 10, 2});
-  EXPECT_EQ(c->Pixels(9, 1), 0xF0F0F0);
+  EXPECT_EQ(c->Pixels(9, 1), static_cast<TColor>(win::GetSysColor(win::COLOR_BTNFACE)));
+  // Windows and the Linux stand-in: 240, 240, 240; Wine's default colours: 245, 245, 245.
+  EXPECT_EQ(c->Pixels(9, 1), test::UnderWine() ? 0xF5F5F5 : 0xF0F0F0);
   EXPECT_EQ(c->Pixels(10, 1), -1);
 }
 
@@ -262,16 +266,16 @@ TEST(Bitmap, SaveToFileReplacesTheFileWholeOrNotAtAll) {
   b.SetPixelFormat(pf24bit);
   b.SetSize(3, 2);
   b.Canvas()->SetPixels(0, 1, clRed);
-  b.SaveToFile("C:\\pic.bmp");
+  b.SaveToFile(drive.Name("pic.bmp"));
   TBitmap c;
-  c.LoadFromFile("C:\\pic.bmp");
+  c.LoadFromFile(drive.Name("pic.bmp"));
   EXPECT_EQ(c.Canvas()->Pixels(0, 1), clRed);
   drive.Put("locked.bmp", "old");
-  ASSERT_TRUE(win::SetFileAttributesA("C:\\locked.bmp", win::FILE_ATTRIBUTE_READONLY));
-  EXPECT_THROW(b.SaveToFile("C:\\locked.bmp"), rtl::EFCreateError);
+  ASSERT_TRUE(win::SetFileAttributesA(drive.Name("locked.bmp").c_str(), win::FILE_ATTRIBUTE_READONLY));
+  EXPECT_THROW(b.SaveToFile(drive.Name("locked.bmp")), rtl::EFCreateError);
   EXPECT_EQ(drive.Get("locked.bmp"), "old");
-  EXPECT_THROW(b.SaveToFile("C:\\no such folder\\pic.bmp"), rtl::EFCreateError);
-  EXPECT_THROW(c.LoadFromFile("C:\\missing.bmp"), rtl::EFOpenError);
+  EXPECT_THROW(b.SaveToFile(drive.Name("no such folder/pic.bmp")), rtl::EFCreateError);
+  EXPECT_THROW(c.LoadFromFile(drive.Name("missing.bmp")), rtl::EFOpenError);
 }
 
 TEST(Bitmap, SavedAndLoadedThroughAStream) {

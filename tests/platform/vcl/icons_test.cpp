@@ -8,12 +8,16 @@
 #include <string>
 
 #include "support/hostfiles.h"
-#include "support/hostprogram.h"
+#ifndef _WIN32
+#include "support/hostprogram.h"  // PIL, a Linux program
+#endif
 #include "support/raises.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/gdiplus/codecs.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/resources/lebytes.h"
+// Last: on Windows it brings the system's headers.
+#include "platform/gdiplus/system_codecs.h"
 
 namespace zuv::vcl {
 namespace {
@@ -292,6 +296,8 @@ std::string PngIconFile(const std::string& Png, int W, int H) {
   return file + Png;
 }
 
+#ifndef _WIN32
+// These check the codecs against PIL, run as a Linux program: Linux only.
 // A PNG written by PIL, its pixels as PIL reads them (R, G, B, A a pixel, top row first).
 struct PilPng {
   std::string png, rgba;
@@ -366,6 +372,8 @@ TEST(TIcon, APngImageBecomesBitmapsOfItsOwnPixels) {
     EXPECT_EQ(Save(copy), PngIconFile(pil.png, 32, 32)) << mode;
   }
 }
+
+#endif  // _WIN32
 
 TEST(TIcon, ADamagedPngImageIsRefused) {
   gdiplus::TRaster r;

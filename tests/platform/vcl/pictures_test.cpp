@@ -7,12 +7,17 @@
 #include <string>
 
 #include "support/hostfiles.h"
-#include "support/hostprogram.h"
+#include "support/hostsystem.h"
+#ifndef _WIN32
+#include "support/hostprogram.h"  // PIL, a Linux program
+#endif
 #include "support/raises.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/gdiplus/codecs.h"
 #include "zuvedazaro/platform/vcl/icons.h"
 #include "zuvedazaro/platform/win/gdi/bitmap.h"
+// Last: on Windows it brings the system's headers.
+#include "platform/gdiplus/system_codecs.h"
 
 namespace zuv::vcl {
 namespace {
@@ -141,7 +146,12 @@ TEST(TJPEGImage, NewPixelsAreEncodedAtTheQuality) {
   const std::string best = Save(image);
   image.SetCompressionQuality(5);
   const std::string worst = Save(image);
-  EXPECT_LT(worst.size(), best.size());
+  if (test::UnderWine()) {
+    // Wine's GDI+ ignores the encoder's quality: every JPEG has its default one.
+    EXPECT_EQ(worst, best);
+  } else {
+    EXPECT_LT(worst.size(), best.size());
+  }
   TJPEGImage back;
   Load(back, best);
   EXPECT_EQ(back.Width(), 32);
@@ -152,6 +162,8 @@ TEST(TJPEGImage, NewPixelsAreEncodedAtTheQuality) {
   EXPECT_EQ(Save(copy), best);
 }
 
+#ifndef _WIN32
+// This checks the codec against PIL, run as a Linux program: Linux only.
 // PIL reads what TJPEGImage writes, and TJPEGImage reads what PIL writes, both near the source.
 TEST(TJPEGImage, PilReadsAndWritesTheSamePictures) {
   if (test::RunHost("/usr/bin/python3 -c 'import PIL'").code != 0) {
@@ -193,6 +205,8 @@ TEST(TJPEGImage, PilReadsAndWritesTheSamePictures) {
   EXPECT_EQ(theirs.Height(), 24);
   EXPECT_LE(MaxDifference(theirs, source), 10);
 }
+
+#endif  // _WIN32
 
 TEST(TPicture, HoldsACopyOfAGraphicOfItsClass) {
   TPicture picture;

@@ -1,8 +1,13 @@
 #include "common/stdio.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -13,6 +18,29 @@
 namespace zuv::cli {
 
 namespace {
+
+// The C runtime's descriptors 0, 1 and 2. On Windows they are the runtime's low-level I/O over
+// the standard handles, put in binary mode so that the bytes written are the ones given (no
+// "\r" before each line feed) and read ones are not cut at a Ctrl+Z.
+#ifdef _WIN32
+constexpr int kStdIn = 0;
+constexpr int kStdOut = 1;
+constexpr int kStdErr = 2;
+using IoSize = int;
+int WriteSome(int Fd, const char* P, size_t N) {
+  return ::_write(Fd, P, static_cast<unsigned>(std::min<size_t>(N, 1u << 30)));
+}
+int ReadSome(int Fd, char* P, size_t N) {
+  return ::_read(Fd, P, static_cast<unsigned>(std::min<size_t>(N, 1u << 30)));
+}
+#else
+constexpr int kStdIn = STDIN_FILENO;
+constexpr int kStdOut = STDOUT_FILENO;
+constexpr int kStdErr = STDERR_FILENO;
+using IoSize = ssize_t;
+ssize_t WriteSome(int Fd, const char* P, size_t N) { return ::write(Fd, P, N); }
+ssize_t ReadSome(int Fd, char* P, size_t N) { return ::read(Fd, P, N); }
+#endif
 
 // Output to a descriptor that remembers the errno of the first failed write.
 class CheckedOut : public std::streambuf {
@@ -50,7 +78,7 @@ class CheckedOut : public std::streambuf {
   bool WriteAll(const char* P, size_t N) {
     if (errno_ != 0) return false;
     while (N > 0) {
-      const ssize_t w = ::write(fd_, P, N);
+      const IoSize w = WriteSome(fd_, P, N);
       if (w < 0) {
         if (errno == EINTR) continue;
         errno_ = errno;
@@ -76,7 +104,7 @@ class CheckedIn : public std::streambuf {
   int_type underflow() override {
     if (errno_ != 0) return traits_type::eof();
     for (;;) {
-      const ssize_t r = ::read(fd_, buf_.data(), buf_.size());
+      const IoSize r = ReadSome(fd_, buf_.data(), buf_.size());
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) errno_ = errno;
       if (r <= 0) return traits_type::eof();
@@ -94,16 +122,28 @@ class CheckedIn : public std::streambuf {
 // Never destroyed: std::cout and std::cin use them until the very end of the process, after
 // every static object's destructor has run.
 CheckedOut& Out() {
-  static auto* out = new CheckedOut(STDOUT_FILENO);
+  static auto* out = new CheckedOut(kStdOut);
   return *out;
 }
 
 CheckedIn& In() {
-  static auto* in = new CheckedIn(STDIN_FILENO);
+  static auto* in = new CheckedIn(kStdIn);
   return *in;
 }
 
-// Fills a closed standard descriptor with /dev/null opened against its use.
+// Fills a closed standard descriptor with the null device opened against its use.
+#ifdef _WIN32
+// A process started without a standard handle has no descriptor for it (its OS handle is -1);
+// "NUL" opened the wrong way round takes it, so using it fails with EBADF.
+void Occupy(int Fd, int Flags) {
+  if (::_get_osfhandle(Fd) != -1) return;
+  const int fd = ::_open("NUL", Flags | _O_BINARY);
+  if (fd >= 0 && fd != Fd) {
+    ::_dup2(fd, Fd);
+    ::_close(fd);
+  }
+}
+#else
 void Occupy(int Fd, int Flags) {
   if (::fcntl(Fd, F_GETFD) != -1 || errno != EBADF) return;
   const int fd = ::open("/dev/null", Flags);
@@ -112,13 +152,19 @@ void Occupy(int Fd, int Flags) {
     ::close(fd);
   }
 }
+#endif
 
 }  // namespace
 
 void InitStandardStreams() {
-  Occupy(STDIN_FILENO, O_WRONLY);
-  Occupy(STDOUT_FILENO, O_RDONLY);
-  Occupy(STDERR_FILENO, O_RDONLY);
+  Occupy(kStdIn, O_WRONLY);
+  Occupy(kStdOut, O_RDONLY);
+  Occupy(kStdErr, O_RDONLY);
+#ifdef _WIN32
+  ::_setmode(kStdIn, _O_BINARY);
+  ::_setmode(kStdOut, _O_BINARY);
+  ::_setmode(kStdErr, _O_BINARY);
+#endif
   std::cout.rdbuf(&Out());
   std::cin.rdbuf(&In());
 }

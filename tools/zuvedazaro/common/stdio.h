@@ -10,8 +10,8 @@
 
 namespace zuv::cli {
 
-// Call first in main: a closed descriptor 0, 1 or 2 is taken by /dev/null opened the wrong way
-// round (so using it fails with "Bad file descriptor" and no file opened later takes its
+// Call first in main: a closed descriptor 0, 1 or 2 is taken by the null device (/dev/null,
+// NUL on Windows, where the streams are also put in binary mode) opened the wrong way round (so using it fails with "Bad file descriptor" and no file opened later takes its
 // number), and std::cin and std::cout are put on the checked buffers.
 void InitStandardStreams();
 

@@ -53,6 +53,13 @@ bool ArgumentToWindows(std::string_view Arg, std::string& WinPath, std::string& 
     Given().emplace(WinPath, std::string(Arg));
     return true;
   }
+#ifdef _WIN32
+  // A host path is a Windows path: the system makes it full against the current directory.
+  if (!win::FullPathName(Arg, WinPath)) {
+    Error = std::string(Arg) + ": not a valid Windows path";
+    return false;
+  }
+#else
   std::error_code ec;
   const std::filesystem::path host = std::filesystem::absolute(std::filesystem::path(Arg), ec);
   if (ec) {
@@ -64,6 +71,7 @@ bool ArgumentToWindows(std::string_view Arg, std::string& WinPath, std::string& 
     Error = std::string(Arg) + ": no drive holds this host path";
     return false;
   }
+#endif
   Given().emplace(WinPath, std::string(Arg));
   return true;
 }
@@ -72,9 +80,11 @@ std::string ShownPath(const std::string& WinPath, bool Windows) {
   std::string full;
   if (!win::FullPathName(WinPath, full)) full = WinPath;
   if (Windows) return full;
+#ifndef _WIN32
   win::HostPath found;
   if (win::ResolvePath(full, found) && !found.Path.empty()) return found.Path;
-  return full;
+#endif
+  return full;  // on Windows the host path itself
 }
 
 bool TakeWindowsFlag(std::vector<std::string_view>& Args) {

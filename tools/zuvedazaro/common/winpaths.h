@@ -1,7 +1,8 @@
 // File arguments of the file sub-commands. A user names a file by its host path ("/tmp/a.jpg",
 // "pics/a.jpg") or by its Windows path on a mapped drive ("C:\pics\a.jpg", "\\srv\x\a.jpg");
 // the library always gets the Windows path. Paths a command prints are host paths, or Windows
-// paths when the user asked for them with --windows.
+// paths when the user asked for them with --windows. On Windows the two forms are one: a host
+// path is a Windows path.
 #pragma once
 
 #include <string>

@@ -71,6 +71,8 @@ bool IniPart(zuv::cli::TourContext& Ctx, const std::string& Work) {
   return kf::ReadINIString(copy, "Recent", "File3", "") == "C:\\Pictures\\dot.gif";
 }
 
+#ifndef _WIN32
+// On Linux the part runs on registry databases in HostWork, never the user's own.
 bool RegistryPart(zuv::cli::TourContext& Ctx, const std::string& HostWork) {
   win::SetRegistrySettings({HostWork + "/registry", {}, true});
   const win::HKEY cu = win::HKEY_CURRENT_USER;
@@ -104,6 +106,7 @@ bool RegistryPart(zuv::cli::TourContext& Ctx, const std::string& HostWork) {
   win::ReloadRegistrySettings();
   return ok && file == "C:\\Program Files\\Tour\\tour.exe";
 }
+#endif
 
 bool SettingsTour(zuv::cli::TourContext& Ctx) {
   const std::string work = kf::TempFile("");
@@ -112,11 +115,21 @@ bool SettingsTour(zuv::cli::TourContext& Ctx) {
     return false;
   }
   const bool ini = IniPart(Ctx, work);
+#ifdef _WIN32
+  // Windows has one registry, the user's: the part would write the user's keys and a startup
+  // entry of the machine. It waits for the registry layer to turn this process's predefined
+  // keys to a hive of its own (RegOverridePredefKey over RegLoadAppKey).
+  Ctx.Out << "  the registry part is left out on Windows: it would write the user's own registry\n";
+  std::error_code ec;
+  fs::remove_all(fs::path(work), ec);
+  return ini;
+#else
   win::HostPath host;
   const bool reg = win::ResolvePath(work, host) && RegistryPart(Ctx, host.Path);
   std::error_code ec;
   fs::remove_all(host.Path, ec);
   return ini && reg;
+#endif
 }
 
 }  // namespace

@@ -60,6 +60,6 @@ bool SystemTour(zuv::cli::TourContext& Ctx) {
   return ok;
 }
 
-ZUV_TOUR_SECTION(65, "System: versions, hotkeys, key injection, connection strings", SystemTour);
+ZUV_TOUR_SECTION(66, "System: versions, hotkeys, key injection, connection strings", SystemTour);
 
 }  // namespace

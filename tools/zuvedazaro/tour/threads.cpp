@@ -2,8 +2,6 @@
 // into one log file through TLog (one mutex, every line whole), a stream-list writer joins the
 // lines into one file in the background, and when a trace viewer runs the events are traced to
 // it.
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -41,7 +39,7 @@ bool ThreadsTour(zuv::cli::TourContext& Ctx) {
 
   std::error_code ec;
   const auto dir =
-      std::filesystem::temp_directory_path() / ("zuvedazaro-tour-" + std::to_string(::getpid()));
+      std::filesystem::temp_directory_path() / ("zuvedazaro-tour-" + std::to_string(zuv::win::GetCurrentProcessId()));
   std::filesystem::remove_all(dir, ec);
   struct Cleanup {
     std::filesystem::path Dir;

@@ -1,15 +1,19 @@
-// The codecs of the GDI+ stand-in: BMP (the platform's own hardened reader and writer), PNG
-// (libpng), JPEG (libjpeg-turbo) and GIF (giflib, reading only), between file images in memory
-// and rasters of non-premultiplied B, G, R, A bytes, top-down, 4 x Width bytes a row.
+// The codecs of the GDI+ stand-in: BMP (the platform's own hardened reader and writer), PNG,
+// JPEG and GIF (reading only), between file images in memory and rasters of non-premultiplied
+// B, G, R, A bytes, top-down, 4 x Width bytes a row. On Linux PNG, JPEG and GIF go through
+// libpng, libjpeg-turbo and giflib; on Windows through the system's GDI+ (its decoders and its
+// encoders by CLSID).
 //
 // Every decoder finds the format by its signature, checks Width x Height against the
-// platform's pixel limit (win::MaxImagePixels) before it allocates the raster, and turns every
-// library error into a status: OutOfMemory for a size over the limit, UnknownImageFormat for
-// no known signature, GenericError for data the library refuses. No library error exit ends
-// the process. Colour management (gAMA, cHRM, iCCP, sRGB, embedded ICC) and Exif orientation
-// are ignored. A JPEG cut inside its scan data decodes with the rest grey (libjpeg-turbo's own
-// ending); a JPEG of more than MaxJpegScans scans is refused. A GIF gives its first image only,
-// read record by record.
+// platform's pixel limit (win::MaxImagePixels) before it allocates the raster (on Windows from
+// the size the headers declare, before the system sees the data), and turns every library
+// error into a status: OutOfMemory for a size over the limit, UnknownImageFormat for no known
+// signature, GenericError for data the library refuses (on Windows: the system's status). No
+// library error exit ends the process. Colour management (gAMA, cHRM, iCCP, sRGB, embedded
+// ICC) and Exif orientation are ignored (Linux; the system's codecs on Windows do as they do).
+// On Linux a JPEG cut inside its scan data decodes with the rest grey (libjpeg-turbo's own
+// ending) and a JPEG of more than MaxJpegScans scans is refused. A GIF gives its first image
+// only, read record by record.
 #pragma once
 
 #include <cstddef>
@@ -53,11 +57,12 @@ Status ReadImageHeader(const uint8_t* Data, size_t Size, TImageHeader* Out);
 // Decodes the whole image.
 Status DecodeImage(const uint8_t* Data, size_t Size, TRaster* Out, TImageHeader* Header);
 
-// PNG: 8 bits a channel, RGBA when Alpha, else RGB; zlib level 6 and libpng's adaptive
-// filters, no time chunk, 96 DPI: the same pixels give the same bytes.
+// PNG: 8 bits a channel, RGBA when Alpha, else RGB. Linux: zlib level 6 and libpng's adaptive
+// filters, no time chunk, 96 DPI: the same pixels give the same bytes. Windows: the system's
+// encoder.
 Status EncodePng(const TRaster& Image, bool Alpha, std::string* Out);
-// JPEG: baseline, Quality 0..100 (larger values are taken as 100), 4:2:0, JFIF 1.01 with 96
-// DPI, no Exif; alpha dropped.
+// JPEG: Quality 0..100 (larger values are taken as 100), JFIF, no Exif; alpha dropped. Linux:
+// baseline, 4:2:0, JFIF 1.01 with 96 DPI. Windows: the system's encoder with EncoderQuality.
 Status EncodeJpeg(const TRaster& Image, uint32_t Quality, std::string* Out);
 // BMP with an info header, bottom-up, BI_RGB, at the depth of PixelFormat: 32 bits keep the
 // alpha byte, 24 bits, 16 bits 555 or 565, and 1, 4 and 8 bits through the platform's fixed

@@ -1,5 +1,6 @@
-// The GDI+ stand-in: images and bitmaps with real codecs, graphics that draw and scale through
-// cairo into an image or into the bitmap behind a device context, text measured by the
+// The GDI+ stand-in: images and bitmaps with real codecs (codecs.h), graphics that draw and
+// scale (through cairo on Linux, the system's GDI+ on Windows) into an image or into the bitmap
+// behind a device context, text measured by the
 // platform's one text engine, and the small objects around them (pens, brushes, fonts and
 // families, string formats, image attributes with a colour matrix, encoders by MIME type).
 //
@@ -194,12 +195,14 @@ class TGPFontCollection;
 
 class TGPFontFamily {
  public:
-  // A family of the installed fonts. A name the host lacks gets fontconfig's substitute (the
-  // status stays Ok); an empty name gives an inert family with InvalidParameter.
+  // A family of the installed fonts. A name the host lacks gets the host's substitute
+  // (fontconfig's on Linux; the status stays Ok); an empty name gives an inert family with
+  // InvalidParameter.
   explicit TGPFontFamily(const rtl::WideString& Name, TGPFontCollection* Collection = nullptr);
   ~TGPFontFamily();
   rtl::WideString GetFamilyName() const;
-  // The font file fontconfig chose for the family's regular face (empty for an inert family).
+  // The font file the host chose for the family's regular face (fontconfig's; on Windows the
+  // file the system's font list names, empty when it names none; empty for an inert family).
   std::string FontFile() const;
   Status GetLastStatus();
   std::shared_ptr<const TFaceSpec> Face() const noexcept { return face_; }
@@ -248,8 +251,9 @@ class TGPGraphics {
 
   // The whole image scaled into (X, Y, Width, Height), composed OVER the target and clipped at
   // its edges. Enlarging is bilinear, reducing averages the covered pixels (cairo's GOOD
-  // filter), pixel centres at +0.5, edges padded (an opaque image stays opaque at its
-  // border). An unscaled draw at integer coordinates copies the pixels exactly.
+  // filter; on Windows the system's high-quality bilinear), pixel centres at +0.5, edges padded
+  // (an opaque image stays opaque at its border). An unscaled draw at integer coordinates
+  // copies the pixels exactly.
   Status DrawImage(TGPImage* Image, float X, float Y, float Width, float Height);
   Status DrawImage(TGPImage* Image, int32_t X, int32_t Y, int32_t Width, int32_t Height);
   // The source rectangle (pixels, SrcUnit UnitPixel only) scaled into Dest; the parts of it

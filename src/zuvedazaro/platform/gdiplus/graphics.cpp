@@ -1,5 +1,3 @@
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,6 +5,7 @@
 
 #include "zuvedazaro/platform/gdiplus/codecs.h"
 #include "zuvedazaro/platform/gdiplus/gdiplus.h"
+#include "zuvedazaro/platform/gdiplus/graphics_internal.h"
 #include "zuvedazaro/platform/gdiplus/state.h"
 #include "zuvedazaro/platform/win/gdi/dc.h"
 #include "zuvedazaro/platform/win/gdi/text.h"
@@ -15,128 +14,7 @@ namespace zuv::gdiplus {
 
 namespace {
 
-// A window on the pixels being drawn: Base is target pixel (X0, Y0); W x H pixels.
-struct View {
-  uint8_t* base = nullptr;
-  size_t stride = 0;
-  int32_t x0 = 0, y0 = 0, w = 0, h = 0;
-  bool opaque = false;
-  uint8_t* At(int32_t X, int32_t Y) const noexcept {
-    return base + static_cast<size_t>(Y - y0) * stride + 4 * static_cast<size_t>(X - x0);
-  }
-};
-
-struct Box {
-  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool Empty() const noexcept { return x1 <= x0 || y1 <= y0; }
-};
-
-// The target pixels that (X, Y, W, H) touches, inside a W0 x H0 target.
-Box BoxOf(double X, double Y, double W, double H, int32_t TW, int32_t TH) {
-  const double l = std::min(X, X + W), r = std::max(X, X + W);
-  const double t = std::min(Y, Y + H), b = std::max(Y, Y + H);
-  Box box;
-  if (!(r > 0 && b > 0 && l < TW && t < TH)) return box;  // also NaN
-  box.x0 = static_cast<int32_t>(std::max(0.0, std::floor(l)));
-  box.y0 = static_cast<int32_t>(std::max(0.0, std::floor(t)));
-  box.x1 = static_cast<int32_t>(std::min<double>(TW, std::ceil(r)));
-  box.y1 = static_cast<int32_t>(std::min<double>(TH, std::ceil(b)));
-  return box;
-}
-
-inline uint8_t Premul(uint32_t C, uint32_t A) noexcept {
-  return static_cast<uint8_t>((C * A + 127) / 255);
-}
-inline uint8_t Unpremul(uint32_t C, uint32_t A) noexcept {
-  return static_cast<uint8_t>(std::min<uint32_t>(255, (C * 255 + A / 2) / A));
-}
-
-// Straight-alpha OVER of one pixel.
-inline void Over(uint8_t* D, const uint8_t* S, bool Opaque) noexcept {
-  const uint32_t sa = S[3];
-  if (sa == 255 || (!Opaque && D[3] == 0)) {
-    std::memcpy(D, S, 3);
-    D[3] = Opaque ? 255 : S[3];
-    return;
-  }
-  if (sa == 0) return;
-  const uint32_t da = Opaque ? 255 : D[3];
-  const uint32_t dw = da * (255 - sa);  // destination weight, in 1/65025
-  const uint32_t out = sa * 255 + dw;   // out alpha, in 1/65025
-  for (int c = 0; c < 3; ++c)
-    D[c] = static_cast<uint8_t>((S[c] * sa * 255 + D[c] * dw + out / 2) / out);
-  D[3] = Opaque ? 255 : static_cast<uint8_t>((out + 127) / 255);
-}
-
-// A cairo surface over premultiplied pixels that we own.
-struct CairoImage {
-  std::vector<uint8_t> bytes;
-  cairo_surface_t* surface = nullptr;
-  CairoImage() = default;
-  CairoImage(const CairoImage&) = delete;
-  CairoImage& operator=(const CairoImage&) = delete;
-  ~CairoImage() {
-    if (surface) cairo_surface_destroy(surface);
-  }
-  bool Make(int32_t W, int32_t H) {
-    bytes.assign(static_cast<size_t>(W) * H * 4, 0);
-    surface = cairo_image_surface_create_for_data(bytes.data(), CAIRO_FORMAT_ARGB32, W, H, W * 4);
-    return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  }
-};
-
-struct CairoContext {
-  cairo_t* cr;
-  explicit CairoContext(cairo_surface_t* S) : cr(cairo_create(S)) {}
-  CairoContext(const CairoContext&) = delete;
-  CairoContext& operator=(const CairoContext&) = delete;
-  ~CairoContext() { cairo_destroy(cr); }
-};
-
-// Copies a box of the view into a premultiplied cairo image and back.
-bool LoadBox(const View& V, const Box& B, CairoImage* C) {
-  const int32_t w = B.x1 - B.x0, h = B.y1 - B.y0;
-  if (!C->Make(w, h)) return false;
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* s = V.At(B.x0, B.y0 + y);
-    uint8_t* d = C->bytes.data() + static_cast<size_t>(y) * w * 4;
-    if (V.opaque) {
-      for (int32_t x = 0; x < w; ++x) {
-        std::memcpy(d + 4 * x, s + 4 * x, 3);
-        d[4 * x + 3] = 255;
-      }
-    } else {
-      for (int32_t x = 0; x < w; ++x) {
-        const uint32_t a = s[4 * x + 3];
-        for (int c = 0; c < 3; ++c) d[4 * x + c] = Premul(s[4 * x + c], a);
-        d[4 * x + 3] = static_cast<uint8_t>(a);
-      }
-    }
-  }
-  cairo_surface_mark_dirty(C->surface);
-  return true;
-}
-
-void StoreBox(const View& V, const Box& B, CairoImage* C) {
-  cairo_surface_flush(C->surface);
-  const int32_t w = B.x1 - B.x0, h = B.y1 - B.y0;
-  for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* s = C->bytes.data() + static_cast<size_t>(y) * w * 4;
-    uint8_t* d = V.At(B.x0, B.y0 + y);
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t a = s[4 * x + 3];
-      if (V.opaque) {
-        std::memcpy(d + 4 * x, s + 4 * x, 3);
-        d[4 * x + 3] = 255;
-      } else if (a == 0) {
-        std::memset(d + 4 * x, 0, 4);
-      } else {
-        for (int c = 0; c < 3; ++c) d[4 * x + c] = Unpremul(s[4 * x + c], a);
-        d[4 * x + 3] = static_cast<uint8_t>(a);
-      }
-    }
-  }
-}
+using namespace graphics_internal;
 
 Status ComposeView(const View& V, const TRaster& Src, double X, double Y, double W, double H) {
   if (Src.Width <= 0 || Src.Height <= 0 || W == 0 || H == 0) return Ok;
@@ -156,53 +34,7 @@ Status ComposeView(const View& V, const TRaster& Src, double X, double Y, double
     }
     return Ok;
   }
-  try {
-    CairoImage dst, src;
-    if (!LoadBox(V, box, &dst)) return OutOfMemory;
-    const size_t n = Src.Pixels.size();
-    const uint8_t* s = Src.Pixels.data();
-    bool opaque = true;
-    for (size_t i = 3; i < n && opaque; i += 4) opaque = s[i] == 255;
-    if (opaque) {
-      // Opaque pixels are their own premultiplied form: cairo reads them where they are.
-      src.surface = cairo_image_surface_create_for_data(const_cast<uint8_t*>(s), CAIRO_FORMAT_ARGB32,
-                                                        Src.Width, Src.Height, Src.Width * 4);
-      if (cairo_surface_status(src.surface) != CAIRO_STATUS_SUCCESS) return OutOfMemory;
-    } else {
-      if (!src.Make(Src.Width, Src.Height)) return OutOfMemory;
-      uint8_t* d = src.bytes.data();
-      for (size_t i = 0; i < n; i += 4) {
-        const uint32_t a = s[i + 3];
-        if (a == 255) {
-          std::memcpy(d + i, s + i, 4);
-        } else {
-          d[i] = Premul(s[i], a);
-          d[i + 1] = Premul(s[i + 1], a);
-          d[i + 2] = Premul(s[i + 2], a);
-          d[i + 3] = static_cast<uint8_t>(a);
-        }
-      }
-      cairo_surface_mark_dirty(src.surface);
-    }
-    {
-      CairoContext c(dst.surface);
-      cairo_translate(c.cr, -box.x0, -box.y0);
-      cairo_rectangle(c.cr, X, Y, W, H);
-      cairo_clip(c.cr);
-      cairo_translate(c.cr, X, Y);
-      cairo_scale(c.cr, W / Src.Width, H / Src.Height);
-      cairo_set_source_surface(c.cr, src.surface, 0, 0);
-      cairo_pattern_t* p = cairo_get_source(c.cr);
-      cairo_pattern_set_filter(p, CAIRO_FILTER_GOOD);
-      cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-      cairo_paint(c.cr);
-      if (cairo_status(c.cr) != CAIRO_STATUS_SUCCESS) return GenericError;
-    }
-    StoreBox(V, box, &dst);
-    return Ok;
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory;
-  }
+  return ScaleView(V, Src, box, X, Y, W, H);
 }
 
 Status StrokeView(const View& V, const TGPPen& Pen, const TGPPointF& P1, const TGPPointF& P2) {
@@ -216,25 +48,7 @@ Status StrokeView(const View& V, const TGPPen& Pen, const TGPPointF& P1, const T
                       V.x0 + V.w, V.y0 + V.h);
   Box box{std::max(b.x0, V.x0), std::max(b.y0, V.y0), b.x1, b.y1};
   if (box.Empty()) return Ok;
-  try {
-    CairoImage dst;
-    if (!LoadBox(V, box, &dst)) return OutOfMemory;
-    {
-      CairoContext c(dst.surface);
-      const uint32_t col = Pen.GetColor();
-      cairo_set_source_rgba(c.cr, ((col >> 16) & 0xFF) / 255.0, ((col >> 8) & 0xFF) / 255.0,
-                            (col & 0xFF) / 255.0, (col >> 24) / 255.0);
-      cairo_set_line_width(c.cr, w);
-      cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_BUTT);
-      cairo_move_to(c.cr, P1.X - box.x0, P1.Y - box.y0);
-      cairo_line_to(c.cr, P2.X - box.x0, P2.Y - box.y0);
-      cairo_stroke(c.cr);
-    }
-    StoreBox(V, box, &dst);
-    return Ok;
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory;
-  }
+  return StrokeBox(V, box, Pen, w, P1, P2);
 }
 
 // The pixels of a device context's bitmap inside Box, as an opaque view of a copy; Write

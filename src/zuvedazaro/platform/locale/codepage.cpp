@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "zuvedazaro/platform/locale/codepage_host.h"
 #include "zuvedazaro/platform/locale/lcid.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/rtl/threadslot.h"
 
 namespace zuv::locale {
 namespace {
@@ -67,20 +69,24 @@ UConverter* OpenConverter(uint32_t CodePage) {
 
 // ICU converters keep conversion state, so each thread has its own; opening one after the
 // first is cheap because ICU shares the mapping tables.
+struct ConverterSlot {
+  uint32_t code_page;
+  ConverterPtr conv;
+};
+using ThreadConverters = std::vector<ConverterSlot>;
+
 UConverter* ThreadConverter(uint32_t CodePage) {
-  struct Slot {
-    uint32_t code_page;
-    ConverterPtr conv;
-  };
-  thread_local std::vector<Slot> cache;
-  for (Slot& s : cache) {
+  // Closed when the thread ends; never destroyed itself (threads end during the exit too).
+  static rtl::ThreadOwned<ThreadConverters>& converters = *new rtl::ThreadOwned<ThreadConverters>;
+  ThreadConverters& cache = converters.Get();
+  for (ConverterSlot& s : cache) {
     if (s.code_page == CodePage) return s.conv.get();
   }
   UConverter* c = OpenConverter(CodePage);
   if (c == nullptr) {
     throw rtl::EConvertError("No character conversion for code page " + std::to_string(CodePage));
   }
-  cache.push_back(Slot{CodePage, ConverterPtr(c)});
+  cache.push_back(ConverterSlot{CodePage, ConverterPtr(c)});
   return c;
 }
 
@@ -169,20 +175,12 @@ uint32_t CodePageOfCharset(std::string_view Charset) {
   return 0;
 }
 
+}  // namespace
+
 const char* EnvValue(const char* Name) {
   const char* v = std::getenv(Name);
   return (v != nullptr && *v != '\0') ? v : nullptr;
 }
-
-// The POSIX locale the environment names: the first set one of LC_ALL, LC_CTYPE, LANG.
-const char* LocaleFromEnvironment() {
-  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    if (const char* v = EnvValue(var)) return v;
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 bool IsValidCodePage(uint32_t CodePage) {
   UConverter* c = OpenConverter(Resolve(CodePage));
@@ -220,15 +218,7 @@ uint32_t AcpFromEnvironment() {
       return static_cast<uint32_t>(n);
     }
   }
-  const char* locale = LocaleFromEnvironment();
-  return locale != nullptr ? CodePageOfPosixLocale(locale) : 1252;
-}
-
-uint32_t TerminalCodePage() {
-  const char* locale = LocaleFromEnvironment();
-  if (locale == nullptr) return CP_UTF8;
-  const std::string_view name(locale);
-  return name == "C" || name == "POSIX" ? CP_UTF8 : CodePageOfPosixLocale(name);
+  return HostAnsiCodePage();
 }
 
 uint32_t GetACP() noexcept {

@@ -1,6 +1,7 @@
 // The process's ANSI code page (ACP) and conversion of byte strings between a Windows code
-// page and UTF-16 through ICU converters. The ACP comes from ZUV_ACP, else from the character
-// set of LC_ALL / LC_CTYPE / LANG, and can be changed at run time.
+// page and UTF-16 through ICU converters. The ACP comes from ZUV_ACP, else from the host: on
+// Linux the character set of LC_ALL / LC_CTYPE / LANG, on Windows the system's ANSI code page.
+// It can be changed at run time. The conversions are ICU's on both systems.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +19,19 @@ uint32_t GetACP() noexcept;
 // Sets the ANSI code page for the whole process; 0 reads it again from the environment.
 // Returns false (and changes nothing) when no converter exists for CodePage.
 bool SetACP(uint32_t CodePage);
-// The code page the environment asks for: ZUV_ACP when it names a usable code page, else the
-// character set of the first set one of LC_ALL, LC_CTYPE, LANG; 1252 without any setting.
+// The code page the environment asks for: ZUV_ACP when it names a usable code page, else on
+// Linux the character set of the first set one of LC_ALL, LC_CTYPE, LANG (1252 without any
+// setting), on Windows the system's ANSI code page (GetACP).
 uint32_t AcpFromEnvironment();
-// The encoding of the text a terminal sends and shows: the character set of the first set one
-// of LC_ALL, LC_CTYPE, LANG, but UTF-8 (65001) when none is set or it is "C" or "POSIX",
-// which name no character set of their own (terminals send UTF-8 there).
+// The encoding of the text a terminal sends and shows. Linux: the character set of the first
+// set one of LC_ALL, LC_CTYPE, LANG, but UTF-8 (65001) when none is set or it is "C" or
+// "POSIX", which name no character set of their own (terminals send UTF-8 there). Windows: the
+// console's output code page (GetConsoleOutputCP), or the OEM code page without a console.
 uint32_t TerminalCodePage();
+// The encoding of a program's command-line arguments as main() receives them. Linux: the
+// terminal's (TerminalCodePage). Windows: the system's ANSI code page (GetACP), in which the
+// run time hands out the arguments, whatever ZUV_ACP says.
+uint32_t ArgumentCodePage();
 // The code page of a POSIX locale name's character set ("zh_CN.GBK" gives 936, "en_US.UTF-8"
 // 65001); without a character set, the ANSI code page of its language. "C", "POSIX" and the
 // empty name give 1252.

@@ -9,6 +9,7 @@
 
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/locale/lcid.h"
+#include "zuvedazaro/platform/rtl/threadslot.h"
 #include "zuvedazaro/platform/rtl/types.h"
 
 namespace zuv::locale {
@@ -112,7 +113,11 @@ int32_t CompareStringA(uint32_t Locale, uint32_t Flags, std::string_view S1, std
     return U_SUCCESS(status) ? ToCstr(r) : 0;
   }
   // Reused buffers: sorted string lists compare on every lookup.
-  thread_local rtl::WideString w1, w2;
+  struct Buffers {
+    rtl::WideString w1, w2;
+  };
+  static rtl::ThreadOwned<Buffers>& buffers = *new rtl::ThreadOwned<Buffers>;
+  auto& [w1, w2] = buffers.Get();
   MultiByteToWide(acp, S1, w1);
   MultiByteToWide(acp, S2, w2);
   return ToCstr(ucol_strcoll(c, w1.data(), static_cast<int32_t>(w1.size()), w2.data(),

@@ -2,7 +2,10 @@
 
 #include <unicode/ustring.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/locale/collate.h"
@@ -21,15 +24,34 @@ struct LocaleName {
   bool plain_ascii_case = true;  // ASCII letters map as A-Z <-> a-z
 };
 
-const LocaleName& CurrentLocale() {
-  thread_local LocaleName cached;
-  uint32_t lcid = locale::GetUserDefaultLCID();
-  if (cached.lcid != lcid) {
-    cached.name = locale::IcuLocaleName(lcid);
-    cached.plain_ascii_case = !(cached.name.starts_with("tr") || cached.name.starts_with("az"));
-    cached.lcid = lcid;
+// The names of the locales used so far, one per LCID; never destroyed, so a pointer to one
+// stays valid in every thread (the per-thread cache below holds only such a pointer, which
+// needs no destructor at thread exit).
+const LocaleName& InternedLocale(uint32_t Lcid) {
+  static std::mutex& lock = *new std::mutex;
+  static std::vector<std::unique_ptr<LocaleName>>& names =
+      *new std::vector<std::unique_ptr<LocaleName>>;
+  std::lock_guard guard(lock);
+  for (const auto& n : names) {
+    if (n->lcid == Lcid) return *n;
   }
-  return cached;
+  auto n = std::make_unique<LocaleName>();
+  n->lcid = Lcid;
+  n->name = locale::IcuLocaleName(Lcid);
+  n->plain_ascii_case = !(n->name.starts_with("tr") || n->name.starts_with("az"));
+  names.push_back(std::move(n));
+  return *names.back();
+}
+
+const LocaleName& CurrentLocale() {
+  static const LocaleName kNone{};
+  thread_local const LocaleName* cached = nullptr;
+  const uint32_t lcid = locale::GetUserDefaultLCID();
+  if (cached == nullptr || cached->lcid != lcid) {
+    // The first call with LCID 0 keeps the empty name, as no locale was named.
+    cached = lcid == 0 ? &kNone : &InternedLocale(lcid);
+  }
+  return *cached;
 }
 
 bool IsAscii(std::string_view S) noexcept {

@@ -492,18 +492,6 @@ void DecodeTime(TDateTime Value, uint16_t& Hour, uint16_t& Min, uint16_t& Sec, u
 
 int32_t DayOfWeek(TDateTime Value) { return Split(Value).dow; }
 
-TDateTime Now() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t t = system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  const auto ms =
-      static_cast<int32_t>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-  return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-         EncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), ms < 0 ? 0 : ms);
-}
-
 TDateTime Date() { return std::trunc(Now()); }
 
 AnsiString FormatDateTime(std::string_view Format, TDateTime Value,

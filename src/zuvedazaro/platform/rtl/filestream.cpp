@@ -1,8 +1,6 @@
 // The file-backed streams: THandleStream over a kernel handle of the file layer, TFileStream
 // opening a Windows name, TFileReplaceStream writing one anew through the atomic replacement, and
 // the file loaders of the memory streams.
-#include <sys/stat.h>
-
 #include <string>
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
@@ -97,15 +95,6 @@ TFileReplaceStream::TFileReplaceStream(const AnsiString& FileName)
 }
 
 TFileReplaceStream::~TFileReplaceStream() = default;
-
-bool TFileReplaceStream::Replaces(const AnsiString& OtherFile) const {
-  win::HostPath other;
-  if (!win::ResolvePath(OtherFile, other) || !other.Exists) return false;
-  struct stat mine, theirs;
-  return ::lstat(writer_->TargetPath().c_str(), &mine) == 0 &&
-         ::stat(other.Path.c_str(), &theirs) == 0 && mine.st_dev == theirs.st_dev &&
-         mine.st_ino == theirs.st_ino;
-}
 
 int32_t TFileReplaceStream::Read(void*, int32_t) { return 0; }
 

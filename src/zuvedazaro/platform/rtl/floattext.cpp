@@ -1,7 +1,5 @@
 #include "zuvedazaro/platform/rtl/floattext.h"
 
-#include <locale.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -10,6 +8,7 @@
 #include <cstring>
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
+#include "zuvedazaro/platform/rtl/floattext_host.h"
 
 namespace zuv::rtl {
 namespace {
@@ -183,11 +182,6 @@ AnsiString Currency(const Decimal& d, int32_t Decimals, const TFormatSettings& f
   return out;
 }
 
-locale_t CLocale() {
-  static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return loc;
-}
-
 // Checks the number grammar and copies the text with '.' as separator into Out, which has room
 // for S.size() + 1 bytes, NUL-ended. Returns false for anything that is not a number.
 bool Normalise(std::string_view S, char Sep, char* Out) {
@@ -227,7 +221,7 @@ bool Normalise(std::string_view S, char Sep, char* Out) {
 template <class T>
 bool ReadNormalised(const char* Text, T& Value) noexcept {
   if constexpr (std::is_same_v<T, double>) {
-    // from_chars is exact and fast; it reports underflow as out of range, which strtod_l below
+    // from_chars is exact and fast; it reports underflow as out of range, which CStrToDouble below
     // turns into the nearest value.
     const char* begin = *Text == '+' ? Text + 1 : Text;
     double v;
@@ -240,9 +234,9 @@ bool ReadNormalised(const char* Text, T& Value) noexcept {
   errno = 0;
   T v;
   if constexpr (std::is_same_v<T, double>) {
-    v = strtod_l(Text, nullptr, CLocale());
+    v = CStrToDouble(Text);
   } else {
-    v = strtold_l(Text, nullptr, CLocale());
+    v = CStrToLongDouble(Text);
   }
   if (errno == ERANGE && std::isinf(v)) return false;
   Value = v;

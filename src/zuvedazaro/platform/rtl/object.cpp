@@ -1,5 +1,9 @@
 #include "zuvedazaro/platform/rtl/object.h"
 
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
 namespace zuv::rtl {
 
 TClass TObject::StaticClass() noexcept {
@@ -9,6 +13,18 @@ TClass TObject::StaticClass() noexcept {
 }
 
 TClass TObject::ClassType() const noexcept { return StaticClass(); }
+
+TClass detail::CanonicalClass(const char* Key, TClass Local) noexcept {
+  // Never destroyed: classes are looked up while static objects of any module go.
+  static std::mutex& lock = *new std::mutex;
+  static auto& records = *new std::unordered_map<std::string, TClass>;
+  try {
+    std::lock_guard guard(lock);
+    return records.emplace(Key, Local).first->second;
+  } catch (...) {  // no memory for the entry: this module's record
+    return Local;
+  }
+}
 
 bool ClassInheritsFrom(TClass Class, TClass Ancestor) noexcept {
   for (TClass c = Class; c != nullptr; c = c->Parent) {

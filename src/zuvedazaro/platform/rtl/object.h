@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 namespace zuv::rtl {
 
@@ -46,15 +47,33 @@ TObject* CreateWithOwner(TComponent* Owner) {
 }
 }  // namespace detail
 
+namespace detail {
+// The one record of a class for the whole process. On Windows every module (the library's DLL,
+// a program) has its own copy of an inline function's statics, so each would see its own
+// record of the same class and InheritsFrom would fail across them; the first record made under
+// a class's Key (its type name) stands for the class in every module. The Linux linker already
+// joins those copies into one. (So on Windows two classes of the same name in unnamed
+// namespaces of two files of one program would share a record: give such classes other names.)
+TClass CanonicalClass(const char* Key, TClass Local) noexcept;
+}  // namespace detail
+
 // Declares the class record of Name, whose parent class is Parent. Put it first in the class
 // body; it leaves the access at private.
+#ifdef _WIN32
+#define ZUV_CLASS_RECORD(Name, info)                                              \
+  static const ::zuv::rtl::TClass record =                                        \
+      ::zuv::rtl::detail::CanonicalClass(typeid(Name).name(), &info);             \
+  return record;
+#else
+#define ZUV_CLASS_RECORD(Name, info) return &info;
+#endif
 #define ZUV_CLASS(Name, Parent)                                                           \
  public:                                                                                  \
   static ::zuv::rtl::TClass StaticClass() noexcept {                                      \
     static const ::zuv::rtl::TClassInfo info{#Name, Parent::StaticClass(), sizeof(Name),  \
                                              &::zuv::rtl::detail::CreateDefault<Name>,    \
                                              &::zuv::rtl::detail::CreateWithOwner<Name>}; \
-    return &info;                                                                         \
+    ZUV_CLASS_RECORD(Name, info)                                                          \
   }                                                                                       \
   ::zuv::rtl::TClass ClassType() const noexcept override { return StaticClass(); }        \
                                                                                           \

@@ -1,7 +1,5 @@
 #include "zuvedazaro/platform/rtl/sysutils_files.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <limits>
 
@@ -9,6 +7,7 @@
 #include "zuvedazaro/platform/locale/leadbytes.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/rtl/sysutils_files_internal.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/files/fileops.h"
@@ -109,24 +108,6 @@ bool DeleteFile(const AnsiString& FileName) { return win::DeleteFileA(FileName.c
 
 bool RenameFile(const AnsiString& OldName, const AnsiString& NewName) {
   return win::MoveFileA(OldName.c_str(), NewName.c_str());
-}
-
-int32_t FileAge(const AnsiString& FileName) {
-  win::HostPath found;
-  struct stat st;
-  if (!win::ResolvePath(FileName, found) || !found.Exists || found.Directory ||
-      ::stat(found.Path.c_str(), &st) != 0) {
-    return -1;
-  }
-  const win::FILETIME utc = win::UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  win::FILETIME local;
-  win::WORD date = 0;
-  win::WORD time = 0;
-  if (!win::FileTimeToLocalFileTime(&utc, &local) ||
-      !win::FileTimeToDosDateTime(&local, &date, &time)) {
-    return -1;
-  }
-  return static_cast<int32_t>((uint32_t{date} << 16) | time);
 }
 
 int32_t FileGetAttr(const AnsiString& FileName) {
@@ -295,6 +276,17 @@ AnsiString ExtractFileDrive(std::string_view FileName) {
 AnsiString ExpandFileName(std::string_view FileName) {
   std::string full;
   return win::FullPathName(FileName, full) ? full : AnsiString();
+}
+
+int32_t detail::LocalDosAge(const win::FILETIME& Utc) {
+  win::FILETIME local;
+  win::WORD date = 0;
+  win::WORD time = 0;
+  if (!win::FileTimeToLocalFileTime(&Utc, &local) ||
+      !win::FileTimeToDosDateTime(&local, &date, &time)) {
+    return -1;
+  }
+  return static_cast<int32_t>((uint32_t{date} << 16) | time);
 }
 
 }  // namespace zuv::rtl

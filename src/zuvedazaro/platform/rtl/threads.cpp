@@ -1,8 +1,5 @@
 #include "zuvedazaro/platform/rtl/threads.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <chrono>
 
 namespace zuv::rtl {
@@ -13,11 +10,6 @@ void Sleep(uint32_t Milliseconds) {
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
   }
-}
-
-uint32_t CurrentThreadId() noexcept {
-  thread_local const uint32_t id = static_cast<uint32_t>(::syscall(SYS_gettid));
-  return id;
 }
 
 TThread::TThread(bool CreateSuspended)

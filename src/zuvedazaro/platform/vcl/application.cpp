@@ -11,6 +11,8 @@ win::LRESULT ApplicationProc(win::HWND hWnd, win::UINT Msg, win::WPARAM wParam,
 
 }  // namespace
 
+ZUV_VCL_GLOBAL_INSTANCE(TApplication)
+
 TApplication::~TApplication() {
   if (handle_ != 0) win::DestroyWindow(handle_);
 }

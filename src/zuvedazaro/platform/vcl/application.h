@@ -43,6 +43,8 @@ class TApplication : public rtl::TObject {
 };
 
 // The program's application object.
+template <>
+TApplication* TGlobal<TApplication>::Get();
 inline constexpr TGlobal<TApplication> Application{};
 
 }  // namespace zuv::vcl

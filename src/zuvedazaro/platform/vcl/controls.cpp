@@ -11,6 +11,9 @@
 
 namespace zuv::vcl {
 
+// The program's one screen object (declared in screen.h).
+ZUV_VCL_GLOBAL_INSTANCE(TScreen)
+
 namespace {
 
 // Registers the window class of a control class once; the class name of an application's own
@@ -307,7 +310,15 @@ win::LRESULT TWinControl::WindowProc(win::HWND hWnd, win::UINT Msg, win::WPARAM 
   return m.Result;
 }
 
-void TWinControl::WndProc(TMessage& Message) { Message.Result = 0; }
+void TWinControl::WndProc(TMessage& Message) {
+  // The window's text is the system's to keep: on Windows SetWindowTextA sends WM_SETTEXT,
+  // which only DefWindowProcA stores.
+  if (Message.Msg == win::WM_SETTEXT) {
+    Message.Result = win::DefWindowProcA(handle_, Message.Msg, Message.WParam, Message.LParam);
+    return;
+  }
+  Message.Result = 0;
+}
 
 int32_t TWinControl::TabOrder() const {
   if (Parent() == nullptr) return wantedTabOrder_;

@@ -1,9 +1,12 @@
 // The dialog service: message boxes (MessageBoxA), message dialogs (MessageDlg, ShowMessage)
-// and the folder dialog go to one replaceable provider. The default provider asks through
-// zenity when a display (DISPLAY or WAYLAND_DISPLAY) and the program are there; otherwise it
-// writes the caption and text to standard error and answers with the default button (the
-// folder dialog: cancel). Applications install their own provider, tests a recording one.
-// Dialogs belong on the user-interface thread; the provider is called on the caller's thread.
+// and the folder dialog go to one replaceable provider. The default provider asks the host:
+// on Linux through zenity when a display (DISPLAY or WAYLAND_DISPLAY) and the program are
+// there; on Windows through the system's message box (a message dialog whose buttons form one
+// of its sets; others are not asked) and folder browser when the window station is
+// interactive. When the host cannot ask, it writes the caption and text to standard error and
+// answers with the default button (the folder dialog: cancel). Applications install their own
+// provider, tests a recording one. Dialogs belong on the user-interface thread; the provider is
+// called on the caller's thread.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/vcl/bmpcodec.h"
+#include "zuvedazaro/platform/vcl/graphics_internal.h"
 #include "zuvedazaro/platform/win/files/atomicfile.h"
 #include "zuvedazaro/platform/win/gdi/regions.h"
 #include "zuvedazaro/platform/win/gdi/text.h"
@@ -525,6 +526,22 @@ void TBitmap::Draw(TCanvas* Canvas, const TRect& R) {
       }
     }
     return;
+  }
+  if (dib_->Bpp() == 1) {
+    const auto recoloured = graphics_internal::MonoForDrawing(
+        *dib_, static_cast<win::COLORREF>(ColorToRGB(Canvas->Font()->Color())),
+        static_cast<win::COLORREF>(ColorToRGB(Canvas->Brush()->Color())));
+    if (recoloured) {
+      const win::HBITMAP bitmap = win::AddBitmapHandle(recoloured);
+      const win::HDC src = win::CreateCompatibleDC(dest);
+      const win::HGDIOBJ old = win::SelectObject(src, bitmap);
+      win::StretchBlt(dest, R.Left, R.Top, w, h, src, 0, 0, Width(), Height(),
+                      Canvas->CopyMode());
+      win::SelectObject(src, old);
+      win::DeleteDC(src);
+      win::DeleteObject(bitmap);
+      return;
+    }
   }
   win::HDC src = this->Canvas()->Handle();
   win::StretchBlt(dest, R.Left, R.Top, w, h, src, 0, 0, Width(), Height(), Canvas->CopyMode());

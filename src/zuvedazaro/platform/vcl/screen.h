@@ -70,6 +70,8 @@ class TScreen : public rtl::TObject {
 };
 
 // The program's screen object: `Screen->SetCursor(crHourGlass)`.
+template <>
+TScreen* TGlobal<TScreen>::Get();
 inline constexpr TGlobal<TScreen> Screen{};
 
 }  // namespace zuv::vcl

@@ -1,18 +1,50 @@
 #include "zuvedazaro/platform/win/files/devices.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
-#include "support/tempdrive.h"
 #include "zuvedazaro/platform/win/files/files.h"
+
+#ifdef _WIN32
+#include "platform/win/files/testfolder.h"
+#else
+#include <stdlib.h>
+
+#include "support/tempdrive.h"
 #include "zuvedazaro/platform/win/system/sysinfo.h"
+#endif
 
 namespace zuv::win {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+// On Windows the requests go to the system's drivers: a disk file's driver knows no SMART
+// request, and the library's own checks come first.
+TEST(Devices, RequestsGoToTheSystemsDriver) {
+  test::TestFolder folder;
+  folder.Put("plain.bin", "x");
+  const HANDLE file = CreateFileA(folder.Name("plain.bin").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, 0);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  uint8_t out[kSmartReplySize] = {};
+  DWORD done = 99;
+  EXPECT_FALSE(DeviceIoControl(file, SMART_GET_VERSION, nullptr, 0, out, sizeof out, &done,
+                               nullptr));
+  EXPECT_NE(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(done, 0u);
+  int overlapped = 0;
+  EXPECT_FALSE(DeviceIoControl(file, SMART_GET_VERSION, nullptr, 0, out, sizeof out, &done,
+                               &overlapped));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  CloseHandle(file);
+  EXPECT_FALSE(DeviceIoControl(0, SMART_GET_VERSION, nullptr, 0, out, sizeof out, &done, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+#else
+// The device table and its stand-in disk are the Linux side's.
 
 class Disk : public ::testing::Test {
  protected:
@@ -120,6 +152,8 @@ TEST_F(Disk, AnOpenDeviceKeepsTheDataItWasOpenedWith) {
                               &n, nullptr));
   EXPECT_EQ(std::vector<uint8_t>(reply + 16, reply + 16 + 512), MakeIdentifyData("FIRST"));
 }
+
+#endif
 
 }  // namespace
 }  // namespace zuv::win

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "support/sandbox.h"
 #include "support/tempdrive.h"
+#include "zuvedazaro/platform/win/files/find.h"
 #include "zuvedazaro/platform/win/files/files.h"
 
 namespace zuv::win {
@@ -16,6 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The drive map and the host's working directory behind the default current directory exist on
+// Linux only: on Windows the drives and the current directory are the system's.
+#ifndef _WIN32
 TEST(DriveMap, DefaultsArePrivateCAndHostRootZ) {
   ReloadDriveMap();
   const fs::path data = fs::path(std::getenv("XDG_DATA_HOME"));
@@ -89,44 +92,80 @@ TEST(CurrentDirectory, DefaultsToTheHostWorkingDirectory) {
   EXPECT_EQ(buffer.c_str(), expected);
 }
 
+#endif  // !_WIN32
+
 TEST(CurrentDirectory, SetResolvesRelativeNamesAndChecksTheFolder) {
   zuv::test::TempDrive drive;
   drive.Put("Work/Sub/a.txt", "x");
+#ifndef _WIN32
   ASSERT_TRUE(SetCurrentDirectoryA("c:\\work/sub\\"));
   EXPECT_EQ(GetCurrentDir(), "C:\\work\\sub");
+#else
+  // The system keeps the name as given, without the final separator.
+  ASSERT_TRUE(SetCurrentDirectoryA((drive.Name("work") + "/sub\\").c_str()));
+  EXPECT_EQ(GetCurrentDir(), drive.Name("work/sub"));
+#endif
   EXPECT_TRUE(FileExistsWin("a.txt"));
   EXPECT_TRUE(FileExistsWin("..\\Sub\\A.TXT"));
   ASSERT_TRUE(SetCurrentDirectoryA(".."));
-  EXPECT_EQ(GetCurrentDir(), "C:\\work");
+  EXPECT_EQ(GetCurrentDir(), drive.Name("work"));
+  char buffer[2];
+  const DWORD need = GetCurrentDirectoryA(sizeof buffer, buffer);
+  EXPECT_EQ(need, drive.Name("work").size() + 1) << "the size needed, with the NUL";
+  std::string text(need, '\0');
+  EXPECT_EQ(GetCurrentDirectoryA(need, text.data()), need - 1);
+  EXPECT_EQ(text.c_str(), drive.Name("work"));
 
-  EXPECT_FALSE(SetCurrentDirectoryA("C:\\nowhere"));
+  EXPECT_FALSE(SetCurrentDirectoryA(drive.Name("nowhere").c_str()));
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-  EXPECT_FALSE(SetCurrentDirectoryA("C:\\work\\sub\\a.txt"));
+  EXPECT_FALSE(SetCurrentDirectoryA(drive.Name("work/sub/a.txt").c_str()));
   EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
   EXPECT_FALSE(SetCurrentDirectoryA("Q:\\"));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(GetCurrentDir(), "C:\\work");
+  EXPECT_FALSE(SetCurrentDirectoryA(nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(GetCurrentDir(), drive.Name("work"));
 }
 
 TEST(FullPathName, Win32BufferConvention) {
   zuv::test::TempDrive drive;
   fs::create_directories(drive.Host("dir"));
-  ASSERT_TRUE(SetCurrentDirectoryA("C:\\dir"));
+  ASSERT_TRUE(SetCurrentDirectoryA(drive.Name("dir").c_str()));
+  const std::string expected = drive.Name("dir/name.txt");
   char* part = nullptr;
-  char buffer[64];
+  char buffer[MAX_PATH];
   const DWORD n = GetFullPathNameA("x\\..\\name.txt", sizeof buffer, buffer, &part);
-  EXPECT_EQ(std::string(buffer), "C:\\dir\\name.txt");
-  EXPECT_EQ(n, 15u);
+  EXPECT_EQ(std::string(buffer), expected);
+  EXPECT_EQ(n, expected.size());
   ASSERT_NE(part, nullptr);
   EXPECT_STREQ(part, "name.txt");
-  EXPECT_EQ(GetFullPathNameA("name.txt", 4, buffer, &part), 16u);
+  EXPECT_EQ(GetFullPathNameA("name.txt", 4, buffer, &part), expected.size() + 1);
   EXPECT_EQ(part, nullptr);
-  EXPECT_EQ(GetFullPathNameA("sub\\", sizeof buffer, buffer, &part), 11u);
+  EXPECT_EQ(GetFullPathNameA("sub\\", sizeof buffer, buffer, &part),
+            drive.Name("dir/sub").size() + 1);
   EXPECT_EQ(part, nullptr);
+  std::string full;
+  ASSERT_TRUE(FullPathName("..\\.\\dir\\x\\", full));
+  EXPECT_EQ(full, drive.Name("dir/x") + "\\");
   EXPECT_EQ(GetFullPathNameA("", sizeof buffer, buffer, &part), 0u);
-  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND) << "an empty name names nothing";
+  EXPECT_EQ(GetFullPathNameA(nullptr, sizeof buffer, buffer, &part), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+TEST(LogicalDrives, TheCurrentDirectorysDriveIsOne) {
+  zuv::test::TempDrive drive;
+  const std::string name = drive.Name("");
+  ASSERT_GE(name.size(), 2u);
+  ASSERT_EQ(name[1], ':');
+  const int letter = (name[0] & ~0x20) - 'A';
+  EXPECT_NE(GetLogicalDrives() & (DWORD{1} << letter), 0u) << name;
+  EXPECT_EQ(GetLogicalDrives() >> 26, 0u) << "one bit per letter A: to Z:";
+}
+
+// Resolving names onto host paths through the drive map is what the Linux build does in place
+// of the system's own name lookup.
+#ifndef _WIN32
 class LookupTest : public ::testing::Test {
  protected:
   zuv::test::TempDrive drive_{'C', "\\\\srv\\x=" + (zuv::test::Sandbox::Root() / "share").string()};
@@ -223,7 +262,7 @@ TEST(SpelledHostPath, JoinsTheComponentsAsWritten) {
     EXPECT_FALSE(SpelledHostPath(bad, out)) << bad;
   }
 }
-
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace zuv::win

@@ -1,17 +1,25 @@
 #include "zuvedazaro/platform/win/files/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "platform/win/files/testfolder.h"
+#include "zuvedazaro/platform/win/files/attrib.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
 #include "support/filesizelimit.h"
-#include "support/tempdrive.h"
 #include "support/timedchild.h"
-#include "zuvedazaro/platform/win/files/drives.h"
+#endif
+// Last: on Windows it brings the system's header, whose macros would clash with the library's.
+#include "support/hostsystem.h"
 
 namespace zuv::win {
 namespace {
@@ -20,8 +28,16 @@ namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
  protected:
-  HANDLE Open(const char* Name, DWORD Access, DWORD Disposition, DWORD Flags = 0) {
-    return CreateFileA(Name, Access, FILE_SHARE_READ, nullptr, Disposition, Flags, 0);
+  HANDLE Open(const std::string& Name, DWORD Access, DWORD Disposition, DWORD Flags = 0,
+              DWORD Share = FILE_SHARE_READ) {
+    return CreateFileA(Name.c_str(), Access, Share, nullptr, Disposition, Flags, 0);
+  }
+  // The Windows name of Relative (given with backslashes) in the test's folder.
+  std::string N(std::string_view Relative) const { return drive_.Name(Relative); }
+  // Makes Relative read-only, or writable again.
+  void SetReadOnly(std::string_view Relative, bool ReadOnly) {
+    ASSERT_TRUE(SetFileAttributesA(N(Relative).c_str(),
+                                   ReadOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL));
   }
   std::string ReadAll(HANDLE H) {
     std::string out(256, '\0');
@@ -35,7 +51,7 @@ class FilesTest : public ::testing::Test {
     ASSERT_TRUE(WriteFile(H, Text.data(), static_cast<DWORD>(Text.size()), &n, nullptr));
     ASSERT_EQ(n, Text.size());
   }
-  zuv::test::TempDrive drive_;
+  zuv::test::TestFolder drive_;
 };
 
 struct DispositionCase {
@@ -64,7 +80,7 @@ TEST_F(FilesTest, EachDispositionOnExistingAndMissingFiles) {
     fs::remove(drive_.Host("f.txt"));
     if (c.Exists) drive_.Put("f.txt", "old");
     SetLastError(12345);
-    const HANDLE h = Open("C:\\f.txt", GENERIC_READ | GENERIC_WRITE, c.Disposition);
+    const HANDLE h = Open(N("f.txt"), GENERIC_READ | GENERIC_WRITE, c.Disposition);
     EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.Opens);
     EXPECT_EQ(GetLastError(), c.LastError);
     if (h != INVALID_HANDLE_VALUE) {
@@ -77,78 +93,114 @@ TEST_F(FilesTest, EachDispositionOnExistingAndMissingFiles) {
     }
   }
   // A created file keeps the case it was given.
-  const HANDLE h = Open("C:\\New File.Txt", GENERIC_WRITE, CREATE_NEW);
+  const HANDLE h = Open(N("New File.Txt"), GENERIC_WRITE, CREATE_NEW);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
   EXPECT_TRUE(fs::exists(drive_.Host("New File.Txt")));
 }
 
+// Under Wine (8.0) three cases go otherwise than on Windows and Linux, all Wine faults: share
+// bits beyond the three defined ones are ignored, TRUNCATE_EXISTING without write access opens
+// the file and empties it, and a missing drive gives ERROR_FILE_NOT_FOUND instead of
+// ERROR_PATH_NOT_FOUND.
 TEST_F(FilesTest, OpenErrors) {
   drive_.Put("dir/file.txt", "x");
+  const bool wine = zuv::test::UnderWine();
   const struct {
-    const char* Name;
+    std::string Name;
     DWORD Access;
     DWORD Disposition;
     DWORD Share;
     DWORD Error;
+    bool WineOpens = false;
   } cases[] = {
-      {"C:\\dir\\missing.txt", GENERIC_READ, OPEN_EXISTING, 0, ERROR_FILE_NOT_FOUND},
-      {"C:\\nodir\\file.txt", GENERIC_READ, OPEN_EXISTING, 0, ERROR_PATH_NOT_FOUND},
-      {"C:\\nodir\\file.txt", GENERIC_WRITE, CREATE_ALWAYS, 0, ERROR_PATH_NOT_FOUND},
-      {"C:\\dir", GENERIC_READ, OPEN_EXISTING, 0, ERROR_ACCESS_DENIED},
-      {"C:\\dir", GENERIC_WRITE, CREATE_ALWAYS, 0, ERROR_ACCESS_DENIED},
-      {"C:\\", GENERIC_READ, OPEN_EXISTING, 0, ERROR_ACCESS_DENIED},
-      {"C:\\dir", GENERIC_READ, CREATE_NEW, 0, ERROR_FILE_EXISTS},
-      {"C:\\dir\\file.txt\\", GENERIC_READ, OPEN_EXISTING, 0, ERROR_INVALID_NAME},
-      {"C:\\dir\\new\\", GENERIC_WRITE, CREATE_ALWAYS, 0, ERROR_INVALID_NAME},
-      {"C:\\dir\\a?.txt", GENERIC_READ, OPEN_EXISTING, 0, ERROR_INVALID_NAME},
-      {"C:\\dir\\file.txt", GENERIC_READ, 0, 0, ERROR_INVALID_PARAMETER},
-      {"C:\\dir\\file.txt", GENERIC_READ, 6, 0, ERROR_INVALID_PARAMETER},
-      {"C:\\dir\\file.txt", GENERIC_READ, OPEN_EXISTING, 0x10, ERROR_INVALID_PARAMETER},
-      {"C:\\dir\\file.txt", GENERIC_READ, TRUNCATE_EXISTING, 0, ERROR_INVALID_PARAMETER},
-      {"Q:\\file.txt", GENERIC_READ, OPEN_EXISTING, 0, ERROR_PATH_NOT_FOUND},
+      {N("dir\\missing.txt"), GENERIC_READ, OPEN_EXISTING, 0, ERROR_FILE_NOT_FOUND},
+      {N("nodir\\file.txt"), GENERIC_READ, OPEN_EXISTING, 0, ERROR_PATH_NOT_FOUND},
+      {N("nodir\\file.txt"), GENERIC_WRITE, CREATE_ALWAYS, 0, ERROR_PATH_NOT_FOUND},
+      {N("dir"), GENERIC_READ, OPEN_EXISTING, 0, ERROR_ACCESS_DENIED},
+      {N("dir"), GENERIC_WRITE, CREATE_ALWAYS, 0, ERROR_ACCESS_DENIED},
+      {N(""), GENERIC_READ, OPEN_EXISTING, 0, ERROR_ACCESS_DENIED},
+      {N("dir"), GENERIC_READ, CREATE_NEW, 0, ERROR_FILE_EXISTS},
+      {N("dir\\file.txt\\"), GENERIC_READ, OPEN_EXISTING, 0, ERROR_INVALID_NAME},
+      {N("dir\\new\\"), GENERIC_WRITE, CREATE_ALWAYS, 0, ERROR_INVALID_NAME},
+      {N("dir\\a?.txt"), GENERIC_READ, OPEN_EXISTING, 0, ERROR_INVALID_NAME},
+      {N("dir\\file.txt"), GENERIC_READ, 0, 0, ERROR_INVALID_PARAMETER},
+      {N("dir\\file.txt"), GENERIC_READ, 6, 0, ERROR_INVALID_PARAMETER},
+      {N("dir\\file.txt"), GENERIC_READ, OPEN_EXISTING, 0x10, ERROR_INVALID_PARAMETER, true},
+      {N("dir\\file.txt"), GENERIC_READ, TRUNCATE_EXISTING, 0, ERROR_INVALID_PARAMETER, true},
+      {"Q:\\file.txt", GENERIC_READ, OPEN_EXISTING, 0,
+       wine ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND},
       {"", GENERIC_READ, OPEN_EXISTING, 0, ERROR_PATH_NOT_FOUND},
   };
   for (const auto& c : cases) {
     SetLastError(0);
-    EXPECT_EQ(CreateFileA(c.Name, c.Access, c.Share, nullptr, c.Disposition, 0, 0),
-              INVALID_HANDLE_VALUE)
-        << c.Name;
+    const HANDLE h = CreateFileA(c.Name.c_str(), c.Access, c.Share, nullptr, c.Disposition, 0, 0);
+    if (wine && c.WineOpens) {
+      EXPECT_NE(h, INVALID_HANDLE_VALUE) << c.Name << " disposition " << c.Disposition;
+      CloseHandle(h);
+      continue;
+    }
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE) << c.Name;
     EXPECT_EQ(GetLastError(), c.Error) << c.Name << " disposition " << c.Disposition;
   }
-  EXPECT_EQ(drive_.Get("dir/file.txt"), "x");
+  EXPECT_EQ(drive_.Get("dir/file.txt"), wine ? "" : "x");
   EXPECT_FALSE(fs::exists(drive_.Host("dir/new")));
 }
 
+// Linux and Windows refuse it; Wine lets root (as the tests run) open a read-only file for
+// writing, replace and truncate it, as the host does for root.
 TEST_F(FilesTest, ReadOnlyFilesRefuseWritingEvenForRoot) {
   drive_.Put("ro.txt", "keep");
   fs::permissions(drive_.Host("ro.txt"), fs::perms::owner_read | fs::perms::group_read);
+  const bool wine = zuv::test::UnderWine();
   for (const DWORD disposition : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS, TRUNCATE_EXISTING}) {
     SetLastError(0);
-    EXPECT_EQ(Open("C:\\RO.txt", GENERIC_WRITE, disposition), INVALID_HANDLE_VALUE);
+    const HANDLE w = Open(N("RO.txt"), GENERIC_WRITE, disposition);
+    if (wine) {
+      EXPECT_NE(w, INVALID_HANDLE_VALUE) << disposition;
+      CloseHandle(w);
+      continue;
+    }
+    EXPECT_EQ(w, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << disposition;
   }
-  EXPECT_EQ(Open("C:\\ro.txt", GENERIC_READ, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(drive_.Get("ro.txt"), "keep");
-  const HANDLE h = Open("C:\\ro.txt", GENERIC_READ, OPEN_EXISTING);
+  if (wine) {
+    EXPECT_EQ(drive_.Get("ro.txt"), "");
+    drive_.Put("ro.txt", "keep");
+    EXPECT_EQ(GetFileAttributesA(N("ro.txt").c_str()) & FILE_ATTRIBUTE_READONLY,
+              FILE_ATTRIBUTE_READONLY);
+  } else {
+    EXPECT_EQ(Open(N("ro.txt"), GENERIC_READ, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(drive_.Get("ro.txt"), "keep");
+  }
+  const HANDLE h = Open(N("ro.txt"), GENERIC_READ, OPEN_EXISTING);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_EQ(ReadAll(h), "keep");
   CloseHandle(h);
 }
 
 TEST_F(FilesTest, ANewReadOnlyFileIsWritableThroughItsCreatingHandleOnly) {
-  const HANDLE h = Open("C:\\new.txt", GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_READONLY);
+  const HANDLE h = Open(N("new.txt"), GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_READONLY);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   Write(h, "abc");
   CloseHandle(h);
   EXPECT_EQ(drive_.Get("new.txt"), "abc");
-  EXPECT_EQ(Open("C:\\new.txt", GENERIC_WRITE, OPEN_EXISTING), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(GetFileAttributesA(N("new.txt").c_str()) & FILE_ATTRIBUTE_READONLY,
+            FILE_ATTRIBUTE_READONLY);
+  const HANDLE again = Open(N("new.txt"), GENERIC_WRITE, OPEN_EXISTING);
+  if (zuv::test::UnderWine()) {
+    // Wine lets root open it for writing (see ReadOnlyFilesRefuseWritingEvenForRoot).
+    EXPECT_NE(again, INVALID_HANDLE_VALUE);
+    CloseHandle(again);
+  } else {
+    EXPECT_EQ(again, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  }
 }
 
 TEST_F(FilesTest, ReadWriteAndTheFilePointer) {
-  const HANDLE h = Open("C:\\data.bin", GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+  const HANDLE h = Open(N("data.bin"), GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   Write(h, "0123456789");
   EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 10u);
@@ -191,16 +243,29 @@ TEST_F(FilesTest, ReadWriteAndTheFilePointer) {
 
 TEST_F(FilesTest, HandleRightsAreChecked) {
   drive_.Put("a.txt", "abc");
-  const HANDLE r = Open("C:\\a.txt", GENERIC_READ, OPEN_EXISTING);
-  const HANDLE w = Open("C:\\a.txt", GENERIC_WRITE, OPEN_EXISTING);
+#ifdef _WIN32
+  // Windows enforces share modes: a writer needs the reader to share writing.
+  const HANDLE denied = Open(N("a.txt"), GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(denied, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open(N("a.txt"), GENERIC_WRITE, OPEN_EXISTING, 0, FILE_SHARE_READ),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  CloseHandle(denied);
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+#else
+  const DWORD share = FILE_SHARE_READ;
+#endif
+  const HANDLE r = Open(N("a.txt"), GENERIC_READ, OPEN_EXISTING, 0, share);
+  const HANDLE w = Open(N("a.txt"), GENERIC_WRITE, OPEN_EXISTING, 0, share);
   ASSERT_NE(r, INVALID_HANDLE_VALUE);
-  ASSERT_NE(w, INVALID_HANDLE_VALUE) << "share modes are not enforced";
+  ASSERT_NE(w, INVALID_HANDLE_VALUE) << "share modes are not enforced on Linux";
   DWORD n = 0;
   char buf[4];
   EXPECT_FALSE(WriteFile(r, "x", 1, &n, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_FALSE(SetEndOfFile(r));
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  // A Wine fault: it reports ERROR_INVALID_PARAMETER here (Windows: ERROR_ACCESS_DENIED).
+  EXPECT_EQ(GetLastError(), zuv::test::UnderWine() ? ERROR_INVALID_PARAMETER : ERROR_ACCESS_DENIED);
   EXPECT_FALSE(FlushFileBuffers(r));
   EXPECT_FALSE(ReadFile(w, buf, 1, &n, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
@@ -211,7 +276,7 @@ TEST_F(FilesTest, HandleRightsAreChecked) {
 
 TEST_F(FilesTest, AppendOnlyAccessWritesAtTheEnd) {
   drive_.Put("log.txt", "one\n");
-  const HANDLE h = Open("C:\\log.txt", FILE_APPEND_DATA, OPEN_ALWAYS);
+  const HANDLE h = Open(N("log.txt"), FILE_APPEND_DATA, OPEN_ALWAYS);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   SetFilePointer(h, 0, nullptr, FILE_BEGIN);
   Write(h, "two\n");
@@ -221,15 +286,18 @@ TEST_F(FilesTest, AppendOnlyAccessWritesAtTheEnd) {
 
 TEST_F(FilesTest, HandlesAreOpaqueAndCloseOnce) {
   drive_.Put("a.txt", "abc");
-  const HANDLE h = Open("C:\\a.txt", GENERIC_READ, OPEN_EXISTING);
+  const HANDLE h = Open(N("a.txt"), GENERIC_READ, OPEN_EXISTING);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_NE(h, 0);
   EXPECT_TRUE(CloseHandle(h));
   EXPECT_FALSE(CloseHandle(h));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
-  const HANDLE again = Open("C:\\a.txt", GENERIC_READ, OPEN_EXISTING);
+#ifndef _WIN32
+  // The Linux handle table never hands a value out twice; Windows reuses closed values.
+  const HANDLE again = Open(N("a.txt"), GENERIC_READ, OPEN_EXISTING);
   EXPECT_NE(again, h) << "a closed value is not handed out again";
   CloseHandle(again);
+#endif
   for (const HANDLE bad : {HANDLE{0}, INVALID_HANDLE_VALUE, h}) {
     char c;
     DWORD n = 0;
@@ -237,27 +305,44 @@ TEST_F(FilesTest, HandlesAreOpaqueAndCloseOnce) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_EQ(GetFileSize(bad, nullptr), INVALID_FILE_SIZE);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+#ifdef _WIN32
+    // On Windows INVALID_HANDLE_VALUE is also the pseudo handle of the current process, which
+    // closing leaves open and reports as done.
+    if (bad == INVALID_HANDLE_VALUE) {
+      EXPECT_TRUE(CloseHandle(bad));
+      continue;
+    }
+#endif
     EXPECT_FALSE(CloseHandle(bad));
   }
 }
 
 TEST_F(FilesTest, FoldersOpenOnlyForTheirMetadata) {
   fs::create_directories(drive_.Host("Folder"));
-  const HANDLE h = Open("C:\\folder", 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  const HANDLE h = Open(N("folder"), 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   char c;
   DWORD n = 0;
   EXPECT_FALSE(ReadFile(h, &c, 1, &n, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   CloseHandle(h);
-  EXPECT_EQ(Open("C:\\folder", GENERIC_WRITE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS),
-            INVALID_HANDLE_VALUE);
+  const HANDLE w = Open(N("folder"), GENERIC_WRITE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+#ifdef _WIN32
+  // Windows opens a folder for writing its metadata (its times, say).
+  EXPECT_NE(w, INVALID_HANDLE_VALUE);
+  CloseHandle(w);
+#else
+  EXPECT_EQ(w, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+#endif
 }
 
+#ifndef _WIN32
+// Host special files and the device table are the Linux side's: on Windows the system opens
+// its own pipes and devices (DeviceNamesReachTheSystem).
 TEST_F(FilesTest, HostSpecialFilesAreRefusedWithoutBlocking) {
   ASSERT_EQ(::mkfifo(drive_.Host("pipe").c_str(), 0666), 0);
-  EXPECT_EQ(Open("C:\\pipe", GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Open(N("pipe"), GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
@@ -289,26 +374,51 @@ TEST_F(FilesTest, DeviceNamesUseOnlyThePlatformTable) {
   RegisterDevice("SMARTVSD", nullptr);
   EXPECT_EQ(Open("\\\\.\\SMARTVSD", GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
 }
+#else
+// "\\.\NUL" is the system's null device: it takes writes and keeps nothing, and the
+// library's reader of disk files refuses it.
+TEST_F(FilesTest, DeviceNamesReachTheSystem) {
+  const HANDLE h = Open("\\\\.\\NUL", GENERIC_WRITE, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  Write(h, "gone");
+  CloseHandle(h);
+  EXPECT_TRUE(fs::is_empty(drive_.Folder())) << "no file was made";
+  ReadOnlyFile f;
+  EXPECT_FALSE(f.Open("\\\\.\\NUL"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+#endif
 
 TEST_F(FilesTest, ExistencePrimitives) {
   drive_.Put("Dir/File.txt", "x");
-  EXPECT_TRUE(FileExistsWin("c:\\dir\\file.TXT"));
-  EXPECT_FALSE(FileExistsWin("C:\\Dir"));
-  EXPECT_TRUE(DirectoryExistsWin("C:\\DIR\\"));
-  EXPECT_FALSE(DirectoryExistsWin("C:\\Dir\\File.txt"));
-  EXPECT_FALSE(FileExistsWin("C:\\none\\File.txt"));
+  std::string lower = N("dir\\file.TXT");
+  lower[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[0])));
+  EXPECT_TRUE(FileExistsWin(lower));
+  EXPECT_FALSE(FileExistsWin(N("Dir")));
+  EXPECT_TRUE(DirectoryExistsWin(N("DIR\\")));
+  EXPECT_FALSE(DirectoryExistsWin(N("Dir\\File.txt")));
+  EXPECT_FALSE(FileExistsWin(N("none\\File.txt")));
   EXPECT_FALSE(FileExistsWin(""));
 }
 
 TEST(Errors, LastErrorIsPerThread) {
-  SetLastError(ERROR_ACCESS_DENIED);
+  // Only atomics between the steps: starting and joining a thread may set the last error of
+  // the threads taking part (on Windows they do).
+  std::atomic<int> step{0};
   DWORD seen = 1;
-  std::thread([&] {
+  std::thread other([&] {
+    while (step.load() != 1) std::this_thread::yield();
     seen = GetLastError();
     SetLastError(ERROR_DISK_FULL);
-  }).join();
+    step.store(2);
+  });
+  SetLastError(ERROR_ACCESS_DENIED);
+  step.store(1);
+  while (step.load() != 2) std::this_thread::yield();
+  const DWORD mine = GetLastError();
+  other.join();
   EXPECT_EQ(seen, ERROR_SUCCESS);
-  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(mine, ERROR_ACCESS_DENIED);
 }
 
 TEST(Errors, ErrnoMapsToWin32Codes) {
@@ -412,8 +522,15 @@ TEST(Errors, SystemMessages) {
 // file and the same errors; special files are refused without blocking.
 TEST_F(FilesTest, ReadOnlyFileOpensByTheSpelledPathOrTheLongWay) {
   drive_.Put("Dir/Data.bin", "0123456789");
+#ifdef _WIN32
+  std::string slashed = N("dir/data.bin");
+  for (char& c : slashed) c = c == '\\' ? '/' : c;
+  const std::string names[] = {N("Dir\\Data.bin"), N("DIR\\DATA.BIN"), slashed};
+#else
   ASSERT_EQ(::mkfifo(drive_.Host("pipe").c_str(), 0600), 0);
-  for (const char* name : {"C:\\Dir\\Data.bin", "c:\\DIR\\DATA.BIN", "C:/dir/data.bin"}) {
+  const std::string names[] = {N("Dir\\Data.bin"), "c:\\DIR\\DATA.BIN", "C:/dir/data.bin"};
+#endif
+  for (const std::string& name : names) {
     ReadOnlyFile f;
     ASSERT_TRUE(f.Open(name)) << name;
     EXPECT_EQ(f.Size(), 10) << name;
@@ -424,32 +541,39 @@ TEST_F(FilesTest, ReadOnlyFileOpensByTheSpelledPathOrTheLongWay) {
     EXPECT_EQ(f.ReadAt(-1, buf, 1), -1) << name;
   }
   struct Refused {
-    const char* Name;
+    std::string Name;
     DWORD Error;
   };
-  for (const Refused& r : {Refused{"C:\\Dir", ERROR_ACCESS_DENIED},
-                           Refused{"C:\\missing.bin", ERROR_FILE_NOT_FOUND},
-                           Refused{"C:\\nodir\\x.bin", ERROR_PATH_NOT_FOUND},
-                           Refused{"C:\\bad|name", ERROR_INVALID_NAME},
-                           Refused{"C:\\Dir\\Data.bin\\", ERROR_INVALID_NAME}}) {
+  for (const Refused& r : {Refused{N("Dir"), ERROR_ACCESS_DENIED},
+                           Refused{N("missing.bin"), ERROR_FILE_NOT_FOUND},
+                           Refused{N("nodir\\x.bin"), ERROR_PATH_NOT_FOUND},
+                           Refused{N("bad|name"), ERROR_INVALID_NAME},
+                           Refused{N("Dir\\Data.bin\\"), ERROR_INVALID_NAME}}) {
     ReadOnlyFile f;
     EXPECT_FALSE(f.Open(r.Name)) << r.Name;
     EXPECT_EQ(GetLastError(), r.Error) << r.Name;
     EXPECT_FALSE(f.IsOpen());
   }
+#ifndef _WIN32
   EXPECT_EQ(zuv::test::RunInTimedChild([] {
               ReadOnlyFile f;
               return !f.Open("C:\\pipe") && GetLastError() == ERROR_ACCESS_DENIED ? 0 : 1;
             }),
             0);
+#endif
 }
 
 // Records are appended whole; a record the file cannot take is cut off again, and the next
 // one starts where the last whole record ended.
 TEST_F(FilesTest, AppendOnlyFileKeepsOnlyWholeRecords) {
-  AppendOnlyFile log("C:\\app.log");
+  AppendOnlyFile log(N("app.log"));
   EXPECT_EQ(log.Append("one\n"), ERROR_SUCCESS);
   EXPECT_EQ(log.Append(""), ERROR_SUCCESS);
+#ifdef _WIN32
+  EXPECT_EQ(log.Append("two\n"), ERROR_SUCCESS);
+  EXPECT_EQ(log.Append("x\n"), ERROR_SUCCESS);
+#else
+  // A file-size limit is the host's (POSIX RLIMIT_FSIZE).
   {
     zuv::test::FileSizeLimit limit(10);
     if (!limit.Ok()) GTEST_FAIL() << "no file-size limit";
@@ -458,18 +582,21 @@ TEST_F(FilesTest, AppendOnlyFileKeepsOnlyWholeRecords) {
     EXPECT_EQ(drive_.Get("app.log"), "one\ntwo\n");
     EXPECT_EQ(log.Append("x\n"), ERROR_SUCCESS);
   }
+#endif
   EXPECT_EQ(drive_.Get("app.log"), "one\ntwo\nx\n");
-  AppendOnlyFile folder("C:\\nowhere\\app.log");
+  AppendOnlyFile folder(N("nowhere\\app.log"));
   EXPECT_EQ(folder.Append("a"), ERROR_PATH_NOT_FOUND);
   fs::create_directory(drive_.Host("adir"));
-  AppendOnlyFile dir("C:\\adir");
+  AppendOnlyFile dir(N("adir"));
   EXPECT_EQ(dir.Append("a"), ERROR_ACCESS_DENIED);
-  // Made read-only between records: refused as CreateFileA refuses it.
+  // Made read-only between records: refused as CreateFileA refuses it (under Wine, which lets
+  // root write it, taken).
+  const bool wine = zuv::test::UnderWine();
   fs::permissions(drive_.Host("app.log"), fs::perms::owner_read);
-  EXPECT_EQ(log.Append("y\n"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(log.Append("y\n"), wine ? ERROR_SUCCESS : ERROR_ACCESS_DENIED);
   fs::permissions(drive_.Host("app.log"), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(log.Append("y\n"), ERROR_SUCCESS);
-  EXPECT_EQ(drive_.Get("app.log"), "one\ntwo\nx\ny\n");
+  EXPECT_EQ(drive_.Get("app.log"), wine ? "one\ntwo\nx\ny\ny\n" : "one\ntwo\nx\ny\n");
 }
 
 
@@ -497,11 +624,11 @@ TEST_F(FilesTest, CutTornTailKeepsWholeRecordsOnly) {
   };
   for (const Case& c : cases) {
     drive_.Put("t.log", c.Before);
-    AppendOnlyFile log("C:\\t.log");
+    AppendOnlyFile log(N("t.log"));
     EXPECT_EQ(log.CutTornTail("\r\n"), ERROR_SUCCESS) << c.Label;
     EXPECT_TRUE(drive_.Get("t.log") == c.After) << c.Label;
   }
-  AppendOnlyFile missing("C:\\missing.log");
+  AppendOnlyFile missing(N("missing.log"));
   EXPECT_EQ(missing.CutTornTail("\r\n"), ERROR_SUCCESS);
   EXPECT_FALSE(fs::exists(drive_.Host("missing.log")));
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hostsystem.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/files/find.h"
@@ -21,6 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The alias generator stands in for the file system's short names on Linux only: Windows keeps
+// its own (the tests of GetShortPathNameA below hold on both).
+#ifndef _WIN32
 TEST(ShortNames, WhatIsAlreadyAnEightDotThreeName) {
   const struct {
     const char* Name;
@@ -218,6 +222,8 @@ TEST(ShortNames, SameContentsSameAliases) {
   EXPECT_EQ(a.ShortName("Long A.txt"), "LONGA~1.TXT");
 }
 
+#endif  // !_WIN32
+
 class ShortPathTest : public ::testing::Test {
  protected:
   zuv::test::TempDrive drive_;
@@ -226,29 +232,95 @@ class ShortPathTest : public ::testing::Test {
 TEST_F(ShortPathTest, GetShortPathNameAConventions) {
   drive_.Put("My Documents/Annual Report.docx", "x");
   char buffer[MAX_PATH];
-  const DWORD n = GetShortPathNameA("c:/my documents/annual report.docx", buffer, MAX_PATH);
-  EXPECT_EQ(std::string(buffer, n), "C:\\MYDOCU~1\\ANNUAL~1.DOC");
+  std::string given = drive_.Name("my documents/annual report.docx");
+#ifndef _WIN32
+  std::replace(given.begin(), given.end(), '\\', '/');  // either separator
+#endif
+  const DWORD n = GetShortPathNameA(given.c_str(), buffer, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  const std::string shortName(buffer, n);
+#ifndef _WIN32
+  EXPECT_EQ(shortName, "C:\\MYDOCU~1\\ANNUAL~1.DOC");
+#else
+  // The system answers with the test's folder in its own short form, then the two aliases
+  // (keeping the separators as given). Windows makes them of the form MYDOCU~1 and
+  // ANNUAL~1.DOC; Wine keeps four characters (a blank becomes "_") and puts three of a hash of
+  // the name after the "~" (MY_D~D41, ANNU~JRP.DOC).
+  const std::string folder = drive_.Name("");
+  char folderShort[MAX_PATH];
+  const DWORD f = GetShortPathNameA(folder.c_str(), folderShort, MAX_PATH);
+  ASSERT_GT(f, 0u);
+  ASSERT_EQ(shortName.substr(0, f + 1), std::string(folderShort, f) + "\\") << shortName;
+  const std::string tail = shortName.substr(f + 1);
+  if (zuv::test::UnderWine()) {
+    ASSERT_EQ(tail.size(), 21u) << tail;
+    EXPECT_EQ(tail.substr(0, 5), "MY_D~") << tail;
+    EXPECT_EQ(tail.substr(8, 6), "\\ANNU~") << tail;
+    EXPECT_EQ(tail.substr(17), ".DOC") << tail;
+  } else {
+    EXPECT_EQ(tail, "MYDOCU~1\\ANNUAL~1.DOC");
+  }
+#endif
+  EXPECT_NE(GetFileAttributesA(shortName.c_str()), INVALID_FILE_ATTRIBUTES)
+      << "the short name names the file";
   char small[8] = "keep";
-  EXPECT_EQ(GetShortPathNameA("C:\\My Documents\\Annual Report.docx", small, sizeof small), n + 1);
+  const std::string stored = drive_.Name("My Documents/Annual Report.docx");
+  EXPECT_EQ(GetShortPathNameA(stored.c_str(), small, sizeof small), n + 1);
   EXPECT_STREQ(small, "keep") << "too small a buffer is left alone";
-  EXPECT_EQ(GetShortPathNameA("C:\\My Documents\\Annual Report.docx", nullptr, 0), n + 1);
-  EXPECT_EQ(GetShortPathNameA("C:\\My Documents\\missing.txt", buffer, MAX_PATH), 0u);
+  EXPECT_EQ(GetShortPathNameA(stored.c_str(), nullptr, 0), n + 1);
+  EXPECT_EQ(GetShortPathNameA(drive_.Name("My Documents/missing.txt").c_str(), buffer, MAX_PATH),
+            0u);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(GetShortPathNameA("C:\\Missing\\x.txt", buffer, MAX_PATH), 0u);
-  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(GetShortPathNameA(drive_.Name("Missing/x.txt").c_str(), buffer, MAX_PATH), 0u);
+  // A missing folder on the way: Linux and Windows say so; Wine reports the file as missing.
+  EXPECT_EQ(GetLastError(),
+            zuv::test::UnderWine() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(GetShortPathNameA(nullptr, buffer, MAX_PATH), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   const DWORD root = GetShortPathNameA("C:\\", buffer, MAX_PATH);
   EXPECT_EQ(std::string(buffer, root), "C:\\");
 }
 
-TEST_F(ShortPathTest, EveryLookupResolvesAliases) {
-  drive_.Put("Program Files/Common Files/data file.bin", "payload");
-  EXPECT_NE(GetFileAttributesA("C:\\PROGRA~1\\COMMON~1\\DATAFI~1.BIN"), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(GetFileAttributesA("C:\\PROGRA~1\\COMMON~1"), FILE_ATTRIBUTE_DIRECTORY);
-  EXPECT_EQ(GetFileAttributesA("C:\\PROGRA~2"), INVALID_FILE_ATTRIBUTES);
+TEST_F(ShortPathTest, GetLongPathNameAGivesTheNamesTheFileSystemHolds) {
+  drive_.Put("My Documents/Annual Report.docx", "x");
+  const std::string stored = drive_.Name("My Documents/Annual Report.docx");
+  char shortName[MAX_PATH];
+  ASSERT_GT(GetShortPathNameA(stored.c_str(), shortName, MAX_PATH), 0u);
+  ASSERT_NE(std::string(shortName).find('~'), std::string::npos) << shortName;
+  char buffer[MAX_PATH];
+  const DWORD n = GetLongPathNameA(shortName, buffer, MAX_PATH);
+  EXPECT_EQ(std::string(buffer, n), stored);
+  char small[8] = "keep";
+  EXPECT_EQ(GetLongPathNameA(shortName, small, sizeof small), n + 1);
+  EXPECT_STREQ(small, "keep") << "too small a buffer is left alone";
+  EXPECT_EQ(GetLongPathNameA(shortName, nullptr, 0), n + 1);
+  EXPECT_EQ(GetLongPathNameA(drive_.Name("My Documents/missing.txt").c_str(), buffer, MAX_PATH),
+            0u);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetLongPathNameA(nullptr, buffer, MAX_PATH), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+TEST_F(ShortPathTest, EveryLookupResolvesAliases) {
+  drive_.Put("Program Files/Common Files/data file.bin", "payload");
+  char buffer[MAX_PATH];
+  const DWORD n = GetShortPathNameA(
+      drive_.Name("Program Files/Common Files/data file.bin").c_str(), buffer, MAX_PATH);
+  ASSERT_GT(n, 0u);
+  const std::string file(buffer, n);
+  const std::string folder = file.substr(0, file.rfind('\\'));
+#ifndef _WIN32
+  EXPECT_EQ(file, "C:\\PROGRA~1\\COMMON~1\\DATAFI~1.BIN");
+  EXPECT_EQ(GetFileAttributesA("C:\\PROGRA~2"), INVALID_FILE_ATTRIBUTES);
+#endif
+  EXPECT_NE(GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(folder.c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_NE(folder.find('~'), std::string::npos) << folder;
+}
+
+// The generated aliases follow the folder's contents on Linux; Windows gives an alias once and
+// keeps it.
+#ifndef _WIN32
 TEST_F(ShortPathTest, TheIndexFollowsChangesOfTheFolder) {
   drive_.Put("d/Long Name B.txt", "");
   char buffer[MAX_PATH];
@@ -265,6 +337,7 @@ TEST_F(ShortPathTest, TheIndexFollowsChangesOfTheFolder) {
   fs::remove(drive_.Host("d/Long Name A.txt"));
   EXPECT_EQ(GetFileAttributesA("C:\\d\\LONGNA~2.TXT"), INVALID_FILE_ATTRIBUTES);
 }
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace zuv::win

@@ -7,11 +7,21 @@
 #include <vector>
 
 #include "platform/win/resources/pe_support.h"
+#include "support/registry_sandbox.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/win/gdi/regions.h"
 #include "zuvedazaro/platform/win/gdi/screen.h"
+#ifndef _WIN32
+#include "zuvedazaro/platform/win/gdi/screen_posix.h"
+#endif
 #include "zuvedazaro/platform/win/gdi/text.h"
 #include "zuvedazaro/platform/win/resources/resources.h"
+// Which system runs the tests (after the library's headers: the system's names, which the
+// shield then leaves to the library).
+#include "support/hostsystem.h"
+#ifdef _WIN32
+#include "zuvedazaro/platform/win/host/win32_api.h"
+#endif
 
 namespace zuv::win {
 namespace {
@@ -23,6 +33,16 @@ class Surface {
  public:
   Surface(int32_t W, int32_t H, uint16_t Bpp = 24)
       : dc(CreateCompatibleDC(0)), bmp(CreateDibBitmap(W, H, Bpp)) {
+    Init(W, H);
+  }
+  // A monochrome bitmap compatible with a fresh context (whose first surface is monochrome):
+  // on Windows a device-dependent bitmap, which converts by the context colours.
+  struct Mono {};
+  Surface(int32_t W, int32_t H, Mono)
+      : dc(CreateCompatibleDC(0)), bmp(CreateCompatibleBitmap(dc, W, H)) {
+    Init(W, H);
+  }
+  void Init(int32_t W, int32_t H) {
     old = SelectObject(dc, bmp);
     const HBRUSH white = CreateSolidBrush(0xFFFFFF);
     FillRect(dc, TRect{0, 0, W, H}, white);
@@ -131,7 +151,8 @@ TEST(Dc, PixelsOutsideTheSurfaceAreInvalid) {
   Surface s(4, 4);
   EXPECT_EQ(GetPixel(s.dc, 4, 0), CLR_INVALID);
   EXPECT_EQ(GetPixel(s.dc, -1, 0), CLR_INVALID);
-  EXPECT_EQ(SetPixel(s.dc, 9, 9, 0), CLR_INVALID);
+  // Wine answers a pixel outside the bitmap with the colour instead of CLR_INVALID.
+  EXPECT_EQ(SetPixel(s.dc, 9, 9, 0x654321), test::UnderWine() ? 0x654321u : CLR_INVALID);
   EXPECT_EQ(SetPixel(s.dc, 1, 1, 0x123456), 0x123456u);
   EXPECT_EQ(GetPixel(0, 0, 0), CLR_INVALID);
 }
@@ -140,7 +161,7 @@ TEST(Dc, BitBltColourToMonoUsesTheSourceBackground) {
   Surface colour(4, 1);
   SetPixel(colour.dc, 1, 0, 0x0000FF);
   SetPixel(colour.dc, 2, 0, 0x00FF00);
-  Surface mono(4, 1, 1);
+  Surface mono(4, 1, Surface::Mono{});
   ASSERT_TRUE(BitBlt(mono.dc, 0, 0, 4, 1, colour.dc, 0, 0, SRCCOPY));
   EXPECT_EQ(GetPixel(mono.dc, 0, 0), 0xFFFFFFu);
   EXPECT_EQ(GetPixel(mono.dc, 1, 0), 0u);
@@ -152,8 +173,24 @@ TEST(Dc, BitBltColourToMonoUsesTheSourceBackground) {
   EXPECT_EQ(GetPixel(mono.dc, 1, 0), 0xFFFFFFu);
 }
 
+#ifdef _WIN32
+// On Windows a 1-bit DIB section (a bitmap with a colour table) takes the nearest colour of its
+// table; the source background decides only for device-dependent monochrome bitmaps.
+TEST(Dc, BitBltColourToAMonoDibSectionTakesTheNearestColour) {
+  Surface colour(3, 1);
+  SetPixel(colour.dc, 1, 0, 0x0000FF);
+  SetPixel(colour.dc, 2, 0, 0xC0C0C0);
+  SetBkColor(colour.dc, 0x0000FF);
+  Surface mono(3, 1, 1);
+  ASSERT_TRUE(BitBlt(mono.dc, 0, 0, 3, 1, colour.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(GetPixel(mono.dc, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(GetPixel(mono.dc, 1, 0), 0u);
+  EXPECT_EQ(GetPixel(mono.dc, 2, 0), 0xFFFFFFu);
+}
+#endif
+
 TEST(Dc, BitBltMonoToColourUsesTheDestinationColours) {
-  Surface mono(2, 1, 1);
+  Surface mono(2, 1, Surface::Mono{});
   SetPixel(mono.dc, 0, 0, 0);  // 0 and 1 (white)
   Surface colour(3, 1);
   SetTextColor(colour.dc, 0x0000FF);
@@ -161,7 +198,12 @@ TEST(Dc, BitBltMonoToColourUsesTheDestinationColours) {
   BitBlt(colour.dc, 0, 0, 3, 1, mono.dc, 0, 0, SRCCOPY);
   EXPECT_EQ(GetPixel(colour.dc, 0, 0), 0x0000FFu);
   EXPECT_EQ(GetPixel(colour.dc, 1, 0), 0x00FF00u);
+#ifdef _WIN32
+  // The system clips the block to the source bitmap: outside it nothing changes.
+  EXPECT_EQ(GetPixel(colour.dc, 2, 0), 0xFFFFFFu);
+#else
   EXPECT_EQ(GetPixel(colour.dc, 2, 0), 0x0000FFu);  // outside the source: black, i.e. 0
+#endif
 }
 
 TEST(Dc, BitBltSameFormatCopiesBytesAndInvertXors) {
@@ -179,6 +221,24 @@ TEST(Dc, BitBltSameFormatCopiesBytesAndInvertXors) {
   EXPECT_EQ(GetPixel(b.dc, 1, 0), 0u);
 }
 
+TEST(Dc, TheDibBehindABitmapIsWhatTheContextDrawsOn) {
+  for (const uint16_t bpp : {32, 24, 16}) {
+    Surface s(5, 4, bpp);
+    const auto dib = LookupBitmap(s.bmp);
+    ASSERT_NE(dib, nullptr);
+    EXPECT_EQ(DcSurface(s.dc), dib);
+    SetPixel(s.dc, 2, 1, 0x0000FF);
+    EXPECT_EQ(dib->Pixel(2, 1), 0x0000FF) << bpp;
+    dib->SetPixel(4, 3, 0x00FF00);
+    EXPECT_EQ(GetPixel(s.dc, 4, 3), 0x00FF00u) << bpp;
+    // A copy has pixels of its own.
+    Dib copy(*dib);
+    copy.SetPixel(2, 1, 0);
+    EXPECT_EQ(GetPixel(s.dc, 2, 1), 0x0000FFu) << bpp;
+    EXPECT_EQ(copy.Pixel(4, 3), 0x00FF00) << bpp;
+  }
+}
+
 TEST(Dc, GetObjectDescribesABitmap) {
   const HBITMAP h = CreateDibBitmap(7, 3, 24);
   BITMAP bm;
@@ -193,6 +253,17 @@ TEST(Dc, GetObjectDescribesABitmap) {
   EXPECT_EQ(GetObjectA(h, sizeof bm, &bm), 0);
   EXPECT_EQ(CreateDibBitmap(4, 4, 7), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST(Dc, ABitmapCompatibleWithNoContextHasTheScreensDepth) {
+  const HBITMAP b = CreateCompatibleBitmap(0, 3, 2);
+  ASSERT_NE(b, 0);
+  BITMAP bm;
+  ASSERT_EQ(GetObjectA(b, sizeof bm, &bm), static_cast<int32_t>(sizeof bm));
+  EXPECT_EQ(bm.bmWidth, 3);
+  EXPECT_EQ(bm.bmHeight, 2);
+  EXPECT_EQ(bm.bmBitsPixel, 32);
+  EXPECT_TRUE(DeleteObject(b));
 }
 
 TEST(Dc, ClipRegionLimitsPainting) {
@@ -247,7 +318,7 @@ TEST(Handles, ResourceUpdatesAreCountedThroughTheSameCall) {
   test::TempDrive drive;
   drive.Put("app.exe", test::PeFixture("app32.exe"));
   const int64_t before = LiveHandleCount(hkResourceUpdate);
-  const HANDLE h = BeginUpdateResourceA("C:\\app.exe", FALSE);
+  const HANDLE h = BeginUpdateResourceA(drive.Name("app.exe").c_str(), FALSE);
   ASSERT_NE(h, 0);
   EXPECT_EQ(LiveHandleCount(hkResourceUpdate), before + 1);
   EXPECT_TRUE(EndUpdateResourceA(h, TRUE));  // discarded
@@ -255,16 +326,21 @@ TEST(Handles, ResourceUpdatesAreCountedThroughTheSameCall) {
 }
 
 TEST(Screen, ScreenContextReadsAndWritesTheFramebuffer) {
-  const int32_t w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  const int32_t w = GetSystemMetrics(SM_CXSCREEN);
   ASSERT_GT(w, 20);
-  EXPECT_EQ(ScreenSurface()->Width(), w);
-  EXPECT_EQ(ScreenSurface()->Height(), h);
   const int64_t dcs = LiveHandleCount(hkDC);
   const HDC screen = GetDC(0);
   EXPECT_EQ(GetDeviceCaps(screen, HORZRES), w);
+#ifndef _WIN32
+  // The framebuffer is the Linux stand-in's screen: white at first, and what screen contexts
+  // draw on. (A Windows screen shows whatever the desktop shows.)
+  const int32_t h = GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_EQ(ScreenSurface()->Width(), w);
+  EXPECT_EQ(ScreenSurface()->Height(), h);
   EXPECT_EQ(GetPixel(screen, 0, 0), 0xFFFFFFu);
   SetPixel(screen, 10, 20, 0x0000FF);
   EXPECT_EQ(ScreenSurface()->Pixel(10, 20), 0x0000FF);
+#endif
   EXPECT_EQ(GetPixel(screen, w, 0), CLR_INVALID);
   EXPECT_FALSE(DeleteDC(screen));
   EXPECT_EQ(ReleaseDC(0, screen), 1);
@@ -310,6 +386,10 @@ TEST(Text, CalcRectMeasuresWithoutDrawing) {
 }
 
 TEST(Text, AMissingFaceGetsASubstitute) {
+#ifdef _WIN32
+  // The system's font list is in the machine hive, which the tests' registry sandbox hides.
+  test::RealMachineHive machine;
+#endif
   LOGFONTA lf;
   std::strcpy(lf.lfFaceName, "No Such Face Anywhere");
   EXPECT_FALSE(FontFileFor(lf).empty());
@@ -326,7 +406,14 @@ TEST(Text, DrawTextCentresAndClips) {
   rtl::TSize ext;
   GetTextExtentPoint32A(s.dc, "H", 1, &ext);
   TRect r{0, 0, 60, 20};
-  EXPECT_EQ(DrawTextA(s.dc, "H", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE), ext.cy);
+  const int32_t drawn = DrawTextA(s.dc, "H", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+#ifdef _WIN32
+  // The system answers a vertically centred line with the offset of its bottom from the top.
+  EXPECT_GE(drawn, ext.cy);
+  EXPECT_LE(drawn, 20);
+#else
+  EXPECT_EQ(drawn, ext.cy);
+#endif
   // All ink lies inside the centred cell.
   TRect ink{60, 20, 0, 0};
   for (int y = 0; y < 20; ++y)

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "zuvedazaro/platform/win/gdi/regions.h"
+// Which system runs the tests (after the library's headers: the system's names, which the
+// shield then leaves to the library).
+#include "support/hostsystem.h"
+#ifdef _WIN32
+#include "zuvedazaro/platform/win/host/win32_api.h"
+#endif
 
 namespace zuv::win {
 namespace {
@@ -60,7 +66,14 @@ TEST(Icons, AnIconsHotSpotIsItsCentreAndBadBitmapsAreRefused) {
   DestroyIcon(icon);
   const HGDIOBJ region = CreateRectRgn(0, 0, 1, 1);
   info.hbmColor = region;  // a handle, but not of a bitmap
-  EXPECT_EQ(CreateIconIndirect(info), 0);
+  if (test::UnderWine()) {
+    // Wine makes an icon of a colour "bitmap" that is a region; Windows refuses it.
+    const HICON odd = CreateIconIndirect(info);
+    EXPECT_NE(odd, 0);
+    DestroyIcon(odd);
+  } else {
+    EXPECT_EQ(CreateIconIndirect(info), 0);
+  }
   DeleteObject(region);
   info.hbmMask = 0;
   EXPECT_EQ(CreateIconIndirect(info), 0);

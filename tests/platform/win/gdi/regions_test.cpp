@@ -107,13 +107,30 @@ TEST(Regions, RoundRectRegionHoldsWhatRoundRectPaints) {
   RoundRect(dc, 3, 2, 25, 20, 10, 8);  // black outline, red inside
   const HRGN rgn = CreateRoundRectRgn(25, 20, 3, 2, 10, 8);
   for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 30; ++x)
+    for (int x = 0; x < 30; ++x) {
+#ifdef _WIN32
+      // The system's region is the inside of its round rectangle, which leaves out pixels of
+      // the outline RoundRect paints on the right and bottom edges and in the corners.
+      if (PtInRegion(rgn, x, y)) {
+        EXPECT_NE(GetPixel(dc, x, y), 0xFFFFFFu) << x << "," << y;
+      }
+#else
       EXPECT_EQ(PtInRegion(rgn, x, y), GetPixel(dc, x, y) != 0xFFFFFF) << x << "," << y;
+#endif
+    }
   EXPECT_FALSE(PtInRegion(rgn, 3, 2));  // the corner
   EXPECT_TRUE(PtInRegion(rgn, 14, 2));
   TRect box;
   EXPECT_EQ(GetRgnBox(rgn, box), COMPLEXREGION);
+#ifdef _WIN32
+  // The system's region may end a pixel inside the right and bottom edges (Wine's does).
+  EXPECT_EQ(box.Left, 3);
+  EXPECT_EQ(box.Top, 2);
+  EXPECT_TRUE(box.Right == 24 || box.Right == 25) << box.Right;
+  EXPECT_TRUE(box.Bottom == 19 || box.Bottom == 20) << box.Bottom;
+#else
   EXPECT_EQ(box, (TRect{3, 2, 25, 20}));
+#endif
   SelectObject(dc, GetStockObject(WHITE_BRUSH));
   SelectObject(dc, old);
   DeleteDC(dc);

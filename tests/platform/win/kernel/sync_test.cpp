@@ -1,7 +1,9 @@
 #include "zuvedazaro/platform/win/kernel/sync.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -11,7 +13,11 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include "support/childprocess.h"
+#else
 #include "threads/spawn.h"
+#endif
 #include "zuvedazaro/platform/rtl/threads.h"
 
 namespace {
@@ -142,9 +148,19 @@ TEST(NamedMutex, BadHandlesFail) {
 TEST(NamedMutex, NamesWithAnyBytesAreKeptApart) {
   // Names that a plain file name could not hold, or that escaping could confuse.
   const std::string base = UniqueName("odd");
+#ifdef _WIN32
+  // Windows: a backslash separates a namespace ("Global\\") from the name, so a name with one
+  // in another place names a namespace that does not exist.
+  EXPECT_EQ(CreateMutexA(nullptr, TRUE, (base + "\\a").c_str()), 0);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  const std::vector<std::string> names = {base + "/a", base + "%2Fa",
+                                          base + std::string(300, 'x'),
+                                          base + std::string(300, 'x') + "y"};
+#else
   const std::vector<std::string> names = {base + "/a", base + "%2Fa", base + "\\a",
                                           base + std::string(300, 'x'),
                                           base + std::string(300, 'x') + "y"};
+#endif
   std::vector<HANDLE> handles;
   for (auto& n : names) {
     handles.push_back(CreateMutexA(nullptr, TRUE, n.c_str()));
@@ -157,6 +173,8 @@ TEST(NamedMutex, NamesWithAnyBytesAreKeptApart) {
   }
 }
 
+#ifndef _WIN32
+// Linux (host): the runtime folder of the stand-ins' cross-process objects.
 TEST(RuntimeFolder, IsPrivateToTheUser) {
   const std::string folder = UserRuntimeFolder("mutex");
   ASSERT_FALSE(folder.empty());
@@ -179,6 +197,7 @@ TEST(RuntimeFolder, RefusesALinkInItsPlace) {
   EXPECT_EQ(UserRuntimeFolder("linked"), "");
   ::unlink(link.c_str());
 }
+#endif
 
 // The child's part of the abandonment test: takes the mutex, says so, and waits to be killed.
 TEST(NamedMutexChild, DISABLED_HoldAndWait) {
@@ -195,14 +214,12 @@ TEST(NamedMutexChild, DISABLED_HoldAndWait) {
 TEST(NamedMutex, AProcessKilledWhileHoldingItDoesNotBlockTheOthers) {
   const std::string name = UniqueName("killed");
   const std::string flag = std::string(std::getenv("TMPDIR")) + "/" + name + ".held";
-  const pid_t child =
-      zuv::test::SpawnChild("NamedMutexChild.DISABLED_HoldAndWait", name + "|" + flag);
-  ASSERT_GT(child, 0);
+  zuv::test::ChildProcess child;
+  ASSERT_TRUE(child.Start("NamedMutexChild.DISABLED_HoldAndWait", name + "|" + flag));
   ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(flag); }));
   Handle m{CreateMutexA(nullptr, FALSE, name.c_str())};
   EXPECT_EQ(WaitForMutex(m.H, 50), WAIT_TIMEOUT);  // the other process holds it
-  ::kill(child, SIGKILL);
-  zuv::test::WaitChild(child);
+  child.Kill();
   EXPECT_EQ(WaitForMutex(m.H, 5000), WAIT_ABANDONED);
   EXPECT_TRUE(ReleaseMutex(m.H));
   EXPECT_EQ(WaitForMutex(m.H, 0), WAIT_OBJECT_0);

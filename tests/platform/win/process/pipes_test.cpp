@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -91,6 +92,27 @@ TEST(Pipes, PeekedBytesBeyondTheHostBufferAreKeptInOrder) {
   EXPECT_EQ(got.size(), sent.size());
   EXPECT_TRUE(got == sent);
   CloseHandle(r);
+}
+
+TEST(Pipes, WaitsForSeveralReadEnds) {
+  HANDLE r1 = 0, w1 = 0, r2 = 0, w2 = 0;
+  ASSERT_TRUE(CreatePipe(&r1, &w1, nullptr, 0));
+  ASSERT_TRUE(CreatePipe(&r2, &w2, nullptr, 0));
+  const HANDLE both[2] = {r1, r2};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 20), WAIT_TIMEOUT);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(w2, "b", 1, &n, nullptr));
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 1000), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 20), WAIT_TIMEOUT);
+  // A writer in another thread ends the wait for all.
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(w1, "a", 1, &written, nullptr));
+  });
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 10000), WAIT_OBJECT_0);
+  writer.join();
+  for (const HANDLE h : {r1, w1, r2, w2}) EXPECT_TRUE(CloseHandle(h));
 }
 
 TEST(Pipes, BadHandlesAndArguments) {

@@ -1,11 +1,16 @@
 // The registry: keys and values through the Win32 calls, their buffer rules, names without
-// regard to case, subtrees, the machine hive without write access, and several writers.
+// regard to case, subtrees, the machine hive without write access, and several writers. On
+// Windows the tests run in the registry sandbox (support/registry_sandbox.h), whose keys stand
+// for the predefined ones; the SQLite store's own tests (its files, settings and the machine
+// database without write access) are Linux's.
 #include "zuvedazaro/platform/win/registry/registry.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -17,9 +22,19 @@
 #include <thread>
 #include <vector>
 
+#include "support/locale.h"
+#ifdef _WIN32
+#include "support/childprocess.h"
+#include "support/hostsystem.h"
+#include "support/registry_sandbox.h"
+#include "zuvedazaro/platform/win/kernel/sync.h"
+// The shield last: the system's own calls below, without its macros over the library's names.
+#include "zuvedazaro/platform/win/host/win32_api.h"
+#else
 #include "support/sandbox.h"
 #include "threads/spawn.h"
 #include "zuvedazaro/platform/win/process/pipes.h"
+#endif
 
 namespace zuv::win {
 namespace {
@@ -110,6 +125,25 @@ bool Exists(HKEY Root, const char* Path) {
 
 using Names = std::vector<std::string>;
 
+// True under Wine, where some promises are kept differently. The orders of enumeration:
+// Windows and the Linux store give subkeys in the order of their upper-cased names ("_" after
+// the letters) and values in the order they were first written; Wine 8.0 orders subkeys by
+// their lower-cased names ("_" before the letters) and keeps values sorted by name as well.
+bool OnWine() {
+#ifdef _WIN32
+  return test::UnderWine();
+#else
+  return false;
+#endif
+}
+
+#ifdef _WIN32
+// Every test starts from an empty sandbox, as each Linux test from fresh databases.
+class Registry : public ::testing::Test {
+ protected:
+  void SetUp() override { test::ResetRegistrySandbox(); }
+};
+#else
 // Every test gets registry databases of its own, in a fresh folder of the sandbox.
 class Registry : public ::testing::Test {
  protected:
@@ -129,6 +163,7 @@ class Registry : public ::testing::Test {
 
   fs::path dir_;
 };
+#endif
 
 // ---------------------------------------------------------------------------------------
 // Keys
@@ -148,14 +183,19 @@ TEST_F(Registry, KeysAreCreatedLevelByLevelAndOpenedByAnySpelling) {
   // The spelling of the first creation is kept.
   Key soft;
   ASSERT_EQ(Open(HKEY_CURRENT_USER, "software", soft), ERROR_SUCCESS);
-  // "Microsoft" holds the shell folders every fresh user hive starts with.
-  EXPECT_EQ(SubkeyNames(soft), (Names{"Microsoft", "Zuv"}));
+#ifdef _WIN32
+  const Names fresh{"Zuv"};  // the sandbox's user hive starts empty
+#else
+  // "Microsoft" holds the shell folders every fresh user hive of the store starts with.
+  const Names fresh{"Microsoft", "Zuv"};
+#endif
+  EXPECT_EQ(SubkeyNames(soft), fresh);
 
   // A handle opens relative keys too, and an empty path reopens the key itself.
   Key self;
   ASSERT_EQ(Open(soft, "", self), ERROR_SUCCESS);
   EXPECT_NE(static_cast<HKEY>(self), static_cast<HKEY>(soft));
-  EXPECT_EQ(SubkeyNames(self), (Names{"Microsoft", "Zuv"}));
+  EXPECT_EQ(SubkeyNames(self), fresh);
   Key rel;
   EXPECT_EQ(Open(soft, "Zuv\\Deep", rel), ERROR_SUCCESS);
   // A predefined key opened with an empty path is that key itself.
@@ -208,11 +248,23 @@ TEST_F(Registry, BadPathsAndHandlesAreRefused) {
   EXPECT_EQ(RegCloseKey(closed), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(closed), ERROR_INVALID_HANDLE);
   EXPECT_EQ(SetText(closed, "v", "x"), ERROR_INVALID_HANDLE);
+  // A handle without the right to read its key closes as well.
+  HKEY writeOnly = 0;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "C", 0, KEY_SET_VALUE, &writeOnly), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(writeOnly), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(writeOnly), ERROR_INVALID_HANDLE);
+#ifdef _WIN32
+  const HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
+  ASSERT_NE(mutex, 0);
+  EXPECT_EQ(RegCloseKey(mutex), ERROR_INVALID_HANDLE);  // a mutex stays open
+  EXPECT_TRUE(CloseHandle(mutex));
+#else
   HANDLE r = 0, w = 0;
   ASSERT_TRUE(CreatePipe(&r, &w, nullptr, 0));
   EXPECT_EQ(RegCloseKey(r), ERROR_INVALID_HANDLE);  // a pipe stays open
   EXPECT_TRUE(CloseHandle(r));
   EXPECT_TRUE(CloseHandle(w));
+#endif
 }
 
 TEST_F(Registry, SubkeysEnumerateByNameWithClassAndWriteTime) {
@@ -224,18 +276,20 @@ TEST_F(Registry, SubkeysEnumerateByNameWithClassAndWriteTime) {
     ASSERT_EQ(RegCreateKeyExA(parent, name, 0, cls, 0, KEY_READ, nullptr, child.Out(), nullptr),
               ERROR_SUCCESS);
   }
-  // Upper-cased names in byte order: "_" (0x5F) comes after the letters.
-  EXPECT_EQ(SubkeyNames(parent), (Names{"A", "b", "c", "_x"}));
+  // Upper-cased names in byte order: "_" (0x5F) comes after the letters (under Wine before).
+  const Names order = OnWine() ? Names{"_x", "A", "b", "c"} : Names{"A", "b", "c", "_x"};
+  EXPECT_EQ(SubkeyNames(parent), order);
+  const DWORD a = OnWine() ? 1 : 0;  // the index of "A"
 
   char name[8];
   char klass[16];
   DWORD len = 1, classLen = sizeof klass;
   FILETIME written;
-  EXPECT_EQ(RegEnumKeyExA(parent, 0, name, &len, nullptr, klass, &classLen, &written),
+  EXPECT_EQ(RegEnumKeyExA(parent, a, name, &len, nullptr, klass, &classLen, &written),
             ERROR_MORE_DATA);  // no room for the NUL
   EXPECT_EQ(len, 1u);
   len = 2;
-  ASSERT_EQ(RegEnumKeyExA(parent, 0, name, &len, nullptr, klass, &classLen, &written),
+  ASSERT_EQ(RegEnumKeyExA(parent, a, name, &len, nullptr, klass, &classLen, &written),
             ERROR_SUCCESS);
   EXPECT_EQ(len, 1u);
   EXPECT_STREQ(name, "A");
@@ -248,7 +302,7 @@ TEST_F(Registry, SubkeysEnumerateByNameWithClassAndWriteTime) {
   EXPECT_NEAR(static_cast<double>(FileTimeValue(written)), static_cast<double>(nowFt), 6e8);
   len = sizeof name;
   classLen = 3;
-  EXPECT_EQ(RegEnumKeyExA(parent, 0, name, &len, nullptr, klass, &classLen, nullptr),
+  EXPECT_EQ(RegEnumKeyExA(parent, a, name, &len, nullptr, klass, &classLen, nullptr),
             ERROR_MORE_DATA);  // the class does not fit
   len = sizeof name;
   EXPECT_EQ(RegEnumKeyExA(parent, 4, name, &len, nullptr, nullptr, nullptr, nullptr),
@@ -257,12 +311,12 @@ TEST_F(Registry, SubkeysEnumerateByNameWithClassAndWriteTime) {
   len = sizeof name;
   ASSERT_EQ(RegEnumKeyExA(parent, 2, name, &len, nullptr, nullptr, nullptr, nullptr),
             ERROR_SUCCESS);
-  EXPECT_STREQ(name, "c");
+  EXPECT_EQ(name, order[2]);
   EXPECT_EQ(RegDeleteKeyA(parent, "A"), ERROR_SUCCESS);
   len = sizeof name;
   ASSERT_EQ(RegEnumKeyExA(parent, 3, name, &len, nullptr, nullptr, nullptr, nullptr),
             ERROR_NO_MORE_ITEMS);
-  EXPECT_EQ(SubkeyNames(parent), (Names{"b", "c", "_x"}));
+  EXPECT_EQ(SubkeyNames(parent), (OnWine() ? Names{"_x", "b", "c"} : Names{"b", "c", "_x"}));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -372,31 +426,36 @@ TEST_F(Registry, ValuesEnumerateInTheOrderFirstWrittenUnderTheirFirstSpelling) {
   ASSERT_EQ(Create(HKEY_CURRENT_USER, "Order", k), ERROR_SUCCESS);
   for (const char* name : {"c", "Alpha", "b", ""}) ASSERT_EQ(SetText(k, name, name), ERROR_SUCCESS);
   ASSERT_EQ(SetText(k, "ALPHA", "changed"), ERROR_SUCCESS);
-  EXPECT_EQ(ValueNames(k), (Names{"c", "Alpha", "b", ""}));
+  // Under Wine the values come sorted by name instead.
+  EXPECT_EQ(ValueNames(k),
+            (OnWine() ? Names{"", "Alpha", "b", "c"} : Names{"c", "Alpha", "b", ""}));
   EXPECT_EQ(Get(k, "alpha"), std::string("changed", 8));
   ASSERT_EQ(RegDeleteValueA(k, "c"), ERROR_SUCCESS);
   ASSERT_EQ(SetText(k, "c", "back"), ERROR_SUCCESS);
-  EXPECT_EQ(ValueNames(k), (Names{"Alpha", "b", "", "c"}));
+  const Names order = OnWine() ? Names{"", "Alpha", "b", "c"} : Names{"Alpha", "b", "", "c"};
+  EXPECT_EQ(ValueNames(k), order);
+  const DWORD alpha = OnWine() ? 1 : 0;  // the indexes of "Alpha" and the default value
+  const DWORD unnamed = OnWine() ? 0 : 2;
 
   // The name's buffer counts the NUL; the data's rules are those of the query.
   char name[8];
   DWORD len = 5, type = 0, size = 2;
   uint8_t data[16];
-  EXPECT_EQ(RegEnumValueA(k, 0, name, &len, nullptr, &type, data, &size), ERROR_MORE_DATA);
+  EXPECT_EQ(RegEnumValueA(k, alpha, name, &len, nullptr, &type, data, &size), ERROR_MORE_DATA);
   EXPECT_EQ(len, 5u);  // "Alpha" needs 6
   len = 6;
-  EXPECT_EQ(RegEnumValueA(k, 0, name, &len, nullptr, &type, data, &size), ERROR_MORE_DATA);
+  EXPECT_EQ(RegEnumValueA(k, alpha, name, &len, nullptr, &type, data, &size), ERROR_MORE_DATA);
   EXPECT_EQ(size, 8u);  // "changed" and its NUL
   EXPECT_EQ(len, 5u);
   EXPECT_STREQ(name, "Alpha");
   len = sizeof name;
   size = 0;
-  EXPECT_EQ(RegEnumValueA(k, 0, name, &len, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(RegEnumValueA(k, alpha, name, &len, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
   EXPECT_EQ(size, 8u);
   EXPECT_EQ(type, REG_SZ);
   len = sizeof name;
   size = sizeof data;
-  ASSERT_EQ(RegEnumValueA(k, 2, name, &len, nullptr, &type, data, &size), ERROR_SUCCESS);
+  ASSERT_EQ(RegEnumValueA(k, unnamed, name, &len, nullptr, &type, data, &size), ERROR_SUCCESS);
   EXPECT_EQ(len, 0u);  // the default value
   EXPECT_STREQ(name, "");
   len = sizeof name;
@@ -421,8 +480,10 @@ TEST_F(Registry, AnEnumerationSeesWhatAnotherConnectionChangedMeanwhile) {
   ASSERT_EQ(RegEnumValueA(k, 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
   len = sizeof name;
   ASSERT_EQ(RegEnumKeyExA(k, 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+#ifndef _WIN32
   // New settings give new keys a connection of their own; k keeps the one it has.
   SetRegistrySettings({dir_.string(), {}, {}});
+#endif
   Key other;
   ASSERT_EQ(Open(HKEY_CURRENT_USER, "Seen", other, KEY_ALL_ACCESS), ERROR_SUCCESS);
   ASSERT_EQ(RegDeleteValueA(other, "a"), ERROR_SUCCESS);
@@ -455,12 +516,13 @@ TEST_F(Registry, UnderscoreAndPercentAreOrdinaryCharactersOfNames) {
   // Deleting the trees of "a_c" and "a%" leaves the look-alikes alone.
   EXPECT_EQ(RegDeleteTreeA(root, "A_C"), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteTreeA(root, "a%"), ERROR_SUCCESS);
-  EXPECT_EQ(SubkeyNames(root), (Names{"a%z", "abc", "A_C2"}));
+  EXPECT_EQ(SubkeyNames(root),
+            (OnWine() ? Names{"a%z", "A_C2", "abc"} : Names{"a%z", "abc", "A_C2"}));
   Key sub;
   ASSERT_EQ(Open(root, "abc\\sub", sub), ERROR_SUCCESS);
   EXPECT_EQ(Get(sub, "v_1"), std::string("abc\\sub", 8));
   ASSERT_EQ(RegDeleteValueA(root, "v_1"), ERROR_SUCCESS);
-  EXPECT_EQ(ValueNames(root), (Names{"vx1", "v%"}));
+  EXPECT_EQ(ValueNames(root), (OnWine() ? Names{"v%", "vx1"} : Names{"vx1", "v%"}));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -521,7 +583,13 @@ TEST_F(Registry, DeleteTreeTakesTheWholeSubtreeAndNothingElse) {
   EXPECT_FALSE(Exists(HKEY_CURRENT_USER, "Tree"));
   EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Tree"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(SetText(top, "top", "t"), ERROR_KEY_DELETED);
-  EXPECT_EQ(SubkeyNames(HKEY_CURRENT_USER), (Names{"Control Panel", "Software", "Tree2", "TreeL0"}));
+#ifdef _WIN32
+  EXPECT_EQ(SubkeyNames(HKEY_CURRENT_USER), (Names{"Tree2", "TreeL0"}));
+#else
+  // The store's fresh user hive holds the shell's folders.
+  EXPECT_EQ(SubkeyNames(HKEY_CURRENT_USER),
+            (Names{"Control Panel", "Software", "Tree2", "TreeL0"}));
+#endif
   Key stays;
   ASSERT_EQ(Open(HKEY_CURRENT_USER, "Tree2\\L0", stays), ERROR_SUCCESS);
   EXPECT_EQ(Get(stays, "v"), std::string("Tree2\\L0", 9));
@@ -538,7 +606,11 @@ TEST_F(Registry, AHandleCarriesOnlyTheRightsItWasOpenedWith) {
   EXPECT_EQ(SetText(reader, "v", "x"), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteValueA(reader, "v"), ERROR_ACCESS_DENIED);
   Key sub;
-  EXPECT_EQ(Create(reader, "New", sub), ERROR_ACCESS_DENIED);
+  // Windows and the Linux store refuse a new subkey through a handle without
+  // KEY_CREATE_SUB_KEY. Wine 8.0 does not check that right (its server opens the parent for
+  // creation with no access asked) and creates the key.
+  EXPECT_EQ(Create(reader, "New", sub),
+            static_cast<LSTATUS>(OnWine() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED));
   EXPECT_EQ(Create(reader, "Existing", sub), ERROR_SUCCESS);  // opening needs no right
   Key writer;
   ASSERT_EQ(Open(HKEY_CURRENT_USER, "Rights", writer, KEY_SET_VALUE), ERROR_SUCCESS);
@@ -587,14 +659,20 @@ TEST_F(Registry, ClassesRootIsTheMachinesSoftwareClassesAndTheHivesAreApart) {
   EXPECT_EQ(SubkeyNames(HKEY_USERS), Names{"Same"});
   EXPECT_FALSE(Exists(HKEY_CURRENT_USER, "HTTP"));
 
-  // Even with Software\Classes gone, the classes root can be written again.
+#ifndef _WIN32
+  // Even with Software\Classes gone, the classes root of the store can be written again.
+  // (Windows keeps HKEY_CLASSES_ROOT as a view of its own, which no program deletes.)
   ASSERT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Classes"), ERROR_SUCCESS);
   EXPECT_FALSE(Exists(HKEY_CLASSES_ROOT, "HTTP"));
   std::string text;
   EXPECT_EQ(RegQueryStringValue(HKEY_CLASSES_ROOT, "root value", text), ERROR_FILE_NOT_FOUND);
   ASSERT_EQ(SetText(HKEY_CLASSES_ROOT, ".txt", "txtfile"), ERROR_SUCCESS);
   EXPECT_TRUE(Exists(HKEY_LOCAL_MACHINE, "Software\\Classes"));
+#endif
 }
+
+#ifndef _WIN32
+// The SQLite store's files, settings and machine database without write access: Linux's.
 
 // The first bytes of a file (the database header: WAL or rollback journal at offset 18).
 std::string Head(const fs::path& File, std::size_t Size) {
@@ -761,6 +839,74 @@ TEST_F(Registry, WithoutWriteAccessToTheDatabaseTheMachineHiveIsReadOnly) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the checks failed in the unprivileged child";
 }
 
+#endif  // the SQLite store's own tests
+
+#ifdef _WIN32
+TEST_F(Registry, TheMachineHiveIsWritableWhereTheSystemLetsThisProcessWriteIt) {
+  // In the sandbox HKEY_LOCAL_MACHINE is a key of the user's, so it may be written on Windows
+  // and under Wine alike; the check asks the system, as for the real machine hive.
+  Key software;
+  ASSERT_EQ(Create(HKEY_LOCAL_MACHINE, "SOFTWARE", software), ERROR_SUCCESS);
+  EXPECT_TRUE(MachineRegistryWritable());
+  ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes"), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE"), ERROR_SUCCESS);
+  EXPECT_FALSE(MachineRegistryWritable());  // no SOFTWARE key to write
+}
+
+// Whether the system's own machine hive may be written (asked, nothing written). Windows
+// grants it to an elevated process only; Wine 8.0 lets every process write it.
+bool Elevated() {
+  ::HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  ::TOKEN_ELEVATION elevation{};
+  ::DWORD size = 0;
+  const bool ok =
+      ::GetTokenInformation(token, ::TokenElevation, &elevation, sizeof elevation, &size) != 0;
+  ::CloseHandle(token);
+  return ok && elevation.TokenIsElevated != 0;
+}
+
+TEST_F(Registry, TheSystemsMachineHiveIsWritableForAdministratorsAndUnderWineForAll) {
+  test::RealMachineHive real;
+  EXPECT_EQ(MachineRegistryWritable(), test::UnderWine() || Elevated());
+}
+
+#endif
+
+TEST_F(Registry, NamesAndTextsCrossTheAnsiCodePage) {
+  // Names and string data are bytes of the ANSI code page in the library (and on Windows
+  // UTF-16 in the system): what goes in comes back, and Windows holds the characters.
+  test::ScopedLocale cp1252(1252, 0);
+  const std::string name = "Caf\xE9";  // "Café" in code page 1252
+  Key k;
+  ASSERT_EQ(Create(HKEY_CURRENT_USER, ("Names\\" + name).c_str(), k), ERROR_SUCCESS);
+  ASSERT_EQ(SetText(k, name.c_str(), "na\xEFve"), ERROR_SUCCESS);
+  EXPECT_EQ(Get(k, name.c_str()), std::string("na\xEFve", 6));
+  EXPECT_EQ(ValueNames(k), Names{name});
+  Key names;
+  ASSERT_EQ(Open(HKEY_CURRENT_USER, "Names", names), ERROR_SUCCESS);
+  EXPECT_EQ(SubkeyNames(names), Names{name});
+#ifdef _WIN32
+  ::HKEY wide = nullptr;
+  ASSERT_EQ(::RegOpenKeyExW(reinterpret_cast<::HKEY>(HKEY_CURRENT_USER), L"Names\\Caf\u00E9", 0,
+                            KEY_READ, &wide),
+            ERROR_SUCCESS);
+  wchar_t text[16] = {};
+  ::DWORD size = sizeof text;
+  ::DWORD type = 0;
+  EXPECT_EQ(::RegQueryValueExW(wide, L"Caf\u00E9", nullptr, &type, reinterpret_cast<::BYTE*>(text),
+                               &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(text), L"na\u00EFve");
+  EXPECT_EQ(size, 6u * sizeof(wchar_t));
+  ::RegCloseKey(wide);
+#endif
+  // A multi-string keeps its separators through the conversion.
+  using namespace std::string_literals;
+  ASSERT_EQ(Set(k, "multi", REG_MULTI_SZ, "\xE9\0b\0\0"s), ERROR_SUCCESS);
+  EXPECT_EQ(Get(k, "multi"), "\xE9\0b\0\0"s);
+}
+
 // ---------------------------------------------------------------------------------------
 // Several writers
 
@@ -780,6 +926,15 @@ void WriteMany(const std::string& Tag) {
   }
 }
 
+#ifdef _WIN32
+// The child's part: writes into the parent's registry sandbox, which it inherits.
+TEST(RegistryChild, DISABLED_Writer) {
+  std::string arg;
+  if (!test::EnterChild(arg)) return;  // a child part, run by its parent test
+  test::EnterRegistrySandbox();
+  WriteMany(arg);
+}
+#else
 // The child's part: writes into the registry folder given.
 TEST(RegistryChild, DISABLED_Writer) {
   std::string arg;
@@ -788,20 +943,32 @@ TEST(RegistryChild, DISABLED_Writer) {
   SetRegistrySettings({arg.substr(0, bar), {}, {}});
   WriteMany(arg.substr(bar + 1));
 }
+#endif
 
 TEST_F(Registry, ProcessesAndThreadsWritingAtOnceLoseNothing) {
   ASSERT_EQ(SetText(HKEY_CURRENT_USER, "start", "1"), ERROR_SUCCESS);  // both files exist
   ASSERT_EQ(SetText(HKEY_LOCAL_MACHINE, "start", "1"), ERROR_SUCCESS);
+#ifdef _WIN32
+  test::ChildProcess a, b;
+  ASSERT_TRUE(a.Start("RegistryChild.DISABLED_Writer", "procA"));
+  ASSERT_TRUE(b.Start("RegistryChild.DISABLED_Writer", "procB"));
+#else
   const pid_t a = test::SpawnChild("RegistryChild.DISABLED_Writer", dir_.string() + "|procA");
   const pid_t b = test::SpawnChild("RegistryChild.DISABLED_Writer", dir_.string() + "|procB");
   ASSERT_GT(a, 0);
   ASSERT_GT(b, 0);
+#endif
   std::thread t1(WriteMany, "thread1");
   std::thread t2(WriteMany, "thread2");
   t1.join();
   t2.join();
+#ifdef _WIN32
+  EXPECT_EQ(a.Finish(120000), 0);
+  EXPECT_EQ(b.Finish(120000), 0);
+#else
   EXPECT_EQ(test::WaitChild(a, 120000), 0);
   EXPECT_EQ(test::WaitChild(b, 120000), 0);
+#endif
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     Key race;
     ASSERT_EQ(Open(root, "Race", race), ERROR_SUCCESS);

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "support/hostfiles.h"
+#ifndef _WIN32
 #include "support/hostprogram.h"
+#endif
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/win/resources/pe.h"
 
@@ -30,6 +32,7 @@ inline std::map<std::string, std::string> SectionBytes(const std::string& Image)
   return out;
 }
 
+#ifndef _WIN32
 // pefile's view of a file: "warnings=N checksum=ok|bad|unset resources=N", where N counts the
 // warnings (without the zero-byte heuristic, which every tiny image draws) and the resource
 // entries at the language level.
@@ -54,5 +57,6 @@ inline std::string PefileSummary(const std::string& HostPath) {
                  true)
       .out;
 }
+#endif
 
 }  // namespace zuv::test

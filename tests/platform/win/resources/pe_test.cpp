@@ -129,14 +129,18 @@ TEST(PeReaderTest, ADamagedTreeLoadsButIsNotRewritten) {
   Patched p;
   PutLE32(p.At(16 + 4), 0x80000000u);
   drive.Put("bad.exe", p.Bytes);
-  const HMODULE m = LoadLibraryExA("C:\\bad.exe", 0, LOAD_LIBRARY_AS_DATAFILE);
+  const HMODULE m = LoadLibraryExA(drive.Name("bad.exe").c_str(), 0, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(m, 0);
   EXPECT_NE(FindResourceA(m, "HELLO", RT_RCDATA), 0);
   FreeLibrary(m);
-  EXPECT_EQ(BeginUpdateResourceA("C:\\bad.exe", FALSE), 0);
+#ifndef _WIN32
+  // The library's own writer refuses to rewrite what it cannot read whole; on Windows the
+  // update is the system's, which decides for itself.
+  EXPECT_EQ(BeginUpdateResourceA(drive.Name("bad.exe").c_str(), FALSE), 0);
   EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+#endif
   // Dropping every resource needs no reading of the tree.
-  const HANDLE h = BeginUpdateResourceA("C:\\bad.exe", TRUE);
+  const HANDLE h = BeginUpdateResourceA(drive.Name("bad.exe").c_str(), TRUE);
   ASSERT_NE(h, 0);
   EXPECT_TRUE(EndUpdateResourceA(h, TRUE));
   EXPECT_EQ(drive.Get("bad.exe"), p.Bytes);
@@ -173,9 +177,13 @@ TEST(PeWriterTest, AnImageWhoseSectionsOverlapIsNotRewritten) {
     std::string out;
     EXPECT_FALSE(RebuildImage(b, ReadResources(b).Entries, out, err)) << c.Label;
     EXPECT_EQ(err, ERROR_BAD_EXE_FORMAT) << c.Label;
+#ifndef _WIN32
+    // The library's own writer refuses such an image at the start of an update (on Windows the
+    // update is the system's).
     drive.Put("bad.exe", bad);
-    EXPECT_EQ(BeginUpdateResourceA("C:\\bad.exe", TRUE), 0) << c.Label;
+    EXPECT_EQ(BeginUpdateResourceA(drive.Name("bad.exe").c_str(), TRUE), 0) << c.Label;
     EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT) << c.Label;
+#endif
   }
 }
 

@@ -10,6 +10,12 @@
 #include "zuvedazaro/files/contents.h"
 #include "zuvedazaro/platform/win/resources/lebytes.h"
 #include "zuvedazaro/platform/win/resources/resources.h"
+// Which system runs the tests (after the library's headers: the system's names, which the
+// shield then leaves to the library).
+#include "support/hostsystem.h"
+#ifdef _WIN32
+#include "zuvedazaro/platform/win/host/win32_api.h"
+#endif
 
 namespace zuv::win {
 namespace {
@@ -30,11 +36,11 @@ class VersionTest : public ::testing::TestWithParam<const char*> {
   }
   std::vector<unsigned char> Block() {
     DWORD handle = 7;
-    const DWORD size = GetFileVersionInfoSizeA("C:\\app.exe", &handle);
+    const DWORD size = GetFileVersionInfoSizeA(drive_.Name("app.exe").c_str(), &handle);
     EXPECT_EQ(handle, 0u);
     std::vector<unsigned char> block(size);
     if (size != 0) {
-      EXPECT_TRUE(GetFileVersionInfoA("C:\\app.exe", 0, size, block.data()));
+      EXPECT_TRUE(GetFileVersionInfoA(drive_.Name("app.exe").c_str(), 0, size, block.data()));
     }
     return block;
   }
@@ -68,7 +74,7 @@ TEST_P(VersionTest, QueriesTheFixedRecordTranslationsAndTexts) {
   EXPECT_EQ(Query(block, "\\StringFileInfo\\040904B0\\Missing"), "(none)");
   EXPECT_EQ(Query(block, "\\Nowhere"), "(none)");
   std::vector<unsigned char> small(block.size() - 1);
-  EXPECT_FALSE(GetFileVersionInfoA("C:\\app.exe", 0, static_cast<DWORD>(small.size()), small.data()));
+  EXPECT_FALSE(GetFileVersionInfoA(drive_.Name("app.exe").c_str(), 0, static_cast<DWORD>(small.size()), small.data()));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
 }
 
@@ -76,22 +82,24 @@ TEST_P(VersionTest, GetProVersionFormatsTheFileVersion) {
   using kelfunction::GetProVerInt;
   using kelfunction::GetProVersion;
   using kelfunction::GetProVersionEx;
-  EXPECT_EQ(GetProVersion("C:\\app.exe", true), "1.2.3");
-  EXPECT_EQ(GetProVersion("C:\\app.exe", false), "1.2.3.45");
+  EXPECT_EQ(GetProVersion(drive_.Name("app.exe").c_str(), true), "1.2.3");
+  EXPECT_EQ(GetProVersion(drive_.Name("app.exe").c_str(), false), "1.2.3.45");
   const struct {
     int32_t Parts;
     const char* Text;
   } cases[] = {{1, "1"}, {2, "1.2"}, {3, "1.2.3"}, {0, "1.2.3.45"}, {7, "1.2.3.45"}, {-1, "1.2.3.45"}};
-  for (const auto& c : cases) EXPECT_EQ(GetProVersionEx("C:\\app.exe", c.Parts), c.Text) << c.Parts;
-  EXPECT_EQ(GetProVerInt("C:\\app.exe", false), 12345);
-  EXPECT_EQ(GetProVerInt("C:\\app.exe", true), 123);
-  // The reference reader agrees.
+  for (const auto& c : cases) EXPECT_EQ(GetProVersionEx(drive_.Name("app.exe").c_str(), c.Parts), c.Text) << c.Parts;
+  EXPECT_EQ(GetProVerInt(drive_.Name("app.exe").c_str(), false), 12345);
+  EXPECT_EQ(GetProVerInt(drive_.Name("app.exe").c_str(), true), 123);
+#ifndef _WIN32
+  // The reference reader agrees (pefile, a Linux program: a Windows process does not run it).
   const auto py = test::RunHost(
       "/usr/bin/python3 -c 'import sys, pefile; f = pefile.PE(sys.argv[1]).VS_FIXEDFILEINFO[0]; "
       "print(f.FileVersionMS >> 16, f.FileVersionMS & 65535, f.FileVersionLS >> 16, "
       "f.FileVersionLS & 65535)' " +
       test::ShellQuote(drive_.Host("app.exe").string()));
   EXPECT_EQ(py.out, "1 2 3 45\n");
+#endif
 }
 
 TEST_P(VersionTest, DamagedOrMissingRecordsGiveNoVersion) {
@@ -118,30 +126,38 @@ TEST_P(VersionTest, DamagedOrMissingRecordsGiveNoVersion) {
     if (c.Width == 2) PutLE16(bad.data() + c.Offset, static_cast<uint16_t>(c.Value));
     if (c.Width == 4) PutLE32(bad.data() + c.Offset, c.Value);
     drive_.Put("bad.exe", bad);
-    EXPECT_EQ(GetProVersion("C:\\bad.exe", false), "") << c.Label;
-    EXPECT_EQ(GetProVerInt("C:\\bad.exe", false), 0) << c.Label;
+    EXPECT_EQ(GetProVersion(drive_.Name("bad.exe").c_str(), false), "") << c.Label;
+    EXPECT_EQ(GetProVerInt(drive_.Name("bad.exe").c_str(), false), 0) << c.Label;
   }
   // A child of length 0 ends its level rather than looping.
   std::string zero = bytes_;
   PutLE16(zero.data() + value + 52, 0);
   drive_.Put("zero.exe", zero);
-  EXPECT_EQ(GetProVersion("C:\\zero.exe", false), "1.2.3.45");
-  EXPECT_EQ(GetFileVersionInfoSizeA("C:\\missing.exe", nullptr), 0u);
+  EXPECT_EQ(GetProVersion(drive_.Name("zero.exe").c_str(), false), "1.2.3.45");
+  EXPECT_EQ(GetFileVersionInfoSizeA(drive_.Name("missing.exe").c_str(), nullptr), 0u);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   drive_.Put("text.txt", "not an executable");
   EXPECT_EQ(GetProVersion("C:\\text.txt", true), "");
 }
 
 TEST_P(VersionTest, AFileWithoutVersionResourceHasSizeZero) {
-  const HANDLE h = BeginUpdateResourceA("C:\\app.exe", FALSE);
+  // Wine's update does not delete a resource the file already has (it adds the file's
+  // resources back at the commit): there the update drops every resource and adds another.
+  const bool wine = test::UnderWine();
+  const HANDLE h = BeginUpdateResourceA(drive_.Name("app.exe").c_str(), wine ? TRUE : FALSE);
   ASSERT_NE(h, 0);
-  ASSERT_TRUE(UpdateResourceA(h, RT_VERSION, MAKEINTRESOURCEA(1), 1033, nullptr, 0));
+  if (wine) {
+    ASSERT_TRUE(UpdateResourceA(h, RT_RCDATA, "KEPT", 0, "kept", 4));
+  } else {
+    ASSERT_TRUE(UpdateResourceA(h, RT_VERSION, MAKEINTRESOURCEA(1), 1033, nullptr, 0));
+  }
   ASSERT_TRUE(EndUpdateResourceA(h, FALSE));
-  EXPECT_EQ(GetFileVersionInfoSizeA("C:\\app.exe", nullptr), 0u);
-  EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
-  EXPECT_EQ(kelfunction::GetProVersion("C:\\app.exe", false), "");
-  EXPECT_EQ(kelfunction::GetProVersionEx("C:\\app.exe", 0), "");
-  EXPECT_EQ(kelfunction::GetProVerInt("C:\\app.exe", true), 0);
+  EXPECT_EQ(GetFileVersionInfoSizeA(drive_.Name("app.exe").c_str(), nullptr), 0u);
+  // Wine reports a missing version resource as ERROR_RESOURCE_DATA_NOT_FOUND.
+  EXPECT_EQ(GetLastError(), wine ? ERROR_RESOURCE_DATA_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+  EXPECT_EQ(kelfunction::GetProVersion(drive_.Name("app.exe").c_str(), false), "");
+  EXPECT_EQ(kelfunction::GetProVersionEx(drive_.Name("app.exe").c_str(), 0), "");
+  EXPECT_EQ(kelfunction::GetProVerInt(drive_.Name("app.exe").c_str(), true), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pe32AndPe32Plus, VersionTest, ::testing::ValuesIn(test::kPeFixtures));

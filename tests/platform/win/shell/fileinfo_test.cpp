@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#ifndef _WIN32
 #include "support/hostfiles.h"
 #include "support/hostprogram.h"
 #include "support/tempdrive.h"
@@ -18,9 +19,105 @@
 #include "zuvedazaro/platform/win/gdi/iconfile.h"
 #include "zuvedazaro/platform/win/gdi/icons.h"
 #include "zuvedazaro/platform/win/resources/lebytes.h"
+#else
+#include "zuvedazaro/platform/win/files/files.h"
+#include "zuvedazaro/platform/win/registry/registry.h"
+// The system's headers after the library's: the test calls the system to look at its icons.
+#include <windows.h>
+#undef HKEY_CLASSES_ROOT  // the library's key below
+#endif
 
 namespace zuv::win {
 namespace {
+
+// The argument checks hold on both systems.
+TEST(FileInfoArguments, BadArgumentsAndUnknownFlagsAreRefused) {
+  SHFILEINFOA info;
+  EXPECT_EQ(SHGetFileInfoA("x.txt", 0, &info, sizeof info, 0x400 | SHGFI_ICON), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+  EXPECT_EQ(SHGetFileInfoA("x.txt", 0, &info, sizeof info, SHGFI_USEFILEATTRIBUTES), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+  EXPECT_EQ(SHGetFileInfoA(nullptr, 0, &info, sizeof info, SHGFI_ICON), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(SHGetFileInfoA("x.txt", 0, nullptr, sizeof info, SHGFI_ICON), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  std::string long_name = "C:\\" + std::string(2047, 'a');  // no NUL in the first 2050 bytes
+  WORD index = 0;
+  EXPECT_EQ(ExtractAssociatedIconA(0, long_name.data(), &index), 0);
+  EXPECT_EQ(ExtractAssociatedIconA(0, nullptr, &index), 0);
+}
+
+#ifdef _WIN32
+// Windows: the shell's own icons, as system icon handles.
+int IconWidth(HICON Icon) {
+  ::ICONINFO info{};
+  if (!::GetIconInfo(reinterpret_cast<::HICON>(Icon), &info)) return -1;
+  ::BITMAP bitmap{};
+  ::GetObjectW(info.hbmMask, sizeof bitmap, &bitmap);
+  if (info.hbmColor != nullptr) ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+  return bitmap.bmWidth;
+}
+
+TEST(FileInfoWin, TheShellsIconOfAFileType) {
+  for (const uint32_t size : {SHGFI_SMALLICON, SHGFI_LARGEICON}) {
+    SHFILEINFOA info;
+    ASSERT_EQ(SHGetFileInfoA("C:\\no\\such\\x.txt", 0, &info, sizeof info,
+                             SHGFI_ICON | SHGFI_USEFILEATTRIBUTES | size),
+              1u);
+    ASSERT_NE(info.hIcon, 0);
+    EXPECT_EQ(IconWidth(info.hIcon), size == SHGFI_SMALLICON ? 16 : 32);
+    EXPECT_TRUE(::DestroyIcon(reinterpret_cast<::HICON>(info.hIcon)));
+  }
+  SHFILEINFOA info;
+  EXPECT_EQ(SHGetFileInfoA("C:\\missing-here.txt", 0, &info, sizeof info, SHGFI_ICON), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// The tests' registry (support/registry_sandbox.h) starts without classes: a type made there is
+// what the system's association queries find.
+TEST(FileInfoWin, MimeTypesComeFromTheSystemsAssociations) {
+  HKEY key = 0;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, ".zuvtest", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  const char type[] = "application/x-zuv-test";
+  ASSERT_EQ(RegSetValueExA(key, "Content Type", 0, REG_SZ, reinterpret_cast<const uint8_t*>(type),
+                           sizeof type),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(FileMimeType("C:\\dir.x\\notes.ZUVTEST"), "application/x-zuv-test");
+  EXPECT_EQ(FileMimeType("C:\\dir.zuvtest\\noext"), "");
+  EXPECT_EQ(FileMimeType("x.no-such-extension-here"), "");
+  EXPECT_EQ(FileMimeType(""), "");
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, ".zuvtest");
+  EXPECT_EQ(FileMimeType("notes.zuvtest"), "");
+}
+
+TEST(FileInfoWin, ExtractAssociatedIconTakesTheSystemsIconAndLeavesTheName) {
+  wchar_t system[MAX_PATH] = {};
+  ASSERT_GT(::GetSystemDirectoryW(system, MAX_PATH), 0u);
+  std::string name;
+  for (const wchar_t* p = system; *p != L'\0'; ++p) name += static_cast<char>(*p);
+  const std::string folder = name;
+  name += "\\notepad.exe";
+  std::string buffer = name;
+  buffer.resize(MAX_PATH, '\0');
+  WORD index = 7;
+  const HICON icon = ExtractAssociatedIconA(0, buffer.data(), &index);
+  ASSERT_NE(icon, 0);
+  EXPECT_EQ(buffer.substr(0, name.size() + 1), name + '\0') << "the name is left as it was";
+  EXPECT_GT(IconWidth(icon), 0);
+  ::DestroyIcon(reinterpret_cast<::HICON>(icon));
+  std::string missing = folder + "\\missing-here.exe";
+  EXPECT_EQ(ExtractAssociatedIconA(0, missing.data(), &index), 0);
+  std::string dir = folder;
+  EXPECT_EQ(ExtractAssociatedIconA(0, dir.data(), &index), 0) << "a folder";
+}
+#endif
+
+#ifndef _WIN32
+// Linux only: the stand-in's MIME database, icon themes and built-in pictures.
 
 namespace fs = std::filesystem;
 
@@ -336,6 +433,7 @@ TEST(FileInfoSystem, TheInstalledThemeGivesTheTextIcon) {
   DestroyIcon(info.hIcon);
   ResetFileIconSettings();
 }
+#endif
 
 }  // namespace
 }  // namespace zuv::win

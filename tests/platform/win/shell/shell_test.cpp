@@ -6,18 +6,39 @@
 #include <filesystem>
 #include <string>
 
+#ifndef _WIN32
 #include "support/hostprogram.h"
 #include "support/hostfiles.h"
 #include "support/sandbox.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/registry/registry.h"
+#endif
+#include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/system/metrics.h"
+#ifdef _WIN32
+#include "support/hostsystem.h"
+// The system's headers after the library's: the test asks the system for its folders.
+#include <windows.h>
+#endif
 
 namespace zuv::win {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The path of a special folder through its item list, "<refused>" or "<none>".
+std::string FolderPath(int Csidl) {
+  PIDLIST_ABSOLUTE list = 0;
+  if (SHGetSpecialFolderLocation(0, Csidl, &list) != S_OK) return "<refused>";
+  char buf[MAX_PATH];
+  const BOOL ok = SHGetPathFromIDListA(list, buf);
+  CoTaskMemFree(list);
+  return ok ? std::string(buf) : std::string("<none>");
+}
+
+#ifndef _WIN32
+// Linux only: the folders of the XDG user directories and the drive map.
 
 // A private $HOME (and $XDG_CONFIG_HOME, $XDG_DATA_HOME inside it) with no XDG_*_DIR
 // variables.
@@ -42,14 +63,7 @@ class ShellFolders : public ::testing::Test {
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }
-  std::string Path(int Csidl) {
-    PIDLIST_ABSOLUTE list = 0;
-    if (SHGetSpecialFolderLocation(0, Csidl, &list) != S_OK) return "<refused>";
-    char buf[MAX_PATH];
-    const BOOL ok = SHGetPathFromIDListA(list, buf);
-    CoTaskMemFree(list);
-    return ok ? std::string(buf) : std::string("<none>");
-  }
+  std::string Path(int Csidl) { return FolderPath(Csidl); }
   fs::path home_;
 };
 
@@ -162,6 +176,60 @@ TEST_F(ShellFolders, AFreshUserHiveHoldsTheSameFolders) {
   RegCloseKey(key);
 }
 
+#endif
+
+#ifdef _WIN32
+// Windows: the system's folders. The path through the item list is the folder's path, the
+// virtual folders have none, and an unknown CSIDL is refused.
+TEST(ShellFoldersWin, TheSystemsFoldersThroughTheirItemLists) {
+  const size_t live = ILLiveCount();
+  wchar_t windows[MAX_PATH] = {};
+  ASSERT_GT(::GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  std::string want;
+  for (const wchar_t* p = windows; *p != L'\0'; ++p) want += static_cast<char>(*p);
+  EXPECT_TRUE(rtl::SameText(FolderPath(CSIDL_WINDOWS), want)) << FolderPath(CSIDL_WINDOWS);
+  EXPECT_TRUE(rtl::SameText(SpecialFolderPath(CSIDL_WINDOWS), want));
+  EXPECT_TRUE(rtl::SameText(FolderPath(CSIDL_SYSTEM), want + "\\system32"));
+  EXPECT_EQ(FolderPath(CSIDL_APPDATA), SpecialFolderPath(CSIDL_APPDATA));
+  EXPECT_NE(FolderPath(CSIDL_PERSONAL), "<none>");
+  // The virtual folders have item lists but no path on Windows. Wine gives some of them their
+  // parsing name ("::{20D04FE0-...}\::{2227A280-...}" for the printers) as a path.
+  for (int csidl : {CSIDL_CONTROLS, CSIDL_PRINTERS, CSIDL_BITBUCKET, CSIDL_DRIVES}) {
+    const std::string path = FolderPath(csidl);
+    if (zuv::test::UnderWine()) {
+      EXPECT_TRUE(path == "<none>" || path.rfind("::{", 0) == 0) << csidl << ": " << path;
+    } else {
+      EXPECT_EQ(path, "<none>") << csidl;
+    }
+  }
+  // CSIDLs no system knows (Wine answers some beyond Windows' own, 0x63 its Searches folder).
+  for (const int csidl : {-1, 0x50, 0x7F}) {
+    PIDLIST_ABSOLUTE list = 1;
+    EXPECT_EQ(SHGetSpecialFolderLocation(0, csidl, &list), E_INVALIDARG) << csidl;
+    EXPECT_EQ(list, 0u);
+  }
+  EXPECT_EQ(ILLiveCount(), live) << "every list made here was freed";
+}
+
+// Under Wine's null display driver there is no taskbar; a Windows desktop has one.
+TEST(TaskbarWin, TheSystemsTaskbar) {
+  APPBARDATA data;
+  data.cbSize = sizeof data;
+  rtl::TRect rect;
+  if (zuv::test::UnderWine()) {
+    EXPECT_FALSE(TaskbarWindowRect(rect));
+  } else {
+    ASSERT_TRUE(CurrentTaskbar());
+    EXPECT_EQ(SHAppBarMessage(ABM_GETTASKBARPOS, &data), 1u);
+    EXPECT_EQ(data.uEdge, CurrentTaskbar()->Edge);
+  }
+  EXPECT_EQ(SHAppBarMessage(99, &data), 0u);
+  EXPECT_EQ(SHAppBarMessage(ABM_GETSTATE, nullptr), 0u);
+}
+#endif
+
+#ifndef _WIN32
+// Linux only: the virtual taskbar of ZUV_TASKBAR.
 TEST(Taskbar, NoneByDefault) {
   unsetenv("ZUV_TASKBAR");
   ReloadTaskbar();
@@ -174,8 +242,12 @@ TEST(Taskbar, NoneByDefault) {
   EXPECT_FALSE(TaskbarWindowRect(rect));
 }
 
+#endif
+
 TEST(Taskbar, SettingsParseToAnEdgeOfTheScreen) {
+#ifndef _WIN32
   unsetenv("ZUV_SCREEN");
+#endif
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   struct Case {
     const char* Text;
@@ -208,6 +280,7 @@ TEST(Taskbar, SettingsParseToAnEdgeOfTheScreen) {
   }
 }
 
+#ifndef _WIN32
 TEST(Taskbar, AppBarMessagesAnswerFromTheTaskbar) {
   setenv("ZUV_TASKBAR", "top,28,ontop", 1);
   ReloadTaskbar();
@@ -224,6 +297,7 @@ TEST(Taskbar, AppBarMessagesAnswerFromTheTaskbar) {
   unsetenv("ZUV_TASKBAR");
   ReloadTaskbar();
 }
+#endif
 
 }  // namespace
 }  // namespace zuv::win

@@ -6,14 +6,146 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include "support/lnkfiles.h"
 #include "support/locale.h"
 #include "support/tempdrive.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/files/shortnames.h"
+#else
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/hostsystem.h"
+#include "zuvedazaro/platform/locale/codepage.h"
+#include "zuvedazaro/platform/rtl/strings.h"
+// The system's headers after the library's: the test reads the process's temporary folder.
+#include <windows.h>
+#endif
 
 namespace zuv::win {
 namespace {
+
+#ifdef _WIN32
+// Windows: the system's shell-link object behind the library's interface. A link it saves
+// loads back with every field, and the library's own reader reads the same file.
+class SystemLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_GT(::GetTempPathW(MAX_PATH, temp), 0u);
+    dir_ = std::filesystem::path(temp) / ("zuv-links-" + std::to_string(::GetCurrentProcessId()));
+    std::filesystem::create_directories(dir_);
+    std::ofstream(dir_ / "tool.exe", std::ios::binary) << std::string(1234, 'x');
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string Name(const char* Leaf) const { return (dir_ / Leaf).string(); }
+  std::u16string WideName(const char* Leaf) const {
+    return std::u16string((dir_ / Leaf).u16string());
+  }
+  std::filesystem::path dir_;
+};
+
+struct Link {
+  Link() {
+    EXPECT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                               reinterpret_cast<void**>(&link)),
+              S_OK);
+    EXPECT_EQ(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)), S_OK);
+  }
+  ~Link() {
+    file->_Release();
+    link->_Release();
+  }
+  IShellLinkA* link = nullptr;
+  IPersistFile* file = nullptr;
+};
+
+TEST_F(SystemLinkTest, SaveThenLoadKeepsTheFieldsAndTheLibrarysReaderAgrees) {
+  const std::string target = Name("tool.exe");
+  {
+    Link made;
+    EXPECT_EQ(made.file->IsDirty(), S_FALSE);
+    EXPECT_EQ(made.link->SetPath(target.c_str()), S_OK);
+    EXPECT_EQ(made.link->SetArguments("--fast \"two words\""), S_OK);
+    EXPECT_EQ(made.link->SetDescription("A tool"), S_OK);
+    EXPECT_EQ(made.link->SetWorkingDirectory(Name("").c_str()), S_OK);
+    EXPECT_EQ(made.link->SetIconLocation(target.c_str(), 4), S_OK);
+    EXPECT_EQ(made.link->SetShowCmd(SW_SHOWMAXIMIZED), S_OK);
+    EXPECT_EQ(made.link->SetHotkey(0x0646), S_OK);
+    EXPECT_EQ(made.file->IsDirty(), S_OK);
+    EXPECT_EQ(made.file->Save(WideName("tool.lnk").c_str(), TRUE), S_OK);
+    EXPECT_EQ(made.file->IsDirty(), S_FALSE);
+  }
+  Link back;
+  ASSERT_EQ(back.file->Load(WideName("tool.lnk").c_str(), STGM_READ), S_OK);
+  char text[MAX_PATH];
+  WIN32_FIND_DATAA fd;
+  ASSERT_EQ(back.link->GetPath(text, MAX_PATH, &fd, SLGP_RAWPATH), S_OK);
+  EXPECT_TRUE(rtl::SameText(text, target)) << text;
+  EXPECT_STREQ(fd.cFileName, "tool.exe");
+  ASSERT_EQ(back.link->GetArguments(text, MAX_PATH), S_OK);
+  EXPECT_STREQ(text, "--fast \"two words\"");
+  ASSERT_EQ(back.link->GetDescription(text, MAX_PATH), S_OK);
+  EXPECT_STREQ(text, "A tool");
+  int32_t index = 0, show = 0;
+  uint16_t hotkey = 0;
+  ASSERT_EQ(back.link->GetIconLocation(text, MAX_PATH, &index), S_OK);
+  EXPECT_EQ(index, 4);
+  EXPECT_EQ(back.link->GetShowCmd(&show), S_OK);
+  // Wine's object loses the show command on loading (the file holds it, see below); Windows
+  // gives it back.
+  EXPECT_EQ(show, zuv::test::UnderWine() ? SW_SHOWNORMAL : SW_SHOWMAXIMIZED);
+  EXPECT_EQ(back.link->GetHotkey(&hotkey), S_OK);
+  EXPECT_EQ(hotkey, 0x0646);
+  ASSERT_EQ(back.link->GetDescription(text, 3), S_OK);
+  EXPECT_STREQ(text, "A ") << "cut to the buffer";
+  EXPECT_EQ(back.link->GetDescription(nullptr, 3), E_INVALIDARG);
+  EXPECT_EQ(back.link->SetDescription(nullptr), E_INVALIDARG);
+  // The item list goes through the shell allocator's table and names the target again.
+  const size_t live = ILLiveCount();
+  LPITEMIDLIST list = 0;
+  ASSERT_EQ(back.link->GetIDList(&list), S_OK);
+  EXPECT_EQ(ILLiveCount(), live + 1);
+  Link other;
+  EXPECT_EQ(other.link->SetIDList(list), S_OK);
+  ILFree(list);
+  EXPECT_EQ(other.link->SetIDList(list), E_INVALIDARG) << "a freed list";
+  ASSERT_EQ(other.link->GetPath(text, MAX_PATH, nullptr, 0), S_OK);
+  EXPECT_TRUE(rtl::SameText(text, target)) << text;
+
+  // The library's reader parses the system's file.
+  std::ifstream in(dir_ / "tool.lnk", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ShellLinkData data;
+  std::string error;
+  ASSERT_TRUE(ParseShellLink(bytes, data, error)) << error;
+  EXPECT_TRUE(rtl::SameText(locale::WideToMultiByte(locale::GetACP(), data.Path), target));
+  // Wine's writer counts each string's terminating NUL in its length; Windows does not.
+  const std::u16string end = zuv::test::UnderWine() ? std::u16string(1, u'\0') : u"";
+  EXPECT_EQ(data.Description, u"A tool" + end);
+  EXPECT_EQ(data.Arguments, u"--fast \"two words\"" + end);
+  EXPECT_EQ(data.IconIndex, 4);
+  EXPECT_EQ(data.HotKey, 0x0646);
+  EXPECT_EQ(data.ShowCommand, SW_SHOWMAXIMIZED);
+}
+
+TEST_F(SystemLinkTest, LoadRefusesWhatIsNoLinkAndResolveNeverWaits) {
+  Link link;
+  EXPECT_TRUE(FAILED(link.file->Load(WideName("missing.lnk").c_str(), STGM_READ)));
+  std::ofstream(dir_ / "junk.lnk", std::ios::binary) << "not a link at all";
+  EXPECT_TRUE(FAILED(link.file->Load(WideName("junk.lnk").c_str(), STGM_READ)));
+  // A target that does not exist is taken (Wine answers S_FALSE).
+  EXPECT_TRUE(SUCCEEDED(link.link->SetPath(Name("gone.exe").c_str())));
+  link.link->Resolve(0, 0);  // no window, no search: it comes back at once
+  EXPECT_EQ(link.file->Save(nullptr, FALSE), E_INVALIDARG) << "a link without a file";
+}
+#endif
+
+#ifndef _WIN32
+// Linux only: the hand-built links of support/lnkfiles.h and the temporary drives are POSIX
+// test helpers; the shell-link object tested here is the library's own.
 
 using namespace std::string_literals;
 using test::BuildHandLink;
@@ -500,6 +632,8 @@ TEST_F(ShellLinkObjectTest, SetIDListRefusesFreedAndUnknownListsAndSetsTheTarget
   EXPECT_EQ(link->GetIDList(&copy), S_FALSE);  // the new path dropped the old list
   EXPECT_EQ(copy, 0u);
 }
+
+#endif
 
 }  // namespace
 }  // namespace zuv::win

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/hostsystem.h"
+
 namespace zuv::win {
 namespace {
 
+#ifndef _WIN32
+// Linux stands in with the default scheme; on Windows the colours are the user's own scheme.
 TEST(SysColors, TheWindowsDefaultScheme) {
   struct Case {
     int32_t index;
@@ -27,14 +31,37 @@ TEST(SysColors, TheWindowsDefaultScheme) {
   };
   for (const Case& c : cases) EXPECT_EQ(GetSysColor(c.index), c.want) << c.index;
 }
+#else
+// Windows: the user's scheme. A fresh Wine 8 prefix has Wine's own, which is not the Windows
+// default (button faces 0xF5F5F5, white scroll bars).
+TEST(SysColors, TheSystemsScheme) {
+  if (zuv::test::UnderWine()) {
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), 0xFFFFFFu);
+    EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), 0x000000u);
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), 0xF5F5F5u);
+    EXPECT_EQ(GetSysColor(COLOR_SCROLLBAR), 0xFFFFFFu);
+    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), 0xFA9630u);
+  } else {
+    EXPECT_NE(GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)) << "text shows";
+  }
+}
+#endif
+
+TEST(SysColors, IndexesOutsideTheElementsGiveZero) {
+  for (const int32_t index : {-1, 31, 255, 0x7FFFFFFF}) EXPECT_EQ(GetSysColor(index), 0u) << index;
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW) >> 24, 0u) << "0x00BBGGRR";
+}
 
 TEST(SysColors, ColorToRgbResolvesOnlySystemColours) {
   struct Case {
     uint32_t color, want;
   } cases[] = {
       {0x00123456, 0x00123456}, {0x1FFFFFFF, 0x1FFFFFFF},  // clNone stays as it is
-      {0x80000005, 0xFFFFFF},   {0x8000000D, 0xFF9933},   {0x80000008, 0},
-      {0xFF00000F, 0xF0F0F0},   {0x800000FF, 0},
+      {0x80000005, GetSysColor(COLOR_WINDOW)},
+      {0x8000000D, GetSysColor(COLOR_HIGHLIGHT)},
+      {0x80000008, GetSysColor(COLOR_WINDOWTEXT)},
+      {0xFF00000F, GetSysColor(COLOR_BTNFACE)},
+      {0x800000FF, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<uint32_t>(ColorToRGB(static_cast<rtl::TColor>(c.color))), c.want)

@@ -5,10 +5,16 @@
 
 #include <cstring>
 
+#ifndef _WIN32
 #include "support/hostprogram.h"
+#endif
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/system/metrics.h"
 #include "zuvedazaro/platform/win/system/parameters.h"
+#include "support/hostsystem.h"
+#ifdef _WIN32
+#include "support/registry_sandbox.h"
+#endif
 
 namespace zuv::win {
 namespace {
@@ -44,15 +50,28 @@ TEST(WindowsVersion, RecordsParseAndMalformedOnesAreRefused) {
 }
 
 TEST(WindowsVersion, GetVersionExAFillsTheRecordFromTheSetting) {
+#ifndef _WIN32
+  // Linux: the environment's record, by default Windows 10 22H2.
   unsetenv("ZUV_WINDOWS_VERSION");
+#endif
   ASSERT_TRUE(SetWindowsVersion(""));
   OSVERSIONINFOA info;
   info.dwOSVersionInfoSize = sizeof info;
   ASSERT_TRUE(GetVersionExA(&info));
   EXPECT_EQ(info.dwPlatformId, 2u);
+#ifndef _WIN32
   EXPECT_EQ(info.dwMajorVersion, 10u);
   EXPECT_EQ(info.dwBuildNumber, 19045u);
   EXPECT_STREQ(info.szCSDVersion, "");
+#else
+  // Windows: the system's true version, whatever the test program's manifest says. A fresh
+  // Wine 8 prefix describes Windows 7 with Service Pack 1.
+  EXPECT_GE(info.dwMajorVersion, 6u);
+  if (zuv::test::UnderWine()) {
+    EXPECT_EQ(CurrentWindowsVersion(), (TWindowsVersion{2, 6, 1, 7601, "Service Pack 1"}));
+  }
+  EXPECT_EQ(CurrentWindowsVersion().Build, info.dwBuildNumber);
+#endif
 
   ASSERT_TRUE(SetWindowsVersion("2:6.1.7601:Service Pack 1"));
   ASSERT_TRUE(GetVersionExA(&info));
@@ -66,15 +85,20 @@ TEST(WindowsVersion, GetVersionExAFillsTheRecordFromTheSetting) {
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   EXPECT_FALSE(GetVersionExA(nullptr));
 
+#ifndef _WIN32
+  // Linux: the setting comes from the environment.
   setenv("ZUV_WINDOWS_VERSION", "1:4.90.3000:", 1);
   ASSERT_TRUE(SetWindowsVersion(""));
   EXPECT_EQ(CurrentWindowsVersion(), (TWindowsVersion{1, 4, 90, 3000, ""}));
   unsetenv("ZUV_WINDOWS_VERSION");
+#endif
   SetWindowsVersion("");
 }
 
 TEST(SystemInfo, ArchitectureIsTheHostsUnlessSet) {
+#ifndef _WIN32
   unsetenv("ZUV_PROCESSOR_ARCHITECTURE");
+#endif
   SetProcessorArchitecture(std::nullopt);
   SYSTEM_INFO info;
   GetSystemInfo(&info);
@@ -87,11 +111,15 @@ TEST(SystemInfo, ArchitectureIsTheHostsUnlessSet) {
   SetProcessorArchitecture(0);
   GetSystemInfo(&info);
   EXPECT_EQ(info.wProcessorArchitecture, 0);
+  EXPECT_GT(info.dwPageSize, 0u) << "the rest stays the host's";
+#ifndef _WIN32
+  // Linux: the setting comes from the environment.
   setenv("ZUV_PROCESSOR_ARCHITECTURE", "12", 1);
   SetProcessorArchitecture(std::nullopt);
   GetSystemInfo(&info);
   EXPECT_EQ(info.wProcessorArchitecture, 12);
   unsetenv("ZUV_PROCESSOR_ARCHITECTURE");
+#endif
   SetProcessorArchitecture(std::nullopt);
 }
 
@@ -108,17 +136,30 @@ TEST(ComputerName, IsTheNetBiosFormOfTheHostName) {
   };
   for (const Case& c : cases) EXPECT_EQ(NetBiosName(c.Host), c.Want) << c.Host;
 
+#ifdef _WIN32
+  // Wine reads the name from the machine hive through the registry calls the tests' sandbox
+  // redirects; the real hive, only read, while the name is taken.
+  zuv::test::RealMachineHive machine;
+#endif
   SetComputerName("");
   char buf[16];
   DWORD size = sizeof buf;
   ASSERT_TRUE(GetComputerNameA(buf, &size));
   EXPECT_EQ(size, std::strlen(buf));
   EXPECT_LE(size, 15u);
+#ifndef _WIN32
+  // Linux: the host name is the computer name.
   if (zuv::test::HostHas("hostname")) {
     std::string host = zuv::test::RunHostCommand("hostname -s").out;
     while (!host.empty() && (host.back() == '\n' || host.back() == '\r')) host.pop_back();
     EXPECT_EQ(std::string(buf, size), rtl::UpperCase(host.substr(0, 15)));
   }
+#else
+  // Windows: the system's name, which it also gives its programs as COMPUTERNAME.
+  const char* name = std::getenv("COMPUTERNAME");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::string(buf, size), name);
+#endif
 }
 
 TEST(ComputerName, ABufferTooSmallReportsTheSizeNeeded) {
@@ -137,8 +178,11 @@ TEST(ComputerName, ABufferTooSmallReportsTheSizeNeeded) {
 }
 
 TEST(Metrics, DefaultsAndSettings) {
+#ifndef _WIN32
   unsetenv("ZUV_SCROLLBARS");
+#endif
   SetScrollBarSize(std::nullopt);
+  // The Windows defaults at 96 dpi, which a fresh Wine prefix has as well.
   EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
   EXPECT_EQ(GetSystemMetrics(SM_CYHSCROLL), 17);
   EXPECT_EQ(GetSystemMetrics(SM_CXICON), 32);
@@ -148,6 +192,10 @@ TEST(Metrics, DefaultsAndSettings) {
   EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 21);
   EXPECT_EQ(GetSystemMetrics(SM_CYHSCROLL), 15);
   EXPECT_FALSE(SetScrollBarSize(TScrollBarSize{-1, 15}));
+  SetScrollBarSize(std::nullopt);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17) << "back to the system's";
+#ifndef _WIN32
+  // Linux: the settings of the environment.
   setenv("ZUV_SCROLLBARS", "12x14", 1);
   SetScrollBarSize(std::nullopt);
   EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 12);
@@ -165,31 +213,50 @@ TEST(Metrics, DefaultsAndSettings) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
   unsetenv("ZUV_SCREEN");
+#else
+  // Windows: the system's screen; Wine's null display driver has one of 1024x768.
+  EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
+  EXPECT_GT(GetSystemMetrics(SM_CYSCREEN), 0);
+  if (zuv::test::UnderWine()) {
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+  }
+#endif
 }
 
 TEST(SystemLanguage, FollowsTheLocaleUnlessSet) {
+#ifndef _WIN32
   unsetenv("ZUV_SYSTEM_LANGID");
+#endif
   SetSystemDefaultLangID(0);
   const uint16_t fromLocale = GetSystemDefaultLangID();
   EXPECT_NE(fromLocale, 0);
   SetSystemDefaultLangID(1041);
   EXPECT_EQ(GetSystemDefaultLangID(), 1041);
+#ifndef _WIN32
+  // Linux: the setting of the environment.
   setenv("ZUV_SYSTEM_LANGID", "0x804", 1);
   SetSystemDefaultLangID(0);
   EXPECT_EQ(GetSystemDefaultLangID(), 2052);
   unsetenv("ZUV_SYSTEM_LANGID");
+#endif
   SetSystemDefaultLangID(0);
   EXPECT_EQ(GetSystemDefaultLangID(), fromLocale);
 }
 
-TEST(DiskIdentify, NoneByDefaultAndTheSerialIsStoredHighByteFirst) {
-  unsetenv("ZUV_DISK_SERIAL");
-  SetDiskIdentifyData(std::nullopt);
-  EXPECT_FALSE(DiskIdentifyData());
+TEST(DiskIdentify, TheSerialIsStoredHighByteFirst) {
   const auto data = MakeIdentifyData("WD-123");
   ASSERT_EQ(data.size(), 512u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data()) + 20, 20),
             std::string("DW1-32") + std::string(14, ' '));
+}
+
+#ifndef _WIN32
+// Linux only: the identify data of the device table's disk is a setting there.
+TEST(DiskIdentify, NoneByDefault) {
+  unsetenv("ZUV_DISK_SERIAL");
+  SetDiskIdentifyData(std::nullopt);
+  EXPECT_FALSE(DiskIdentifyData());
   EXPECT_FALSE(SetDiskIdentifyData(std::vector<uint8_t>(513, 0)));
   ASSERT_TRUE(SetDiskIdentifyData(std::vector<uint8_t>(10, 1)));
   EXPECT_EQ(DiskIdentifyData()->size(), 512u) << "short data is padded";
@@ -201,6 +268,7 @@ TEST(DiskIdentify, NoneByDefaultAndTheSerialIsStoredHighByteFirst) {
   SetDiskIdentifyData(std::nullopt);
 }
 
+// Linux only: there the wallpaper call changes nothing; on Windows it would change the desktop.
 TEST(ParameterCalls, AreRecordedInOrderAndCleared) {
   ClearParameterCalls();
   char file[] = "C:\\w.bmp";
@@ -216,6 +284,23 @@ TEST(ParameterCalls, AreRecordedInOrderAndCleared) {
   EXPECT_FALSE(calls[1].HasPointer);
   ClearParameterCalls();
   EXPECT_TRUE(ParameterCalls().empty());
+}
+#endif
+
+// A query changes nothing on either system: it is recorded and, on Windows, answered.
+TEST(ParameterCalls, AQueryIsRecordedAndAnswered) {
+  ClearParameterCalls();
+  int32_t active = -1;
+  EXPECT_TRUE(SystemParametersInfoA(16 /* SPI_GETSCREENSAVEACTIVE */, 0, &active, 0));
+#ifdef _WIN32
+  EXPECT_TRUE(active == 0 || active == 1) << active;
+#endif
+  const auto calls = ParameterCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Action, 16u);
+  EXPECT_TRUE(calls[0].HasPointer);
+  EXPECT_EQ(calls[0].Text, "");
+  ClearParameterCalls();
 }
 
 }  // namespace

@@ -1,8 +1,16 @@
+// The keyboard. On Windows keybd_event is the system's input: these tests press keys on the
+// desktop they run on (under Wine with the null graphics driver, the test prefix's own).
 #include "zuvedazaro/platform/win/window/keyboard.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#ifdef _WIN32
+#include "zuvedazaro/platform/win/kernel/handles.h"
+#include "zuvedazaro/platform/win/kernel/sync.h"
+#include "zuvedazaro/platform/win/process/process.h"
+#endif
 
 namespace zuv::win {
 namespace {
@@ -10,11 +18,32 @@ namespace {
 class KeyboardState : public ::testing::Test {
  protected:
   void SetUp() override {
+#ifdef _WIN32
+    // Windows keeps one key state for the desktop: the test processes that run side by side
+    // take turns.
+    turn_ = CreateMutexA(nullptr, FALSE, "ZuvKeyboardStateTests");
+    ASSERT_NE(turn_, 0);
+    const DWORD got = WaitForMutex(turn_, INFINITE);
+    ASSERT_TRUE(got == WAIT_OBJECT_0 || got == WAIT_ABANDONED);
+#endif
     ResetKeyboardState();
     ClearInjectedKeys();
   }
+#ifdef _WIN32
+  void TearDown() override {
+    ResetKeyboardState();
+    ReleaseMutex(turn_);
+    CloseHandle(turn_);
+  }
+  HANDLE turn_ = 0;
+#endif
   static void Down(uint8_t Vk) { keybd_event(Vk, 0, 0, 0); }
   static void Up(uint8_t Vk) { keybd_event(Vk, 0, KEYEVENTF_KEYUP, 0); }
+  // The right Ctrl and Alt keys are extended keys: Windows takes the side from that flag.
+  static void DownRight(uint8_t Vk) { keybd_event(Vk, 0, KEYEVENTF_EXTENDEDKEY, 0); }
+  static void UpRight(uint8_t Vk) {
+    keybd_event(Vk, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+  }
 };
 
 TEST_F(KeyboardState, ThePressedSinceBitIsClearedByQueryingThatKey) {
@@ -37,12 +66,12 @@ TEST_F(KeyboardState, TheBitIsProcessWide) {
 }
 
 TEST_F(KeyboardState, SidesMoveTheirGenericKey) {
-  Down(VK_RCONTROL);
+  DownRight(VK_RCONTROL);
   EXPECT_LT(GetAsyncKeyState(VK_CONTROL), 0);
   EXPECT_LT(GetAsyncKeyState(VK_RCONTROL), 0);
   EXPECT_EQ(GetAsyncKeyState(VK_LCONTROL), 0);
   Down(VK_LCONTROL);
-  Up(VK_RCONTROL);
+  UpRight(VK_RCONTROL);
   EXPECT_LT(GetAsyncKeyState(VK_CONTROL), 0) << "the left one is still down";
   Up(VK_LCONTROL);
   EXPECT_GE(GetAsyncKeyState(VK_CONTROL), 0);
@@ -54,8 +83,17 @@ TEST_F(KeyboardState, SidesMoveTheirGenericKey) {
   EXPECT_GE(GetAsyncKeyState(VK_SHIFT), 0);
   EXPECT_GE(GetAsyncKeyState(VK_LSHIFT), 0);
 
-  Down(VK_RMENU);
-  Up(VK_MENU);  // releases both sides
+  DownRight(VK_RMENU);
+#ifdef _WIN32
+  // Windows: a release of the generic key is one of the left key; the right one stays down.
+  Up(VK_MENU);
+  EXPECT_LT(GetAsyncKeyState(VK_RMENU), 0);
+  EXPECT_LT(GetAsyncKeyState(VK_MENU), 0);
+  UpRight(VK_RMENU);
+#else
+  // The Linux key state: a release of the generic key releases both sides.
+  Up(VK_MENU);
+#endif
   EXPECT_GE(GetAsyncKeyState(VK_RMENU), 0);
   EXPECT_GE(GetAsyncKeyState(VK_MENU), 0);
 }
@@ -83,7 +121,12 @@ TEST(ScanCodes, FollowTheUsSetOne) {
     UINT Vk, Scan;
   } cases[] = {{VK_CONTROL, 0x1D}, {VK_SHIFT, 0x2A}, {VK_MENU, 0x38}, {'A', 0x1E}, {'C', 0x2E},
                {VK_RETURN, 0x1C}, {VK_ESCAPE, 0x01}, {VK_SPACE, 0x39}, {VK_F1, 0x3B},
-               {'1', 0x02},       {'0', 0x0B},     {'Z', 0x2C},     {0x7B, 0x58}, {0x5B, 0},
+               {'1', 0x02},       {'0', 0x0B},     {'Z', 0x2C},     {0x7B, 0x58},
+#ifdef _WIN32
+               {0x5B, 0x5B},  // the system's table has the left Windows key (extended 0x5B)
+#else
+               {0x5B, 0},  // the Linux table has no Windows key
+#endif
                {300, 0}};
   for (const Case& c : cases) EXPECT_EQ(MapVirtualKeyA(c.Vk, MAPVK_VK_TO_VSC), c.Scan) << c.Vk;
   EXPECT_EQ(MapVirtualKeyA(0x1E, MAPVK_VSC_TO_VK), static_cast<UINT>('A'));
@@ -96,12 +139,19 @@ TEST(ScanCodes, FollowTheUsSetOne) {
   EXPECT_EQ(MapVirtualKeyA('A', 9), 0u);
 }
 
+#ifdef _WIN32
+TEST(RealKeyboard, IsAlwaysTheSystemsInput) {
+  EXPECT_TRUE(SetRealKeyboard(false));
+  EXPECT_TRUE(SetRealKeyboard(true));
+}
+#else
 TEST(RealKeyboard, StaysOffWithoutTheBuildOption) {
 #ifndef ZUV_WITH_XTEST
   EXPECT_FALSE(SetRealKeyboard(true));
 #endif
   EXPECT_FALSE(SetRealKeyboard(false));
 }
+#endif
 
 }  // namespace
 }  // namespace zuv::win

@@ -1,11 +1,18 @@
+// Windows and messages. The contract tests run on both systems; the tests of the socket window
+// table (how a hostile or silent peer meets a window's socket, the folder of the entries, the
+// rights of another user) exist only on Linux, where that table stands in for the system's
+// windows, and are built there only.
 #include "zuvedazaro/platform/win/window/window.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -14,15 +21,22 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/hostfiles.h"
-#include "threads/spawn.h"
+#include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/threads.h"
+#ifdef _WIN32
+#include "platform/win/window/windowchild.h"
+#else
+#include "threads/spawn.h"
 #include "zuvedazaro/platform/vcl/application.h"
 #include "zuvedazaro/platform/win/kernel/sync.h"
+#endif
 
 namespace {
 
@@ -31,6 +45,17 @@ using zuv::test::ReadHostFile;
 using zuv::test::WaitUntil;
 
 using zuv::test::UniqueName;
+
+// Lets the messages sent and posted to this thread through.
+void Pump() {
+#ifdef _WIN32
+  // The class library is not in the Windows build yet: the plain message loop.
+  MSG msg;
+  while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+#else
+  zuv::vcl::Application->ProcessMessages();
+#endif
+}
 
 // ---------------------------------------------------------------------------------------
 // A window of this process whose procedure records what it gets.
@@ -54,6 +79,7 @@ LRESULT RecordingProc(HWND H, UINT Msg, WPARAM W, LPARAM L) {
     case WM_USER:
       g_seen->Texts.push_back("user " + std::to_string(W));
       g_seen->HandlerThread = GetCurrentThreadId();
+      g_seen->Sender = GetSendingProcessId();
       return 7;
   }
   return DefWindowProcA(H, Msg, W, L);
@@ -117,7 +143,17 @@ TEST(WindowClass, RegistrationErrors) {
   EXPECT_EQ(RegisterClassA(&noproc), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(CreateWindowExA(0, "ZuvNoSuchClass", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0);
+#ifdef _WIN32
+  if (zuv::test::RunsUnderWine()) {
+    // Wine: ERROR_CLASS_DOES_NOT_EXIST (1411) for a class nobody registered.
+    EXPECT_EQ(GetLastError(), 1411u);
+  } else {
+    // Windows: ERROR_CANNOT_FIND_WND_CLASS.
+    EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
+  }
+#else
   EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
+#endif
   EXPECT_TRUE(UnregisterClassA(cls.c_str(), 0));
 }
 
@@ -137,7 +173,7 @@ TEST_F(LocalWindow, SendFromAnotherThreadWaitsForTheOwnersMessageProcessing) {
   EXPECT_FALSE(done.load());
   EXPECT_TRUE(seen_.Texts.empty());
   ASSERT_TRUE(WaitUntil([&] {
-    zuv::vcl::Application->ProcessMessages();
+    Pump();
     return done.load();
   }));
   sender.join();
@@ -153,11 +189,23 @@ TEST_F(LocalWindow, PostReturnsAtOnceAndKeepsOrder) {
     for (WPARAM i = 1; i <= 3; ++i) EXPECT_TRUE(PostMessageA(hwnd_, WM_USER, i, 0));
   }).join();
   EXPECT_TRUE(seen_.Texts.empty());
-  zuv::vcl::Application->ProcessMessages();
+  Pump();
   EXPECT_EQ(seen_.Texts, (std::vector<std::string>{"user 1", "user 2", "user 3"}));
   // Copy data needs the sender's memory while it is handled: it cannot be posted.
   EXPECT_FALSE(PostMessageA(hwnd_, WM_COPYDATA, 0, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(LocalWindow, TheSenderIsKnownOnlyWhileASentMessageIsHandled) {
+  EXPECT_EQ(GetSendingProcessId(), 0u) << "no message";
+  seen_.Sender = 12345;
+  EXPECT_EQ(SendMessageA(hwnd_, WM_USER, 1, 0), 7);
+  EXPECT_EQ(seen_.Sender.load(), GetCurrentProcessId()) << "sent by this thread";
+  seen_.Sender = 12345;
+  ASSERT_TRUE(PostMessageA(hwnd_, WM_USER, 2, 0));
+  Pump();
+  EXPECT_EQ(seen_.Sender.load(), 0u) << "posted";
+  EXPECT_EQ(seen_.Texts, (std::vector<std::string>{"user 1", "user 2"}));
 }
 
 TEST_F(LocalWindow, SendTimeoutGivesUpOnAThreadThatDoesNotPump) {
@@ -171,19 +219,21 @@ TEST_F(LocalWindow, SendTimeoutGivesUpOnAThreadThatDoesNotPump) {
   EXPECT_EQ(ok.load(), 0);
   EXPECT_EQ(error.load(), ERROR_TIMEOUT);
   // The abandoned message is not delivered later.
-  zuv::vcl::Application->ProcessMessages();
+  Pump();
   EXPECT_TRUE(seen_.Texts.empty());
 }
 
 TEST_F(LocalWindow, CloseFromAnotherThreadDestroysTheWindow) {
   std::thread closer([&] { SendMessageA(hwnd_, WM_CLOSE, 0, 0); });
   ASSERT_TRUE(WaitUntil([&] {
-    zuv::vcl::Application->ProcessMessages();
+    Pump();
     return !IsWindow(hwnd_);
   }));
   closer.join();
 }
 
+#ifndef _WIN32
+// The class library's loop; the class library is not in the Windows build yet.
 TEST(MessageLoop, RunEndsOnQuit) {
   zuv::vcl::TApplication app;
   std::thread([&] {
@@ -194,6 +244,114 @@ TEST(MessageLoop, RunEndsOnQuit) {
     EXPECT_TRUE(app.Terminated());
     DestroyWindow(h);
   }).join();
+}
+#endif
+
+TEST(MessageLoop, GetMessageGivesThePostedMessagesThenZeroForTheQuit) {
+  std::thread([] {
+    EXPECT_TRUE(PostMessageA(0, WM_USER + 1, 11, 12));
+    PostQuitMessage(3);
+    MSG msg;
+    ASSERT_EQ(GetMessageA(&msg, 0, 0, 0), TRUE);
+    EXPECT_EQ(msg.message, WM_USER + 1);
+    EXPECT_EQ(msg.wParam, 11u);
+    EXPECT_EQ(msg.lParam, 12);
+    EXPECT_EQ(GetMessageA(&msg, 0, 0, 0), FALSE);
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 3u);
+    EXPECT_FALSE(PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) << "the quit is taken";
+  }).join();
+}
+
+// A procedure that records what WM_CREATE brought and throws on WM_USER + 2.
+std::string g_created_name;
+std::string g_created_class;
+void* g_created_param = nullptr;
+
+LRESULT CreatingProc(HWND H, UINT Msg, WPARAM W, LPARAM L) {
+  if (Msg == WM_CREATE) {
+    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(L);
+    g_created_name = cs->lpszName != nullptr ? cs->lpszName : "(null)";
+    g_created_class = cs->lpszClass != nullptr ? cs->lpszClass : "(null)";
+    g_created_param = cs->lpCreateParams;
+    return 0;
+  }
+  if (Msg == WM_USER + 2) throw std::runtime_error("from the procedure");
+  return DefWindowProcA(H, Msg, W, L);
+}
+
+LRESULT ReplacementProc(HWND H, UINT Msg, WPARAM W, LPARAM L) {
+  if (Msg == WM_USER + 3) return 33;
+  return CreatingProc(H, Msg, W, L);
+}
+
+class CreatedWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Names in the ANSI code page, beyond ASCII (1252: an e with an acute accent).
+    saved_acp_ = zuv::locale::GetACP();
+    ASSERT_TRUE(zuv::locale::SetACP(1252));
+    cls_ = UniqueName("ZuvCreated\xE9");
+    WNDCLASSA wc;
+    wc.lpfnWndProc = &CreatingProc;
+    wc.lpszClassName = cls_.c_str();
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    hwnd_ = CreateWindowExA(0, cls_.c_str(), "caf\xE9", 0, 0, 0, 10, 10, 0, 0, 0, &param_);
+    ASSERT_NE(hwnd_, 0);
+  }
+  void TearDown() override {
+    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    UnregisterClassA(cls_.c_str(), 0);
+    zuv::locale::SetACP(saved_acp_);
+  }
+  uint32_t saved_acp_ = 0;
+  int param_ = 0;
+  std::string cls_;
+  HWND hwnd_ = 0;
+};
+
+TEST_F(CreatedWindow, CreateSeesTheNamesAndParameterAndTheyReadBack) {
+  EXPECT_EQ(g_created_name, "caf\xE9");
+  EXPECT_EQ(g_created_class, cls_);
+  EXPECT_EQ(g_created_param, &param_);
+  char buf[64];
+  EXPECT_EQ(GetWindowTextA(hwnd_, buf, sizeof buf), 4);
+  EXPECT_EQ(std::string(buf), "caf\xE9");
+  EXPECT_EQ(GetClassNameA(hwnd_, buf, sizeof buf), static_cast<int>(cls_.size()));
+  EXPECT_EQ(std::string(buf), cls_);
+  // Texts are cut to the buffer, NUL included.
+  EXPECT_EQ(GetWindowTextA(hwnd_, buf, 3), 2);
+  EXPECT_EQ(std::string(buf), "ca");
+  EXPECT_TRUE(SetWindowTextA(hwnd_, "new \xE9"));
+  EXPECT_EQ(GetWindowTextA(hwnd_, buf, sizeof buf), 5);
+  EXPECT_EQ(std::string(buf), "new \xE9");
+  EXPECT_EQ(FindWindowA(cls_.c_str(), "new \xE9"), hwnd_);
+}
+
+TEST_F(CreatedWindow, AnExceptionOfTheProcedureReachesTheCallerThatLetTheMessageThrough) {
+  EXPECT_THROW(SendMessageA(hwnd_, WM_USER + 2, 0, 0), std::runtime_error);
+  ASSERT_TRUE(PostMessageA(hwnd_, WM_USER + 2, 0, 0));
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, hwnd_, 0, 0, PM_REMOVE));
+  EXPECT_THROW(DispatchMessageA(&msg), std::runtime_error);
+  // The window lives on and the next message is handled as usual.
+  EXPECT_TRUE(IsWindow(hwnd_));
+  EXPECT_EQ(SendMessageA(hwnd_, WM_USER + 3, 0, 0), 0);
+}
+
+TEST_F(CreatedWindow, TheProcedureCanBeReplacedAndTheUserDataKept) {
+  EXPECT_EQ(GetWindowLongPtrA(hwnd_, GWLP_WNDPROC), reinterpret_cast<intptr_t>(&CreatingProc));
+  EXPECT_EQ(SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&ReplacementProc)),
+            reinterpret_cast<intptr_t>(&CreatingProc));
+  EXPECT_EQ(SendMessageA(hwnd_, WM_USER + 3, 0, 0), 33);
+  EXPECT_EQ(SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, 0), 0) << "no procedure is no procedure";
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 1234), 0);
+  EXPECT_EQ(GetWindowLongPtrA(hwnd_, GWLP_USERDATA), 1234);
+  EXPECT_EQ(SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 5), 1234);
+  EXPECT_TRUE(DestroyWindow(hwnd_));
+  EXPECT_EQ(GetWindowLongPtrA(hwnd_, GWLP_USERDATA), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -208,13 +366,13 @@ LRESULT ChildProc(HWND H, UINT Msg, WPARAM W, LPARAM L) {
   switch (Msg) {
     case WM_COPYDATA: {
       const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(L);
-      std::ofstream(g_child_log, std::ios::app)
+      std::ofstream(g_child_log, std::ios::app | std::ios::binary)
           << "data " << cds->dwData << " "
           << std::string(static_cast<const char*>(cds->lpData), cds->cbData) << "\n";
       return static_cast<LRESULT>(GetSendingProcessId());
     }
     case WM_USER:
-      std::ofstream(g_child_log, std::ios::app) << "user " << W << " " << L << "\n";
+      std::ofstream(g_child_log, std::ios::app | std::ios::binary) << "user " << W << " " << L << "\n";
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -241,11 +399,34 @@ TEST(WindowChild, DISABLED_Owner) {
   while (GetMessageA(&msg, 0, 0, 0) > 0) DispatchMessageA(&msg);
 }
 
+// The word parameter of a copy-data record: the sending window. Windows tells the receiver no
+// more than that a message came from another thread, so the sender's process is known from
+// the window that the record names, as the system's convention has it; the Linux window table
+// knows the sender of every message and the record names none.
+WPARAM CopyDataSender() {
+#ifdef _WIN32
+  static const HWND sender = [] {
+    WNDCLASSA wc;
+    wc.lpfnWndProc = &DefWindowProcA;
+    wc.lpszClassName = "ZuvCopyDataSender";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "ZuvCopyDataSender", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+  }();
+  return static_cast<WPARAM>(sender);
+#else
+  return 0;
+#endif
+}
+
 class OtherProcess : public ::testing::Test {
  protected:
   void Start(const char* Mode = "") {
     cls_ = UniqueName("ZuvRemote");
+#ifdef _WIN32
+    log_ = (std::filesystem::temp_directory_path() / (cls_ + ".log")).string();
+#else
     log_ = std::string(std::getenv("TMPDIR")) + "/" + cls_ + ".log";
+#endif
     ASSERT_TRUE(child_.Start("WindowChild.DISABLED_Owner", cls_ + "|" + log_ + "|" + Mode));
     ASSERT_TRUE(WaitUntil([&] { return (hwnd_ = FindWindowA(cls_.c_str(), nullptr)) != 0; }));
   }
@@ -273,7 +454,7 @@ TEST_F(OtherProcess, CopyDataPostAndCloseReachItsWindow) {
   cds.dwData = 42;
   cds.cbData = static_cast<DWORD>(first.size());
   cds.lpData = const_cast<char*>(first.data());
-  EXPECT_EQ(SendMessageA(hwnd_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)),
+  EXPECT_EQ(SendMessageA(hwnd_, WM_COPYDATA, CopyDataSender(), reinterpret_cast<LPARAM>(&cds)),
             static_cast<LRESULT>(GetCurrentProcessId()));
   EXPECT_TRUE(PostMessageA(hwnd_, WM_USER, 5, -6));
   // A posted message waits in the queue while sent ones go first, and the window's close would
@@ -285,8 +466,8 @@ TEST_F(OtherProcess, CopyDataPostAndCloseReachItsWindow) {
   cds.cbData = static_cast<DWORD>(second.size());
   cds.lpData = const_cast<char*>(second.data());
   DWORD_PTR result = 0;
-  EXPECT_NE(SendMessageTimeoutA(hwnd_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL,
-                                5000, &result),
+  EXPECT_NE(SendMessageTimeoutA(hwnd_, WM_COPYDATA, CopyDataSender(), reinterpret_cast<LPARAM>(&cds),
+                                SMTO_NORMAL, 5000, &result),
             0);
   EXPECT_EQ(result, static_cast<DWORD_PTR>(GetCurrentProcessId()));
 
@@ -311,12 +492,16 @@ TEST_F(OtherProcess, SendWaitsUntilTheOwnerHandlesIt) {
 
 TEST_F(OtherProcess, AWindowWhoseProcessDiedIsDropped) {
   Start();
+#ifndef _WIN32
   const std::string folder = UserRuntimeFolder("windows");
+#endif
   child_.Kill();
   EXPECT_FALSE(IsWindow(hwnd_));
   EXPECT_EQ(FindWindowA(cls_.c_str(), nullptr), 0);
   EXPECT_EQ(SendMessageA(hwnd_, WM_USER, 0, 0), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+#ifndef _WIN32
+  // The Linux window table's entries of the dead process are gone too.
   for (const auto& e : std::filesystem::directory_iterator(folder)) {
     EXPECT_EQ(e.path().filename().string().rfind(
                   [&] {
@@ -329,10 +514,13 @@ TEST_F(OtherProcess, AWindowWhoseProcessDiedIsDropped) {
               std::string::npos)
         << e.path();
   }
+#endif
 }
 
+#ifndef _WIN32
 // ---------------------------------------------------------------------------------------
-// The socket as a hostile peer sees it: requests written to it byte by byte.
+// The socket as a hostile peer sees it: requests written to it byte by byte. Linux only: the
+// socket window table stands in there for the system's windows, which Windows has itself.
 
 std::string SocketOf(HWND H) {
   char hex[24];
@@ -585,5 +773,7 @@ TEST(WindowRights, AnotherUserCannotReachTheWindows) {
   EXPECT_EQ(zuv::test::WaitChild(child), 0);
   DestroyWindow(h);
 }
+
+#endif  // !_WIN32
 
 }  // namespace

@@ -2,6 +2,8 @@
 // sibling links, window regions, the foreground window and attached thread input.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,10 +40,17 @@ class Windows : public ::testing::Test {
   std::vector<HWND> made_;
 };
 
-TEST_F(Windows, ProcessLocalTopLevelWindowIsNotPublished) {
+TEST_F(Windows, AProcessLocalTopLevelWindowIsFoundInItsProcess) {
   HWND h = Make(0);
+#ifdef _WIN32
+  // Every top-level window of the desktop is the system's, reachable from other processes.
+  EXPECT_TRUE(IsWindowPublished(h));
+#else
+  // The Linux window table leaves it out of the socket folder.
   EXPECT_FALSE(IsWindowPublished(h));
+#endif
   EXPECT_EQ(FindWindowA("ZuvStateTest", nullptr), h);
+  EXPECT_FALSE(IsWindowPublished(Make(h))) << "a child window";
 }
 
 TEST_F(Windows, InvalidationsAreKeptInCallOrderWithTheirEraseFlags) {
@@ -65,6 +74,24 @@ TEST_F(Windows, InvalidationsAreKeptInCallOrderWithTheirEraseFlags) {
   EXPECT_TRUE(GetInvalidations(h + 12345).empty());
 }
 
+TEST_F(Windows, AFramedWindowStillGetsTheClientAreaItAsksFor) {
+  // A caption and a sizing frame (the system's WS_CAPTION | WS_THICKFRAME), which Windows puts
+  // around the client area.
+  constexpr DWORD kFramed = 0x00C00000 | 0x00040000;
+  HWND h = CreateWindowExA(WS_EX_PROCESSLOCAL, "ZuvStateTest", "", kFramed, 40, 30, 300, 200, 0,
+                           0, 0, nullptr);
+  ASSERT_NE(h, 0);
+  made_.push_back(h);
+  TRect client;
+  ASSERT_TRUE(GetClientRect(h, &client));
+  EXPECT_EQ(client.Right, 300);
+  EXPECT_EQ(client.Bottom, 200);
+  ASSERT_TRUE(MoveWindow(h, 10, 20, 320, 240, FALSE));
+  ASSERT_TRUE(GetClientRect(h, &client));
+  EXPECT_EQ(client.Right, 320);
+  EXPECT_EQ(client.Bottom, 240);
+}
+
 TEST_F(Windows, GetWindowWalksChildrenAndSiblingsInCreationOrder) {
   HWND p = Make(0);
   HWND a = Make(p);
@@ -85,17 +112,29 @@ TEST_F(Windows, TheWindowOwnsItsRegion) {
   const auto regions = LiveHandleCount(hkRegion);
   HWND h = Make(0);
   HRGN first = CreateRoundRectRgn(0, 0, 50, 40, 10, 10);
+  // The box as the GDI layer makes it (its edge rule for rounded corners is the GDI's).
+  TRect made;
+  GetRgnBox(first, made);
+  EXPECT_GE(made.Right, 49);
+  EXPECT_GE(made.Bottom, 39);
   ASSERT_TRUE(SetWindowRgn(h, first, TRUE));
   HRGN copy = CreateRectRgn(0, 0, 0, 0);
   EXPECT_NE(GetWindowRgn(h, copy), RGN_ERROR);
   TRect box;
   GetRgnBox(copy, box);
-  EXPECT_EQ(box.Right, 50);
-  EXPECT_EQ(box.Bottom, 40);
+  EXPECT_EQ(box.Left, made.Left);
+  EXPECT_EQ(box.Top, made.Top);
+  EXPECT_EQ(box.Right, made.Right);
+  EXPECT_EQ(box.Bottom, made.Bottom);
   DeleteObject(copy);
   // A new region replaces (and deletes) the old one; destroying the window deletes its own.
   SetWindowRgn(h, CreateRectRgn(0, 0, 5, 5), FALSE);
+#ifdef _WIN32
+  // Windows: the system owns the window's region, so it is not one of the library's handles.
+  EXPECT_EQ(LiveHandleCount(hkRegion), regions);
+#else
   EXPECT_EQ(LiveHandleCount(hkRegion), regions + 1);
+#endif
   DestroyWindow(h);
   EXPECT_EQ(LiveHandleCount(hkRegion), regions);
   // On failure the caller keeps the region.
@@ -112,8 +151,25 @@ TEST_F(Windows, ForegroundAndAttachedInputAreRecorded) {
   EXPECT_EQ(GetForegroundWindow(), 0);
   EXPECT_FALSE(SetForegroundWindow(h));
 
-  DWORD other = 0;
-  std::thread([&] { other = GetCurrentThreadId(); }).join();
+  // Another thread with a message queue (Windows attaches only threads that have one), alive
+  // while its input is attached.
+  std::atomic<DWORD> other{0};
+  std::atomic<bool> done{false};
+  std::thread peer([&] {
+    MSG msg;
+    PeekMessageA(&msg, 0, 0, 0, PM_NOREMOVE);
+    other = GetCurrentThreadId();
+    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  while (other == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  struct Joiner {
+    std::atomic<bool>& Done;
+    std::thread& Peer;
+    ~Joiner() {
+      Done = true;
+      Peer.join();
+    }
+  } joiner{done, peer};
   const DWORD me = GetCurrentThreadId();
   EXPECT_TRUE(AttachThreadInput(me, other, TRUE));
   EXPECT_TRUE(IsThreadInputAttached(me, other));

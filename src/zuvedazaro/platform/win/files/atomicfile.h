@@ -1,12 +1,14 @@
 // Whole-file writes that a kill, a crash or a full disk cannot tear: the one way the library
 // and its tools write a file anew.
 //
-// The new content goes to a file beside the target that no one else can name or redirect: an
-// unnamed file (O_TMPFILE) where the host file system has them, otherwise a new file with a
-// random name, created exclusively and without following links. Commit flushes it to the disk,
-// gives it the replaced file's permission bits, owner (where the host allows) and hidden,
-// system and archive attributes, and renames it over the target in one step, so the name
-// holds the whole old or the whole new content at every moment. A target that is a symbolic
+// The new content goes to a file beside the target that no one else can name or redirect: on
+// Linux an unnamed file (O_TMPFILE) where the host file system has them, otherwise (and on
+// Windows) a new file with a random name, created exclusively and without following links.
+// Commit flushes it to the disk, gives it the replaced file's hidden, system and archive
+// attributes (on Linux also its permission bits and owner, where the host allows; on Windows
+// its creation time), and renames it over the target in one step (on Windows MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH), so the name holds the whole old or the
+// whole new content at every moment. A target that is a symbolic
 // link is replaced by the new file, never followed. Without a successful Commit the target
 // is left as it was and the temporary file is removed; named temporaries left by writers
 // that were killed are removed by the next write into the same folder.
@@ -27,7 +29,8 @@ class AtomicFileWriter {
   // the folder is missing (ERROR_PATH_NOT_FOUND), the name is a folder or a read-only file
   // (ERROR_ACCESS_DENIED), a device name (ERROR_ACCESS_DENIED) or not a valid file name.
   static std::unique_ptr<AtomicFileWriter> Open(std::string_view FileName);
-  // Opens a replacement for an absolute host path, with the same rules.
+  // Opens a replacement for an absolute host path (on Windows, a Windows name), with the same
+  // rules.
   static std::unique_ptr<AtomicFileWriter> OpenHost(const std::string& HostPath);
 
   AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -40,9 +43,10 @@ class AtomicFileWriter {
   // them were written; the writer is then failed and Commit fails too.
   bool Write(const void* Data, size_t Size);
   // Appends the whole content of the regular host file HostSource, and makes the new file take
-  // HostSource's permission bits, access and modification times and stored attributes instead
-  // of the replaced file's (a copy). A fifo, socket or device node is refused with
-  // ERROR_ACCESS_DENIED before it is opened, and the open cannot block. False, with the last
+  // HostSource's permission bits (on Windows its read-only attribute), access and modification
+  // times and stored attributes instead of the replaced file's (a copy). A fifo, socket or
+  // device node (on Windows a device name or anything but a disk file) is refused with
+  // ERROR_ACCESS_DENIED, and the open cannot block. False, with the last
   // error set, as Write.
   bool CopyFrom(const std::string& HostSource);
   // Flushes the content and puts it in the target's place. False, with the last error set,

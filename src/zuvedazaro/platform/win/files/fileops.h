@@ -1,8 +1,9 @@
 // Copying, moving and deleting files and folders: the Win32 calls CopyFileA, MoveFileA,
-// DeleteFileA, CreateDirectoryA and RemoveDirectoryA, and the shell's SHFileOperationA for
-// whole trees, whose "allow undo" deletion moves the tree to the user's freedesktop trash
-// ($XDG_DATA_HOME/Trash).
+// ReplaceFileA, DeleteFileA, CreateDirectoryA and RemoveDirectoryA, and the shell's
+// SHFileOperationA for whole trees. On Windows they are the system's own (the shell's deletion
+// with "allow undo" goes to the Recycle Bin).
 //
+// On Linux, "allow undo" moves the tree to the user's freedesktop trash ($XDG_DATA_HOME/Trash).
 // Tree operations never follow a symbolic link: a link inside a tree is copied, moved or
 // deleted as a link, so no operation reaches outside the tree it was given. A copy is written
 // under a temporary name beside its target and renamed into place when complete, so a failed
@@ -87,13 +88,18 @@ struct SHFILEOPSTRUCTA {
 int32_t SHFileOperationA(SHFILEOPSTRUCTA* lpFileOp);
 
 // The question the shell asks before a step that overwrites or deletes when
-// FOF_NOCONFIRMATION is not given: receives the question's text and returns whether to go on.
-// The default provider answers yes (there is no display to ask on); applications and tests
-// install their own, and an empty function restores the default.
+// FOF_NOCONFIRMATION is not given: receives the question's text and returns whether to go on;
+// applications and tests install their own, and an empty function restores the default. On
+// Linux the default answers yes (there is no display to ask on); on Windows the default is the
+// system shell's own dialog, and an installed provider is asked instead, before the system does
+// any work: once for each source to be deleted, and once for each source whose target (in the
+// folder it is copied or moved into, or the named target) exists.
 using ShellConfirmation = std::function<bool(const std::string& Question)>;
 void SetShellConfirmation(ShellConfirmation Confirm);
 
-// The folder of the user's trash ($XDG_DATA_HOME/Trash, a host path).
+#ifndef _WIN32
+// The folder of the user's trash ($XDG_DATA_HOME/Trash, a host path) on Linux.
 std::string TrashFolder();
+#endif
 
 }  // namespace zuv::win

@@ -1,8 +1,13 @@
 // Files through kernel handles: CreateFileA with the Win32 access rights, dispositions and
-// errors, reading, writing, the file pointer, sizes and flushing, plus the platform's device
-// table for "\\.\NAME" names.
+// errors, reading, writing, the file pointer, sizes and flushing, plus (on Linux) the
+// platform's device table for "\\.\NAME" names.
 //
-// Decisions: share modes are checked for validity but conflicts are not enforced (two
+// On Windows these are the system's calls on the system's handles (names converted from the
+// ANSI code page to UTF-16): its share modes, its devices and pipes, its read-only rule. The
+// 32-bit SetFilePointer and GetFileSize are the library's own over the 64-bit calls on both
+// systems, so their results and errors are the same everywhere.
+//
+// On Linux: share modes are checked for validity but conflicts are not enforced (two
 // handles may write the same file). Since tests run as root, the layer itself refuses to open
 // for writing, truncate or replace a file whose owner write permission (the read-only
 // attribute) is clear, with ERROR_ACCESS_DENIED. Only regular files are opened: a folder, and
@@ -53,32 +58,16 @@ inline constexpr DWORD FILE_END = 2;
 inline constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 inline constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
-// An open host file; the descriptor closes with the last user of the object.
-class FileObject : public KernelObject {
- public:
-  FileObject(int Fd, bool CanRead, bool CanWrite, std::string HostPath)
-      : fd_(Fd), read_(CanRead), write_(CanWrite), host_(std::move(HostPath)) {}
-  ~FileObject() override;
-  FileObject(const FileObject&) = delete;
-  FileObject& operator=(const FileObject&) = delete;
-  int Fd() const noexcept { return fd_; }
-  bool CanRead() const noexcept { return read_; }
-  bool CanWrite() const noexcept { return write_; }
-  const std::string& HostPath() const noexcept { return host_; }
-
- private:
-  int fd_;
-  bool read_;
-  bool write_;
-  std::string host_;
-};
+// An open file of the host (declared by the host's own code).
+class FileObject;
 
 // Opens or creates lpFileName (a Windows name). Returns INVALID_HANDLE_VALUE with the last
 // error: ERROR_FILE_NOT_FOUND (missing file), ERROR_PATH_NOT_FOUND (missing folder or drive),
 // ERROR_FILE_EXISTS (CREATE_NEW on an existing name), ERROR_ACCESS_DENIED (a folder, or writing
 // a read-only file), ERROR_INVALID_NAME, ERROR_INVALID_PARAMETER (unknown disposition or share
 // bits). On success the last error is ERROR_ALREADY_EXISTS when CREATE_ALWAYS or OPEN_ALWAYS
-// found the file, else 0. lpSecurityAttributes and hTemplateFile are ignored.
+// found the file, else 0. lpSecurityAttributes and hTemplateFile are ignored on Linux; Windows
+// takes them.
 HANDLE CreateFileA(const char* lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    void* lpSecurityAttributes, DWORD dwCreationDisposition,
                    DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
@@ -109,17 +98,23 @@ BOOL SetEndOfFile(HANDLE hFile);
 // Writes buffered data to the disk; needs write access.
 BOOL FlushFileBuffers(HANDLE hFile);
 
+#ifndef _WIN32
+// The device table stands in for the system's devices on Linux; on Windows "\\.\NAME" names
+// reach the system's own.
 // Opens a device object for the given access; on failure it returns null and sets the last
 // error.
 using DeviceOpener = std::function<std::shared_ptr<KernelObject>(DWORD DesiredAccess)>;
 // Makes "\\.\Name" (without regard to case) open through Opener; an empty Opener removes it.
 // The table starts empty, so device names fail as missing files and never reach the host.
 void RegisterDevice(std::string_view Name, DeviceOpener Opener);
+#endif
 
-// A regular file opened for reading by its Windows name. The host path that the name spells
-// is opened directly first (one open, no lookup of each component); only when that finds no
-// regular file is the name resolved as CreateFileA resolves it (any case, short names), with
-// its errors. Reads name their offset, so no file pointer moves.
+// A regular file opened for reading by its Windows name. On Linux the host path that the name
+// spells is opened directly first (one open, no lookup of each component); only when that
+// finds no regular file is the name resolved as CreateFileA resolves it (any case, short
+// names), with its errors. On Windows it is CreateFileA's open, sharing reading, writing and
+// deletion, and anything but a disk file is refused with ERROR_ACCESS_DENIED. Reads name their
+// offset, so no other user's file pointer moves.
 class ReadOnlyFile {
  public:
   ReadOnlyFile() = default;
@@ -146,8 +141,10 @@ class ReadOnlyFile {
 // before each record one look at the host path checks that it still names that same file, a
 // regular one its owner may write, under the same current directory. When it does not (the
 // file was deleted, renamed, replaced or made read-only), the name is found and opened again,
-// so every record goes where opening the name afresh would put it. The descriptor is closed
-// with the object and never inherited. Not synchronised: callers serialise their appends.
+// so every record goes where opening the name afresh would put it (on Windows the file is
+// held open sharing deletion, so it can be deleted or renamed meanwhile). The descriptor is
+// closed with the object and never inherited. Not synchronised: callers serialise their
+// appends.
 class AppendOnlyFile {
  public:
   explicit AppendOnlyFile(std::string WinName) : name_(std::move(WinName)) {}
@@ -170,8 +167,8 @@ class AppendOnlyFile {
   std::string name_;
   std::shared_ptr<FileObject> file_;  // open for appending, null before the first append
   std::string cwd_;                   // the current directory the name was found under
-  uint64_t device_ = 0;               // the identity of the open file
-  uint64_t inode_ = 0;
+  uint64_t device_ = 0;               // the identity of the open file (device and inode, or
+  uint64_t inode_ = 0;                // volume serial and file index)
 };
 
 // Whether Name (a Windows name) is an existing file or folder; false also when it cannot be

@@ -1,21 +1,11 @@
 #include "zuvedazaro/platform/win/files/files_time.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-
-#include <cerrno>
-
+#include "zuvedazaro/platform/win/files/files_time_host.h"
 #include "zuvedazaro/platform/win/system/calendar.h"
-#include "zuvedazaro/platform/win/files/files.h"
 
 namespace zuv::win {
 
 namespace {
-
-// 100-ns intervals between 1601-01-01 and 1970-01-01.
-constexpr int64_t kUnixEpoch = 116444736000000000LL;
-constexpr int64_t kTicksPerSecond = 10000000;
 
 BOOL Invalid() {
   SetLastError(ERROR_INVALID_PARAMETER);
@@ -28,14 +18,6 @@ unsigned DaysInMonth(int64_t Y, unsigned M) noexcept {
   return M == 2 && leap ? 29 : kDays[M - 1];
 }
 
-// The host time zone's offset in seconds east of UTC at the UTC instant Seconds.
-int64_t OffsetAtUtc(int64_t Seconds) noexcept {
-  const time_t t = static_cast<time_t>(Seconds);
-  tm local{};
-  if (::localtime_r(&t, &local) == nullptr) return 0;
-  return local.tm_gmtoff;
-}
-
 }  // namespace
 
 FILETIME UnixToFileTime(int64_t Seconds, int64_t Nanoseconds) noexcept {
@@ -43,45 +25,11 @@ FILETIME UnixToFileTime(int64_t Seconds, int64_t Nanoseconds) noexcept {
   return ticks < 0 ? FILETIME{} : MakeFileTime(static_cast<uint64_t>(ticks));
 }
 
-timespec FileTimeToUnix(const FILETIME& Ft) noexcept {
-  const int64_t ticks = static_cast<int64_t>(FileTimeValue(Ft) & 0x7FFFFFFFFFFFFFFFULL);
-  const int64_t rel = ticks - kUnixEpoch;
-  int64_t sec = rel / kTicksPerSecond;
-  int64_t rem = rel % kTicksPerSecond;
-  if (rem < 0) {
-    rem += kTicksPerSecond;
-    --sec;
-  }
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(sec);
-  ts.tv_nsec = static_cast<long>(rem * 100);
-  return ts;
-}
-
-void HostFileTimes(int Dirfd, const char* Path, const struct stat& St, FILETIME& Creation,
-                   FILETIME& Access, FILETIME& Write) {
-  Access = UnixToFileTime(St.st_atim.tv_sec, St.st_atim.tv_nsec);
-  Write = UnixToFileTime(St.st_mtim.tv_sec, St.st_mtim.tv_nsec);
-  struct statx sx {};
-  const int flags = AT_STATX_DONT_SYNC | (Path != nullptr && Path[0] == '\0' ? AT_EMPTY_PATH : 0);
-  if (Path != nullptr && ::statx(Dirfd, Path, flags, STATX_BTIME, &sx) == 0 &&
-      (sx.stx_mask & STATX_BTIME) != 0) {
-    Creation = UnixToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
-    return;
-  }
-  const timespec& earlier =
-      (St.st_ctim.tv_sec < St.st_mtim.tv_sec ||
-       (St.st_ctim.tv_sec == St.st_mtim.tv_sec && St.st_ctim.tv_nsec < St.st_mtim.tv_nsec))
-          ? St.st_ctim
-          : St.st_mtim;
-  Creation = UnixToFileTime(earlier.tv_sec, earlier.tv_nsec);
-}
-
 BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, FILETIME* lpLocalFileTime) {
   if (lpFileTime == nullptr || lpLocalFileTime == nullptr) return Invalid();
   const auto ticks = static_cast<int64_t>(FileTimeValue(*lpFileTime));
   if (ticks < 0) return Invalid();
-  const int64_t offset = OffsetAtUtc((ticks - kUnixEpoch) / kTicksPerSecond);
+  const int64_t offset = HostUtcOffset((ticks - kUnixEpoch) / kTicksPerSecond);
   const int64_t local = ticks + offset * kTicksPerSecond;
   if (local < 0) return Invalid();
   *lpLocalFileTime = MakeFileTime(static_cast<uint64_t>(local));
@@ -94,8 +42,8 @@ BOOL LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, FILETIME* lpFileTi
   if (ticks < 0) return Invalid();
   // The offset at the local time read as UTC, corrected once for a change of offset between.
   const int64_t seconds = (ticks - kUnixEpoch) / kTicksPerSecond;
-  int64_t offset = OffsetAtUtc(seconds);
-  offset = OffsetAtUtc(seconds - offset);
+  int64_t offset = HostUtcOffset(seconds);
+  offset = HostUtcOffset(seconds - offset);
   const int64_t utc = ticks - offset * kTicksPerSecond;
   if (utc < 0) return Invalid();
   *lpFileTime = MakeFileTime(static_cast<uint64_t>(utc));
@@ -168,47 +116,6 @@ BOOL DosDateTimeToFileTime(WORD wFatDate, WORD wFatTime, FILETIME* lpFileTime) {
   st.wMinute = static_cast<WORD>((wFatTime >> 5) & 0x3F);
   st.wSecond = static_cast<WORD>((wFatTime & 0x1F) * 2);
   return SystemTimeToFileTime(&st, lpFileTime);
-}
-
-BOOL GetFileTime(HANDLE hFile, FILETIME* lpCreationTime, FILETIME* lpLastAccessTime,
-                 FILETIME* lpLastWriteTime) {
-  const auto file = LookupHandleAs<FileObject>(hFile);
-  if (!file) return FALSE;
-  struct stat st;
-  if (::fstat(file->Fd(), &st) != 0) {
-    SetLastErrorFromErrno();
-    return FALSE;
-  }
-  FILETIME creation;
-  FILETIME access;
-  FILETIME write;
-  HostFileTimes(file->Fd(), "", st, creation, access, write);
-  if (lpCreationTime != nullptr) *lpCreationTime = creation;
-  if (lpLastAccessTime != nullptr) *lpLastAccessTime = access;
-  if (lpLastWriteTime != nullptr) *lpLastWriteTime = write;
-  SetLastError(ERROR_SUCCESS);
-  return TRUE;
-}
-
-BOOL SetFileTime(HANDLE hFile, const FILETIME* /*lpCreationTime*/, const FILETIME* lpLastAccessTime,
-                 const FILETIME* lpLastWriteTime) {
-  const auto file = LookupHandleAs<FileObject>(hFile);
-  if (!file) return FALSE;
-  if (!file->CanWrite()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  timespec times[2];
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_nsec = UTIME_OMIT;
-  if (lpLastAccessTime != nullptr) times[0] = FileTimeToUnix(*lpLastAccessTime);
-  if (lpLastWriteTime != nullptr) times[1] = FileTimeToUnix(*lpLastWriteTime);
-  if (::futimens(file->Fd(), times) != 0) {
-    SetLastErrorFromErrno();
-    return FALSE;
-  }
-  SetLastError(ERROR_SUCCESS);
-  return TRUE;
 }
 
 }  // namespace zuv::win

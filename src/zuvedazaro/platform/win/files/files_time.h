@@ -2,10 +2,10 @@
 // conversions between them, local time and the DOS date-time of the run-time library, and
 // reading and setting the times of an open file. Local time follows the host's time zone with
 // the offset in force at the instant converted (so summer and winter times both come out
-// right), where Windows would apply today's offset.
+// right), where the system's FileTimeToLocalFileTime would apply today's offset; on Windows
+// the offset comes from the system's rules for the year of the instant. The conversions are
+// the library's own on both systems.
 #pragma once
-
-#include <sys/stat.h>
 
 #include <cstdint>
 
@@ -39,16 +39,8 @@ inline FILETIME MakeFileTime(uint64_t Value) noexcept {
   return FILETIME{static_cast<DWORD>(Value), static_cast<DWORD>(Value >> 32)};
 }
 
-// A host time (seconds and nanoseconds since 1970 UTC) as a FILETIME and back; times before
-// 1601 give 0.
+// A Unix time (seconds and nanoseconds since 1970 UTC) as a FILETIME; times before 1601 give 0.
 FILETIME UnixToFileTime(int64_t Seconds, int64_t Nanoseconds) noexcept;
-timespec FileTimeToUnix(const FILETIME& Ft) noexcept;
-
-// The creation, last-access and last-write times of a host entry from its status; creation
-// is the birth time where the host file system keeps one, else the earlier of the change and
-// modification times.
-void HostFileTimes(int Dirfd, const char* Path, const struct stat& St, FILETIME& Creation,
-                   FILETIME& Access, FILETIME& Write);
 
 BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, FILETIME* lpLocalFileTime);
 BOOL LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, FILETIME* lpFileTime);
@@ -62,7 +54,8 @@ BOOL FileTimeToDosDateTime(const FILETIME* lpFileTime, WORD* lpFatDate, WORD* lp
 BOOL DosDateTimeToFileTime(WORD wFatDate, WORD wFatTime, FILETIME* lpFileTime);
 
 // Times of an open file (a file handle of files.h); each pointer is optional. SetFileTime
-// needs write access; the host cannot set a creation time, which it ignores.
+// needs write access. On Windows these are the system's calls; a Linux host cannot set a
+// creation time, which it ignores.
 BOOL GetFileTime(HANDLE hFile, FILETIME* lpCreationTime, FILETIME* lpLastAccessTime,
                  FILETIME* lpLastWriteTime);
 BOOL SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILETIME* lpLastAccessTime,

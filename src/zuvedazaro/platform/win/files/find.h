@@ -1,4 +1,6 @@
 // Folder listing: FindFirstFileA / FindNextFileA / FindClose with the Windows wildcard rules.
+// On Windows the listing and the matching are the system's (FindFirstFileW), names converted
+// from and to the ANSI code page; the Linux build keeps the same rules itself, as follows.
 //
 // The pattern is the last component of the name; the folder before it is resolved like any
 // name (drive letters, either separator, any case, short names). Matching ignores ASCII case
@@ -9,8 +11,6 @@
 // removed meanwhile do not disturb it. A symbolic link is reported with
 // FILE_ATTRIBUTE_REPARSE_POINT (attrib.h) so that walks can refuse to descend through it.
 #pragma once
-
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <memory>
@@ -23,8 +23,6 @@
 #include "zuvedazaro/platform/win/kernel/handles.h"
 
 namespace zuv::win {
-
-class FolderIndex;
 
 inline constexpr DWORD MAX_PATH = 260;
 
@@ -49,7 +47,8 @@ bool MatchesPattern(std::string_view Pattern, std::string_view Name) noexcept;
 
 // Starts a listing of lpFileName ("C:\dir\*.txt"). INVALID_HANDLE_VALUE with
 // ERROR_FILE_NOT_FOUND when nothing matches, ERROR_PATH_NOT_FOUND when the folder is missing,
-// ERROR_INVALID_NAME for a malformed name. Names longer than MAX_PATH - 1 bytes are skipped.
+// ERROR_INVALID_NAME for a malformed name (on Windows "<", ">" and '"' are wildcards of the
+// system's own). Names longer than MAX_PATH - 1 bytes are skipped.
 HANDLE FindFirstFileA(const char* lpFileName, WIN32_FIND_DATAA* lpFindFileData);
 // FALSE with ERROR_NO_MORE_FILES after the last entry.
 BOOL FindNextFileA(HANDLE hFindFile, WIN32_FIND_DATAA* lpFindFileData);
@@ -59,10 +58,11 @@ BOOL FindClose(HANDLE hFindFile);
 // FindFirstFileA makes: every entry but "." and ".." in the order the host delivers them, each
 // with what the listing itself tells (its name and kind). The 8.3 alias and the attributes of
 // an entry are read only when asked, so a walk that needs attributes for its folders alone
-// pays for those alone. The answers are those FindFirstFileA gives for the same entry.
+// pays for those alone. The answers are those FindFirstFileA gives for the same entry
+// (Matches follows MatchesPattern, the Windows rules, on both systems).
 class FolderEntries {
  public:
-  FolderEntries() = default;
+  FolderEntries();
   ~FolderEntries();
   FolderEntries(const FolderEntries&) = delete;
   FolderEntries& operator=(const FolderEntries&) = delete;
@@ -85,19 +85,13 @@ class FolderEntries {
   DWORD Attributes(size_t I);
 
  private:
-  // kUnknown and kLinkUnknown are refined from the entry's status on first need.
-  enum Kind : unsigned char { kUnknown, kFile, kFolder, kLinkUnknown, kLink, kLinkToFolder };
-  Kind KindOf(size_t I);
-  const FolderIndex* Index();
+  // The host's hold on the folder read (its open folder, the kinds the listing told, the
+  // short-name index), defined by the host's source.
+  struct Host;
+  Host& HostState();
 
-  int dirFd_ = -1;
-  std::string host_;       // the folder's host path
-  int64_t listedAt_ = 0;   // the clock before the folder was read
-  struct stat before_ {};  // the folder's status before it was read
+  std::unique_ptr<Host> host_;
   std::vector<std::string> names_;
-  std::vector<unsigned char> types_;  // Kind, refined on demand
-  std::shared_ptr<const FolderIndex> index_;
-  bool indexTried_ = false;
 };
 
 }  // namespace zuv::win

@@ -1,6 +1,8 @@
-// Deterministic 8.3 short names and the per-folder index behind every case-insensitive and
-// short-name lookup.
+// 8.3 short names. On Windows they are the file system's own (GetShortPathNameW); Windows
+// gives some entries none, and then the name is its own short form.
 //
+// On Linux, which keeps no short names, they are generated, and deterministic: this header's
+// second part, the index behind every case-insensitive and short-name lookup of that build.
 // A name that is a valid 8.3 name without regard to case is its own short name. Every other
 // entry of a folder gets an alias of the Windows form (PROGRA~1, REPORT~1.TXT): the name
 // upper-cased, blanks and all dots but the last dropped, characters a short name cannot hold
@@ -15,8 +17,6 @@
 // it is not Settled, and a caller that needs every current entry has it built again.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +30,19 @@
 #include "zuvedazaro/platform/win/kernel/errors.h"
 
 namespace zuv::win {
+
+// The short form of an existing name: each component replaced by its short name, the root as
+// given in its full form ("C:\", "\\server\share\"). Returns the length without NUL, the
+// size needed with NUL when cchBuffer is too small (lpszShortPath untouched), or 0 with the
+// last error set when the name does not exist.
+DWORD GetShortPathNameA(const char* lpszLongPath, char* lpszShortPath, DWORD cchBuffer);
+// The long form of an existing name: each component replaced by the name the file system holds
+// for it (a short name by its entry's name), the root as given in its full form. The same
+// buffer convention and failures as GetShortPathNameA.
+DWORD GetLongPathNameA(const char* lpszShortPath, char* lpszLongPath, DWORD cchBuffer);
+
+#ifndef _WIN32
+// The generated aliases of the Linux build.
 
 // True when Name is a valid 8.3 name once upper-cased ("readme.txt", "A~1"; not ".profile",
 // "a.b.c" or "long name.txt").
@@ -89,17 +102,6 @@ struct FolderIndexRef {
 FolderIndexRef GetFolderIndex(const std::string& Folder, bool Rebuild = false);
 // The current index: the cached one when Settled, else one built now.
 FolderIndexRef GetCurrentFolderIndex(const std::string& Folder);
-// The same for a caller that has just read the folder's entries itself: Names (without "."
-// and ".."), read at ReadNs (CLOCK_REALTIME) from the folder in the state Before (its fstat
-// taken before the reading). A new index is built from Names, and cached only while the
-// folder has not changed since.
-FolderIndexRef GetCurrentFolderIndex(const std::string& Folder, std::span<const std::string> Names,
-                                     const struct stat& Before, int64_t ReadNs);
-
-// The short form of an existing name: each component replaced by its short name, the root as
-// given in its full form ("C:\", "\\server\share\"). Returns the length without NUL, the
-// size needed with NUL when cchBuffer is too small (lpszShortPath untouched), or 0 with the
-// last error set when the name does not exist.
-DWORD GetShortPathNameA(const char* lpszLongPath, char* lpszShortPath, DWORD cchBuffer);
+#endif  // !_WIN32
 
 }  // namespace zuv::win

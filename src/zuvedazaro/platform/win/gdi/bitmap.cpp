@@ -131,11 +131,40 @@ Dib::Dib(int32_t Width, int32_t Height, uint16_t Bpp, std::vector<RGBQUAD> Palet
   }
   palette_ = std::move(Palette);
   fixed256_ = Bpp == 8 && palette_ == Fixed256Palette();
-  try {
-    bits_.assign(static_cast<size_t>(stride) * static_cast<size_t>(height_), 0);
-  } catch (const std::bad_alloc&) {
-    throw rtl::EOutOfMemory("Out of memory");
-  }
+  store_ = MakeDibStore(static_cast<size_t>(stride) * static_cast<size_t>(height_));
+  bits_ = store_->Data();
+  bits_size_ = store_->Size();
+}
+
+Dib::Dib(const Dib& Other)
+    : HandleObject(Other),
+      width_(Other.width_),
+      height_(Other.height_),
+      bpp_(Other.bpp_),
+      rgb565_(Other.rgb565_),
+      stride_(Other.stride_),
+      palette_(Other.palette_),
+      fixed256_(Other.fixed256_),
+      store_(MakeDibStore(Other.bits_size_)),
+      bits_(store_->Data()),
+      bits_size_(store_->Size()) {
+  if (bits_size_) std::memcpy(bits_, Other.bits_, bits_size_);
+}
+
+Dib& Dib::operator=(const Dib& Other) {
+  if (this == &Other) return *this;
+  Dib copy(Other);
+  width_ = copy.width_;
+  height_ = copy.height_;
+  bpp_ = copy.bpp_;
+  rgb565_ = copy.rgb565_;
+  stride_ = copy.stride_;
+  palette_ = std::move(copy.palette_);
+  fixed256_ = copy.fixed256_;
+  store_ = std::move(copy.store_);
+  bits_ = copy.bits_;
+  bits_size_ = copy.bits_size_;
+  return *this;
 }
 
 void Dib::SetPalette(std::vector<RGBQUAD> Palette) {
@@ -285,23 +314,5 @@ HBITMAP CreateBitmap(int32_t Width, int32_t Height, uint32_t Planes, uint32_t Bi
 }
 
 std::shared_ptr<Dib> LookupBitmap(HBITMAP Bitmap) { return LookupObjectAs<Dib>(hkBitmap, Bitmap); }
-
-int32_t GetObjectA(HGDIOBJ Object, int32_t Size, void* Buffer) {
-  if (HandleKindOf(Object) == hkBitmap) {
-    const auto dib = LookupBitmap(Object);
-    if (!dib) return 0;
-    if (!Buffer) return sizeof(BITMAP);
-    if (Size < static_cast<int32_t>(sizeof(BITMAP))) return 0;
-    BITMAP bm;
-    bm.bmWidth = dib->Width();
-    bm.bmHeight = dib->Height();
-    bm.bmWidthBytes = dib->Stride();
-    bm.bmBitsPixel = dib->Bpp();
-    bm.bmBits = dib->Bits();
-    std::memcpy(Buffer, &bm, sizeof bm);
-    return sizeof(BITMAP);
-  }
-  return 0;
-}
 
 }  // namespace zuv::win

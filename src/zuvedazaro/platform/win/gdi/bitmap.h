@@ -1,4 +1,4 @@
-// Device-independent bitmaps of the in-memory GDI: 1, 4, 8, 16, 24 and 32 bits per pixel, with
+// Device-independent bitmaps: 1, 4, 8, 16, 24 and 32 bits per pixel, with
 // a palette for up to 8 bits and 555 or 565 layouts for 16 bits. Pixels are stored as Windows
 // stores a DIB: bottom-up, each row padded to 4 bytes, so Row(y) = bits + (Height-1-y)*Stride
 // (row 0 the top row) and a 32-bit bitmap is one contiguous block of 4*Width*Height bytes.
@@ -35,6 +35,22 @@ uint64_t MaxImagePixels();
 // Sets the limit for the process (0: back to the environment's or the default value).
 void SetMaxImagePixels(uint64_t Pixels);
 
+// The pixel memory of a Dib, provided by the host: heap memory on Linux; on Windows a section
+// (an unnamed file mapping) that the DIB sections of the bitmap's handles map as well, so the
+// system's drawing and the Dib's pixels are the same bytes. Zero-filled when made.
+class DibStore {
+ public:
+  virtual ~DibStore() = default;
+  uint8_t* Data() noexcept { return data_; }
+  size_t Size() const noexcept { return size_; }
+
+ protected:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+// A store of Size bytes, all 0; throws rtl::EOutOfMemory when the memory cannot be had.
+std::shared_ptr<DibStore> MakeDibStore(size_t Size);
+
 // A DIB. Width and height are never negative. Pixel values are palette indexes up to 8 bits,
 // the packed word for 16 bits and 0x00RRGGBB for 24 and 32 bits (alpha kept apart).
 class Dib : public HandleObject {
@@ -45,6 +61,9 @@ class Dib : public HandleObject {
   // cannot be had, std::invalid_argument for a depth other than 1, 4, 8, 16, 24 and 32.
   Dib(int32_t Width, int32_t Height, uint16_t Bpp, std::vector<RGBQUAD> Palette = {},
       bool Rgb565 = true);
+  // A copy has its own pixels.
+  Dib(const Dib& Other);
+  Dib& operator=(const Dib& Other);
 
   int32_t Width() const noexcept { return width_; }
   int32_t Height() const noexcept { return height_; }
@@ -52,16 +71,20 @@ class Dib : public HandleObject {
   bool Rgb565() const noexcept { return rgb565_; }
   int32_t Stride() const noexcept { return stride_; }
   const std::vector<RGBQUAD>& Palette() const noexcept { return palette_; }
+  // (On Windows the colour table of a DIB section is set when it is made: a new palette
+  // reaches the bitmap handles made after it.)
   void SetPalette(std::vector<RGBQUAD> Palette);
-  uint8_t* Bits() noexcept { return bits_.data(); }
-  const uint8_t* Bits() const noexcept { return bits_.data(); }
-  size_t BitsSize() const noexcept { return bits_.size(); }
+  uint8_t* Bits() noexcept { return bits_; }
+  const uint8_t* Bits() const noexcept { return bits_; }
+  size_t BitsSize() const noexcept { return bits_size_; }
+  // The store of the pixels (for the host's code).
+  DibStore& Store() const noexcept { return *store_; }
   // The first byte of row Y counted from the top (no check: 0 <= Y < Height).
   uint8_t* Row(int32_t Y) noexcept {
-    return bits_.data() + static_cast<size_t>(height_ - 1 - Y) * static_cast<size_t>(stride_);
+    return bits_ + static_cast<size_t>(height_ - 1 - Y) * static_cast<size_t>(stride_);
   }
   const uint8_t* Row(int32_t Y) const noexcept {
-    return bits_.data() + static_cast<size_t>(height_ - 1 - Y) * static_cast<size_t>(stride_);
+    return bits_ + static_cast<size_t>(height_ - 1 - Y) * static_cast<size_t>(stride_);
   }
 
   // Raw pixel value at (X, Y) (no check).
@@ -88,7 +111,9 @@ class Dib : public HandleObject {
   int32_t stride_;
   std::vector<RGBQUAD> palette_;
   bool fixed256_ = false;  // the palette is Fixed256Palette(): nearest entries by arithmetic
-  std::vector<uint8_t> bits_;
+  std::shared_ptr<DibStore> store_;  // never null
+  uint8_t* bits_ = nullptr;          // store_->Data()
+  size_t bits_size_ = 0;
 };
 
 // Bytes in one stored row of Width pixels of Bpp bits (padded to 4 bytes).
@@ -111,6 +136,10 @@ struct BITMAP {
   void* bmBits = nullptr;
 };
 
+// Bitmap handles: on Linux values of the in-memory GDI's table; on Windows the system's DIB
+// sections, made over the Dib's store, so LookupBitmap gives the Dib of a bitmap the library
+// made (a bitmap the system made, e.g. by CreateCompatibleBitmap, has none: null).
+//
 // A new bitmap handle of a fresh DIB (see Dib); 0 with ERROR_NOT_ENOUGH_MEMORY or
 // ERROR_INVALID_PARAMETER when it cannot be made.
 HBITMAP CreateDibBitmap(int32_t Width, int32_t Height, uint16_t Bpp,
@@ -124,7 +153,8 @@ std::shared_ptr<Dib> LookupBitmap(HBITMAP Bitmap);
 // Adds an existing DIB to the table and returns its handle.
 HBITMAP AddBitmapHandle(std::shared_ptr<Dib> Bits);
 // GetObjectA for bitmaps: fills a BITMAP (Buffer null: its size); 0 for a buffer too small,
-// another kind of handle or one that is not open.
+// another kind of handle or one that is not open. On Windows the system's answer: bmBits is
+// the DIB section's own view of the pixels (the same bytes as the Dib's at another address).
 int32_t GetObjectA(HGDIOBJ Object, int32_t Size, void* Buffer);
 
 }  // namespace zuv::win

@@ -1,9 +1,16 @@
-// Device contexts of the in-memory GDI: memory contexts that draw on the bitmap selected into
-// them, and screen contexts (GetDC(0)) that draw on the screen framebuffer. Pens, brushes and
-// fonts are handles selected into a context. Drawing follows the Windows pixel rules: LineTo
-// leaves its end point unpainted, Rectangle paints its outline on columns Left..Right-1 and
-// rows Top..Bottom-1, everything is clipped to the surface. Context defaults: black text,
-// white background, OPAQUE, R2_COPYPEN, black pen, white brush, the system font.
+// Device contexts: memory contexts that draw on the bitmap selected into them, and screen
+// contexts (GetDC(0)). Pens, brushes and fonts are handles selected into a context. Drawing
+// follows the Windows pixel rules: LineTo leaves its end point unpainted, Rectangle paints its
+// outline on columns Left..Right-1 and rows Top..Bottom-1, everything is clipped to the
+// surface. Context defaults: black text, white background, OPAQUE, R2_COPYPEN, black pen,
+// white brush, the system font.
+//
+// On Linux this is the in-memory GDI, which draws by the rules written at each call below; a
+// screen context draws on its framebuffer (screen_posix.h). On Windows every call is the
+// system's (gdi32, user32), with its own rules where they differ (e.g. colour to a 1-bit DIB
+// section takes the nearest colour of its table; the conversion by the context colours is for
+// device-dependent monochrome bitmaps); the contexts the library makes accumulate their
+// bounds from the start, and a drawing call ends with GdiFlush.
 #pragma once
 
 #include <cstdint>
@@ -147,7 +154,9 @@ BOOL StretchBlt(HDC Dest, int32_t X, int32_t Y, int32_t Width, int32_t Height, H
 // kind: 0 for a bad handle, DCB_RESET (1) when empty, DCB_SET (3) otherwise.
 uint32_t GetBoundsRect(HDC Dc, rtl::TRect* R, uint32_t Flags);
 
-// The surface a context draws on (the selected bitmap or the screen), or null.
+// The surface a context draws on (the selected bitmap or, on Linux, the screen), or null. On
+// Windows: the Dib of the selected bitmap when the library made it (null for a screen context
+// and for bitmaps the system made).
 std::shared_ptr<Dib> DcSurface(HDC Dc);
 
 }  // namespace zuv::win

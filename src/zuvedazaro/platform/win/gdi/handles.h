@@ -1,8 +1,12 @@
 // GDI object handles: bitmaps, device contexts, regions, pens, brushes, fonts, icons and
-// resource updates are reached through opaque values from one table per kind. 0 is none; a
-// handle carries its kind, so DeleteObject can tell what it names, and a deleted value is never
-// handed out again. Every kind can say how many of its handles are alive, so a test sees that
-// a function destroyed what it took over.
+// resource updates are reached through opaque values. 0 is none. Every kind can say how many
+// of its handles are alive, so a test sees that a function destroyed what it took over.
+//
+// On Linux the values come from one table per kind of the in-memory GDI: a handle carries its
+// kind, so DeleteObject can tell what it names, and a deleted value is never handed out again.
+// On Windows they are the system's handles (cast to the library's types); the library counts
+// the handles it made and keeps the library object behind a bitmap or icon it made
+// (handles_win32.h), and the system may hand out a deleted value again.
 #pragma once
 
 #include <cstdint>
@@ -41,10 +45,14 @@ class HandleObject {
 };
 
 // Adds Object to the table of Kind and returns its handle. A stock object is not counted as
-// alive and DeleteObject leaves it in place.
+// alive and DeleteObject leaves it in place. On Windows the system makes the object from
+// Object (a DIB section over a Dib's pixels, a pen, brush or font from its logical form, a
+// region from its rectangles, an icon from its bitmaps; not a context), and Stock is unused.
 intptr_t AddObjectHandle(THandleKind Kind, std::shared_ptr<HandleObject> Object,
                          bool Stock = false);
-// The object behind Handle when Handle is an open handle of Kind, else null.
+// The object behind Handle when Handle is an open handle of Kind, else null. On Windows: the
+// Dib or icon object the library made the handle from, or for a pen, brush, font or region a
+// new object read from the system's; null for a context.
 std::shared_ptr<HandleObject> LookupObject(THandleKind Kind, intptr_t Handle);
 template <class T>
 std::shared_ptr<T> LookupObjectAs(THandleKind Kind, intptr_t Handle) {
@@ -62,7 +70,8 @@ bool IsStockHandle(intptr_t Handle);
 // objects stay and report success; FALSE with ERROR_INVALID_HANDLE for anything else.
 BOOL DeleteObject(HGDIOBJ Object);
 
-// How many handles of Kind are alive now (stock objects not counted). hkResourceUpdate counts
+// How many handles of Kind are alive now (stock objects not counted; on Windows those the
+// library made). hkResourceUpdate counts
 // the resource updates begun and not yet ended (kernel handles of the resource layer).
 int64_t LiveHandleCount(THandleKind Kind);
 

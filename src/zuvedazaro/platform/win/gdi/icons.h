@@ -1,6 +1,8 @@
-// Icons and cursors of the in-memory GDI: an icon is a monochrome AND mask, an optional colour
-// bitmap, a hot spot and whether it is an icon or a cursor. The icon keeps copies of the
-// bitmaps it was made from, so the caller's bitmaps stay the caller's.
+// Icons and cursors: an icon is a monochrome AND mask, an optional colour bitmap, a hot spot
+// and whether it is an icon or a cursor. The icon keeps copies of the bitmaps it was made
+// from, so the caller's bitmaps stay the caller's. On Linux they are objects of the in-memory
+// GDI; on Windows the system's icons, whose library object (LookupIcon) is the one the library
+// made them from or one read from the system's bitmaps.
 #pragma once
 
 #include <cstdint>

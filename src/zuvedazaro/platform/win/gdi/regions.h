@@ -1,7 +1,9 @@
-// Regions of the in-memory GDI: sets of pixels kept as y-x banded rectangle lists (bands
-// sorted by top, rectangles within a band by left, no overlaps, vertically touching bands with
-// the same spans merged), so equal pixel sets have equal lists and EqualRgn and GetRegionData
-// answer deterministically. Right and bottom edges are exclusive.
+// Regions: sets of pixels kept as y-x banded rectangle lists (bands sorted by top, rectangles
+// within a band by left, no overlaps, vertically touching bands with the same spans merged),
+// so equal pixel sets have equal lists and EqualRgn and GetRegionData answer
+// deterministically. Right and bottom edges are exclusive. On Linux the in-memory GDI keeps
+// them (CombineRects is its algebra); on Windows the regions are the system's, with its own
+// shapes for round rectangles.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +54,8 @@ std::vector<rtl::TRect> CombineRects(const std::vector<rtl::TRect>& A,
 HRGN CreateRectRgn(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
 HRGN CreateRectRgnIndirect(const rtl::TRect& R);
 // The region of the pixels RoundRect paints for the same arguments (outline and inside);
-// swapped coordinates are put in order.
+// swapped coordinates are put in order. (On Windows the system's round region, which may
+// leave out outline pixels on the right and bottom edges.)
 HRGN CreateRoundRectRgn(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom, int32_t Width,
                         int32_t Height);
 // Dest := Src1 Op Src2 (Src2 unused for RGN_COPY); the kind of the result, or RGN_ERROR for a

@@ -1,10 +1,8 @@
-// The screen of the process: a 32-bit framebuffer, white at first, of the size the system
-// metrics give (ZUV_SCREEN, "WIDTHxHEIGHT", default 1920x1080), that screen contexts draw on
-// and read from, and the mouse cursor position on it.
+// The mouse cursor position on the screen. On Linux the screen is the in-memory GDI's
+// framebuffer (screen_posix.h); on Windows the position is the system's.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "zuvedazaro/platform/rtl/types.h"
 #include "zuvedazaro/platform/win/gdi/bitmap.h"
@@ -12,9 +10,6 @@
 #include "zuvedazaro/platform/win/system/metrics.h"
 
 namespace zuv::win {
-
-// The framebuffer (made on first use: GetSystemMetrics(SM_CXSCREEN) x (SM_CYSCREEN)).
-std::shared_ptr<Dib> ScreenSurface();
 
 BOOL GetCursorPos(rtl::TPoint* Point);
 // Moves the cursor, kept inside the screen.

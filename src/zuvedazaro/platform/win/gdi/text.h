@@ -1,8 +1,13 @@
-// Text of the in-memory GDI: logical fonts, text extents and DrawTextA/TextOutA on one
-// FreeType and fontconfig engine at 96 DPI. Glyphs are drawn without antialiasing and
-// measured with hinted integer advances and no kerning, so pixel tests are exact. A face name
-// the host lacks gets fontconfig's substitute; a character the face lacks takes the face's
-// missing-glyph shape and advance. Byte strings are read in the ANSI code page.
+// Text: logical fonts, text extents and DrawTextA/TextOutA. Byte strings are read in the ANSI
+// code page.
+//
+// On Linux one FreeType and fontconfig engine at 96 DPI: glyphs are drawn without
+// antialiasing and measured with hinted integer advances and no kerning, so pixel tests are
+// exact. A face name the host lacks gets fontconfig's substitute; a character the face lacks
+// takes the face's missing-glyph shape and advance. On Windows the system's fonts and text
+// calls (CreateFontIndirectW, GetTextExtentPoint32W, TextOutW, DrawTextW): faces, advances and
+// pixels are the system's, and DrawTextA with DT_VCENTER or DT_BOTTOM returns the offset of the
+// text's bottom from R's top, as the system does.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +66,9 @@ class FontObject : public HandleObject {
 };
 
 HFONT CreateFontIndirectA(const LOGFONTA& Font);
-// The file fontconfig picks for a face name, weight and slant (for diagnostics and tests).
+// The file fontconfig picks for a face name, weight and slant (for diagnostics and tests). On
+// Windows the file of the face the system picks, from the system's font list; empty when the
+// list names none.
 std::string FontFileFor(const LOGFONTA& Font);
 
 BOOL GetTextExtentPoint32A(HDC Dc, const char* Text, int32_t Count, rtl::TSize* Size);

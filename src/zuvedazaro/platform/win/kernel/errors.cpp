@@ -7,8 +7,6 @@
 namespace zuv::win {
 
 namespace {
-thread_local DWORD t_last_error = ERROR_SUCCESS;
-
 struct MessageEntry {
   DWORD Code;
   const char* Text;
@@ -86,9 +84,6 @@ constexpr MessageEntry kMessages[] = {
 };
 }  // namespace
 
-DWORD GetLastError() noexcept { return t_last_error; }
-void SetLastError(DWORD ErrCode) noexcept { t_last_error = ErrCode; }
-
 DWORD ErrorFromErrno(int Errno) noexcept {
   switch (Errno) {
     case 0:
@@ -112,7 +107,9 @@ DWORD ErrorFromErrno(int Errno) noexcept {
     case EINVAL:
       return ERROR_INVALID_PARAMETER;
     case ENOSPC:
+#ifdef EDQUOT  // not in the Windows C run-time
     case EDQUOT:
+#endif
       return ERROR_DISK_FULL;
     case ENAMETOOLONG:
       return ERROR_FILENAME_EXCED_RANGE;

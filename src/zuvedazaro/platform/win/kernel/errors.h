@@ -1,6 +1,8 @@
 // Win32 error codes of the platform layer: the codes its calls produce, the per-thread last
 // error (GetLastError / SetLastError), the mapping of host errno values onto them, and the
-// system message text of each code.
+// system message text of each code. On Windows the last error is the system's own (a forwarded
+// call's error is already in place); the message texts are the library's on both systems, so
+// a program prints the same words on each.
 #pragma once
 
 #include <cstdint>
@@ -76,7 +78,7 @@ inline constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 DWORD GetLastError() noexcept;
 void SetLastError(DWORD ErrCode) noexcept;
 
-// The Win32 code for a host errno value (ENOENT gives ERROR_FILE_NOT_FOUND, EACCES
+// The Win32 code for a host errno value (on Windows, a C run-time errno) (ENOENT gives ERROR_FILE_NOT_FOUND, EACCES
 // ERROR_ACCESS_DENIED, ...); unknown values give ERROR_GEN_FAILURE.
 DWORD ErrorFromErrno(int Errno) noexcept;
 // Sets the last error from errno and returns it.

@@ -1,6 +1,10 @@
 // The kernel-handle table: files, devices and, later, mutexes, processes and pipes are kernel
 // objects reached through opaque HANDLE values. 0 and INVALID_HANDLE_VALUE (-1) are never
 // valid, and a closed value is never handed out again, so a stale handle fails cleanly.
+//
+// On Windows the handles are the system's: CloseHandle is the system's, and the table
+// (KernelObject, AddHandle, LookupHandle) belongs to the Linux build only, where it stands in
+// for the system's objects.
 #pragma once
 
 #include <cstdint>

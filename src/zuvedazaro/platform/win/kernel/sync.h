@@ -8,6 +8,9 @@
 // the next owner then gets WAIT_ABANDONED. A thread that ends while it owns a mutex abandons
 // it in the same way. ERROR_ALREADY_EXISTS reports a name that this process has open or whose
 // lock file exists; lock files are kept (the runtime folder is emptied at logout).
+//
+// On Windows the mutexes are the system's (names in the session's namespace, where a
+// backslash separates a namespace such as "Global\\" from the name).
 #pragma once
 
 #include <cstdint>
@@ -39,9 +42,11 @@ BOOL ReleaseMutex(HANDLE hMutex);
 // WAIT_ABANDONED (owned, but the previous owner ended without releasing it), WAIT_TIMEOUT, or
 // WAIT_FAILED with ERROR_INVALID_HANDLE for a handle that is not a mutex. WaitForSingleObject
 // takes mutex handles as well (it takes ownership the same way, reports an abandoned mutex as
-// WAIT_OBJECT_0 and looks again every few milliseconds while another owner holds it).
+// WAIT_OBJECT_0 and looks again every few milliseconds while another owner holds it; on
+// Windows it is the system's, which reports WAIT_ABANDONED as this call does).
 DWORD WaitForMutex(HANDLE hMutex, DWORD dwMilliseconds);
 
+// Linux build only (the folder of the stand-ins' cross-process objects):
 // $XDG_RUNTIME_DIR/zuvedazaro/Sub (or, without XDG_RUNTIME_DIR, /tmp/zuvedazaro-UID/Sub),
 // made on first use with mode 0700. Empty, with the last error set, when the folder cannot be
 // made or is not a folder of the user alone (wrong owner, other users' rights, a link).

@@ -4,7 +4,8 @@
 //
 // As on Windows, the handlers run on a thread of their own, the last one added first, until
 // one returns TRUE; when none does (or none is installed), the process ends as the signal
-// would end it.
+// would end it. On Windows this is the system's SetConsoleCtrlHandler over the console's own
+// events.
 #pragma once
 
 #include "zuvedazaro/platform/win/kernel/errors.h"

@@ -6,49 +6,15 @@
 // Reading blocks until at least one byte is there and returns what is waiting (up to the
 // size asked); once every write end is closed and the pipe is empty it fails with
 // ERROR_BROKEN_PIPE. Writing to a pipe whose read ends are all closed fails with
-// ERROR_NO_DATA (the process is never killed by the host's broken-pipe signal).
+// ERROR_NO_DATA (the process is never killed by the host's broken-pipe signal). On Windows
+// these are the system's anonymous pipes and its calls.
 #pragma once
-
-#include <sys/types.h>
-
-#include <cstddef>
-#include <mutex>
-#include <string>
 
 #include "zuvedazaro/platform/win/kernel/errors.h"
 #include "zuvedazaro/platform/win/kernel/handles.h"
 #include "zuvedazaro/platform/win/process/process.h"
 
 namespace zuv::win {
-
-// One end of a host pipe. Bytes that PeekNamedPipe had to take out of the host pipe are kept
-// here and read first.
-class PipeEnd : public WaitableObject {
- public:
-  PipeEnd(int Fd, bool ReadEnd) : fd_(Fd), read_(ReadEnd) {}
-  ~PipeEnd() override;
-  PipeEnd(const PipeEnd&) = delete;
-  PipeEnd& operator=(const PipeEnd&) = delete;
-
-  int Fd() const noexcept { return fd_; }
-  bool IsReadEnd() const noexcept { return read_; }
-  bool Signaled() override;
-  int WaitFd() const override { return fd_; }
-
-  BOOL Read(void* Buffer, DWORD Count, DWORD* Done);
-  BOOL Write(const void* Buffer, DWORD Count, DWORD* Done);
-  BOOL Peek(void* Buffer, DWORD Size, DWORD* BytesRead, DWORD* TotalAvail);
-
- private:
-  // Moves what the host pipe holds now into peeked_ without blocking; false when no writer
-  // is left.
-  bool Fill();
-
-  int fd_;
-  bool read_;
-  std::mutex lock_;
-  std::string peeked_;
-};
 
 // Creates a pipe. nSize is a hint for the buffer size (0: the default). The handles may be
 // passed to a child as standard handles whatever lpPipeAttributes says.
@@ -61,9 +27,5 @@ BOOL CreatePipe(HANDLE* hReadPipe, HANDLE* hWritePipe, SECURITY_ATTRIBUTES* lpPi
 // lpBytesLeftThisMessage (optional) gets 0.
 BOOL PeekNamedPipe(HANDLE hNamedPipe, void* lpBuffer, DWORD nBufferSize, DWORD* lpBytesRead,
                    DWORD* lpTotalBytesAvail, DWORD* lpBytesLeftThisMessage);
-
-// write(2) with the host's broken-pipe signal held back for the calling thread: a closed
-// reader gives -1 with errno EPIPE instead of ending the process.
-ssize_t WriteWithoutSignal(int Fd, const void* Buffer, std::size_t Count);
 
 }  // namespace zuv::win

@@ -1,11 +1,11 @@
 // Processes: CreateProcessA, WinExec, ShellExecuteA, waits with time-outs, exit codes,
 // OpenProcess and TerminateProcess over host processes.
 //
-// A command line follows the Windows rules (cmdline.h). The program is first looked up in the
-// table of stand-ins for the Windows programs the library starts (programs.h), which win over
-// any file of the same name; otherwise it is a Windows path resolved through the drive map,
-// without a folder searched in the current folder and then in the host folders of PATH, with
-// ".exe" optional both ways. The arguments reach the host program as split.
+// On Linux a command line follows the Windows rules (cmdline.h). The program is first looked up in
+// the table of stand-ins for the Windows programs the library starts (programs.h), which win over
+// any file of the same name; otherwise it is a Windows path resolved through the drive map, without
+// a folder searched in the current folder and then in the host folders of PATH, with ".exe"
+// optional both ways. The arguments reach the host program as split.
 //
 // Decisions: show states and the priority class mean nothing here and are ignored. A child
 // gets the caller's standard streams, except under CREATE_NEW_CONSOLE or DETACHED_PROCESS
@@ -13,6 +13,14 @@
 // each given handle (a file or pipe end) becomes the stream and a missing one (0) is
 // /dev/null, so a child reading its input sees an empty, closed input. Only the standard
 // handles are passed on; every other descriptor is closed across the start.
+//
+// On Windows these are the system's calls (names and command lines converted from the ANSI
+// code page to UTF-16): the system finds the program, runs it, and reports its errors, exit
+// codes and show states; there are no stand-ins and no record of starts. What the library
+// promises beyond the system holds on both: with STARTF_USESTDHANDLES and bInheritHandles the
+// three given handles reach the child whether or not they are inheritable (a missing one is
+// NUL) and no other handle does; the waits take a pipe's read end; ShellExecuteA takes only
+// the verb "open"; lpEnvironment must be null.
 #pragma once
 
 #include <cstdint>
@@ -89,15 +97,6 @@ struct PROCESS_INFORMATION {
   DWORD dwThreadId = 0;
 };
 
-// A kernel object a wait can wait for. Signaled() is cheap and never blocks; WaitFd() is a
-// host descriptor that becomes readable when the object may have become signaled, or -1 when
-// there is none (a wait then looks again every few milliseconds).
-class WaitableObject : public KernelObject {
- public:
-  virtual bool Signaled() = 0;
-  virtual int WaitFd() const = 0;
-};
-
 // Starts lpCommandLine (lpApplicationName, when given, names the program instead of the first
 // token). Only the handles of STARTF_USESTDHANDLES are inherited, and only with
 // bInheritHandles. lpCurrentDirectory is a Windows folder (null: the caller's current
@@ -147,10 +146,12 @@ HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
 
 // The host program a command line would start: its host path, or empty with the last error
-// set. A stand-in answers with its name in angle brackets ("<cmd>").
+// set. A stand-in answers with its name in angle brackets ("<cmd>"). On Windows the path the
+// system's search finds (".exe" added when the name has no extension).
 std::string FindProgram(std::string_view Program);
 
-// Runs the host program Argv[0] (a host path) with the arguments Argv[1..] and waits for it:
+// Runs the host program Argv[0] (a host path; on Windows a Windows path) with the arguments
+// Argv[1..] and waits for it:
 // its standard input is empty, its standard output goes to Output (when given, else to the
 // caller's), its standard error is the caller's. The exit code, or -1 when it cannot start.
 int RunHostProgram(const std::vector<std::string>& Argv, std::string* Output);

@@ -14,6 +14,7 @@
 //   rundll32 desk.cpl,...   reports that no screen-saver settings exist (exit 1)
 // A stand-in is named by the program's file name without folder (or in the Windows folders
 // C:\Windows and C:\Windows\System32), any case, ".exe" optional.
+// Linux only: the Windows build starts the real programs (this is not built there).
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // The record of the programs this process started through WinExec, ShellExecuteA and
 // CreateProcessA, in order, for applications and tests to read: nothing on the host shows
 // how a program was asked to appear or whether its starter waited for it.
+// Linux only: the Windows build has the real programs and no such record (not built there).
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,6 @@
 #include "zuvedazaro/platform/win/registry/profile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,10 +9,9 @@
 
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/strings.h"
-#include "zuvedazaro/platform/win/files/atomicfile.h"
-#include "zuvedazaro/platform/win/files/attrib.h"
 #include "zuvedazaro/platform/win/files/drives.h"
 #include "zuvedazaro/platform/win/files/files_system.h"
+#include "zuvedazaro/platform/win/registry/profile_host.h"
 
 namespace zuv::win {
 
@@ -176,31 +170,20 @@ std::string FromFile(Encoding Enc, std::string_view S) {
 // ---------------------------------------------------------------------------------------
 // Files: where a name lives, and the parsed files kept while they do not change.
 
-bool Resolve(std::string_view FileName, HostPath& Out) {
+bool Resolve(std::string_view FileName, profile_host::Place& Out) {
   const std::string name = ProfileFileName(FileName);
   if (name.empty()) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  return ResolvePath(name, Out);
+  return profile_host::Find(name, Out);
 }
 
-struct Identity {
-  dev_t Dev = 0;
-  ino_t Ino = 0;
-  off_t Size = 0;
-  int64_t MtimeSec = 0, MtimeNsec = 0, CtimeSec = 0, CtimeNsec = 0;
-  bool operator==(const Identity&) const = default;
-};
-
-Identity IdentityOf(const struct stat& St) {
-  return Identity{St.st_dev,          St.st_ino,         St.st_size,        St.st_mtim.tv_sec,
-                  St.st_mtim.tv_nsec, St.st_ctim.tv_sec, St.st_ctim.tv_nsec};
-}
+using profile_host::Stamp;
 
 struct Cache {
   std::mutex Lock;
-  std::unordered_map<std::string, std::pair<Identity, std::shared_ptr<const Parsed>>> Files;
+  std::unordered_map<std::string, std::pair<Stamp, std::shared_ptr<const Parsed>>> Files;
 };
 
 Cache& TheCache() {
@@ -212,40 +195,21 @@ constexpr std::size_t kCachedFiles = 32;
 
 // The parsed host file Path; null when it is missing or cannot be read.
 std::shared_ptr<const Parsed> Load(const std::string& Path) {
-  struct stat st;
-  if (::stat(Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  Stamp st;
+  if (!profile_host::StampOf(Path, st)) return nullptr;
   Cache& cache = TheCache();
   {
     std::lock_guard<std::mutex> guard(cache.Lock);
     const auto it = cache.Files.find(Path);
-    if (it != cache.Files.end() && it->second.first == IdentityOf(st)) return it->second.second;
+    if (it != cache.Files.end() && it->second.first == st) return it->second.second;
   }
-  const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
   std::string data;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    data.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (true) {
-      if (got == data.size()) data.resize(data.size() + 4096);  // the file grew meanwhile
-      const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        ok = false;
-        break;
-      }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    data.resize(got);
-  }
-  const Identity id = IdentityOf(st);
-  ::close(fd);
-  if (!ok) return nullptr;
+  Stamp id;
+  bool complete = false;
+  if (!profile_host::ReadAll(Path, data, id, complete)) return nullptr;
   std::shared_ptr<const Parsed> parsed = Parse(data);
   // Kept only when it was read whole as it was when its status was taken.
-  if (static_cast<off_t>(data.size()) == id.Size) {
+  if (complete) {
     std::lock_guard<std::mutex> guard(cache.Lock);
     if (cache.Files.size() >= kCachedFiles) cache.Files.clear();
     cache.Files[Path] = {id, parsed};
@@ -254,9 +218,9 @@ std::shared_ptr<const Parsed> Load(const std::string& Path) {
 }
 
 std::shared_ptr<const Parsed> LoadName(std::string_view FileName) {
-  HostPath path;
-  if (!Resolve(FileName, path) || !path.Exists || path.Directory) return nullptr;
-  return Load(path.Path);
+  profile_host::Place place;
+  if (!Resolve(FileName, place) || !place.Exists || place.Directory) return nullptr;
+  return Load(place.Path);
 }
 
 // Names are compared without their surrounding blanks, which reading drops from the file.
@@ -266,70 +230,29 @@ const Section* FindSection(const Parsed& P, std::string_view Name) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Writing: the lock file and the replacement.
-
-class FileLock {
- public:
-  explicit FileLock(const std::string& TargetPath) {
-    const std::size_t slash = TargetPath.find_last_of('/');
-    std::string name = TargetPath.substr(slash + 1);
-    if (name.size() + 6 > 255) {
-      // Too long for a name of its own: a stable hash of the name stands for it.
-      name = "zuvedazaro-" + std::to_string(std::hash<std::string>{}(name));
-    }
-    const std::string lock = TargetPath.substr(0, slash + 1) + "." + name + ".lock";
-    fd_ = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-      }
-    }
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  bool Held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
+// Writing.
 
 BOOL Refuse(DWORD Error) {
   SetLastError(Error);
   return FALSE;
 }
 
-// Puts Data in the place of the host file Path and sets its archive attribute.
-BOOL Replace(const std::string& Path, const std::string& Data) {
-  auto writer = AtomicFileWriter::OpenHost(Path);
-  if (!writer) return FALSE;
-  if (!writer->Write(Data.data(), Data.size()) || !writer->Commit()) return FALSE;
-  StoreAttributes(Path, StoredAttributes(Path) | FILE_ATTRIBUTE_ARCHIVE);
-  SetLastError(ERROR_SUCCESS);
-  return TRUE;
-}
-
 // Runs Change on the current content of FileName under its lock and writes the result when
 // Change returns true.
 template <class F>
 BOOL Modify(std::string_view FileName, F&& Change) {
-  HostPath path;
-  if (!Resolve(FileName, path)) return FALSE;
-  if (path.Directory) return Refuse(ERROR_ACCESS_DENIED);
-  FileLock lock(path.Path);
-  if (!lock.Held()) return Refuse(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
-  const auto current = Load(path.Path);
+  profile_host::Place place;
+  if (!Resolve(FileName, place)) return FALSE;
+  if (place.Directory) return Refuse(ERROR_ACCESS_DENIED);
+  profile_host::WriteLock lock(place.Path);
+  if (!lock.Held()) return Refuse(lock.Error());
+  const auto current = Load(place.Path);
   Parsed p = current ? *current : Parsed{};
   if (!Change(p)) {
     SetLastError(ERROR_SUCCESS);
     return TRUE;
   }
-  return Replace(path.Path, Serialize(p));
+  return profile_host::Replace(place.Path, Serialize(p));
 }
 
 Line MakeLine(std::string Text) {
@@ -453,8 +376,16 @@ std::string ProfileFileName(std::string_view FileName) {
 }
 
 bool ProfileFileExists(std::string_view FileName) {
-  HostPath path;
-  return Resolve(FileName, path) && path.Exists && !path.Directory;
+  profile_host::Place place;
+  return Resolve(FileName, place) && place.Exists && !place.Directory;
+}
+
+std::string profile_host::LockName(const std::string& Name) {
+  if (Name.size() + 6 > 255) {
+    // Too long for a name of its own: a stable hash of the name stands for it.
+    return ".zuvedazaro-" + std::to_string(std::hash<std::string>{}(Name)) + ".lock";
+  }
+  return "." + Name + ".lock";
 }
 
 bool IsValidProfileSection(std::string_view Section) noexcept {
@@ -551,12 +482,12 @@ BOOL WriteWholeProfile(std::string_view FileName, const std::vector<ProfileSecti
       p.Lines.push_back(MakeLine(std::string(TrimBlanks(key)) + "=" + value));
     }
   }
-  HostPath path;
-  if (!Resolve(FileName, path)) return FALSE;
-  if (path.Directory) return Refuse(ERROR_ACCESS_DENIED);
-  FileLock lock(path.Path);
-  if (!lock.Held()) return Refuse(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
-  return Replace(path.Path, Serialize(p));
+  profile_host::Place place;
+  if (!Resolve(FileName, place)) return FALSE;
+  if (place.Directory) return Refuse(ERROR_ACCESS_DENIED);
+  profile_host::WriteLock lock(place.Path);
+  if (!lock.Held()) return Refuse(lock.Error());
+  return profile_host::Replace(place.Path, Serialize(p));
 }
 
 DWORD GetPrivateProfileStringA(const char* lpAppName, const char* lpKeyName, const char* lpDefault,

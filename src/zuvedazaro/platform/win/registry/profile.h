@@ -1,8 +1,15 @@
 // The profile functions: settings in INI files with the Windows rules.
 //
-// Addressing: a file name without "\" or "/" is a file of the Windows folder (C:\windows);
-// any other name is a Windows path (relative ones against the current folder). Sections and
-// keys are found without regard to ASCII case; of duplicate sections and keys the first wins.
+// The library reads and writes the files itself on both hosts (only the file access is the
+// host's): on Windows too, rather than the system's profile calls, because those rewrite a
+// file in place (a killed writer can leave half of it, writers in several processes can lose
+// each other's entries), read no UTF-8 file with a byte-order mark and read values only as far
+// as the caller's buffer goes.
+//
+// Addressing: a file name without "\" or "/" is a file of the Windows folder
+// (GetWindowsDirectoryA: C:\windows on Linux); any other name is a Windows path (relative ones
+// against the current folder). Sections and keys are found without regard to ASCII case; of
+// duplicate sections and keys the first wins.
 //
 // Reading: a file may be ANSI (the process's code page), UTF-8 with a byte-order mark or
 // UTF-16LE with its mark; texts are handed over in the ANSI code page. Lines end with CR LF,
@@ -16,18 +23,19 @@
 // Writing: a new key goes after the last key of its section (right after the header when it
 // has none), a new section at the end of the file. Other lines, comments included, are kept;
 // every line is written with CR LF, in the encoding the file had (ANSI for a new file). The
-// whole new file replaces the old one in one step (AtomicFileWriter: its mode and hidden and
-// system attributes are kept and the archive attribute is set), under an exclusive lock on
-// the lock file ".NAME.lock" beside it, so that writers in several processes never lose each
-// other's entries and a killed writer leaves the old or the new file (a name too long for
-// that lock file name locks ".zuvedazaro-HASH.lock" instead). A section with CR, LF,
+// whole new file replaces the old one in one step (AtomicFileWriter: its mode (on Linux) and
+// hidden and system attributes are kept and the archive attribute is set), under an exclusive
+// lock (flock on Linux, LockFileEx on Windows) on the lock file ".NAME.lock" beside it, so
+// that writers in several processes never lose each other's entries and a killed writer
+// leaves the old or the new file (a name too long for that lock file name locks
+// ".zuvedazaro-HASH.lock" instead). A section with CR, LF,
 // NUL or "]", a key with CR, LF, NUL or "=" or starting with "[" or ";", or a value with CR,
 // LF or NUL is refused (ERROR_INVALID_PARAMETER): it would add lines to the file. A folder
 // that does not exist fails with ERROR_PATH_NOT_FOUND, a read-only file with
 // ERROR_ACCESS_DENIED.
 //
-// A file that was read is kept parsed and read again only when its size, modification time or
-// identity (device and inode) changed.
+// A file that was read is kept parsed and read again only when its size, modification or
+// change time or identity (device and inode; on Windows volume and file index) changed.
 #pragma once
 
 #include <cstdint>

@@ -1,30 +1,34 @@
-// The registry: keys and typed values kept in SQLite databases, reached through the Win32
-// registry calls.
+// The registry: keys and typed values, reached through the Win32 registry calls. The *A calls
+// take names and string data in the library's ANSI code page (zuv::locale::GetACP()).
 //
-// HKEY_CURRENT_USER lives in the user's database ($XDG_CONFIG_HOME/zuvedazaro/registry/user.db,
-// WAL, mode 0600 in a 0700 folder). HKEY_LOCAL_MACHINE, HKEY_USERS and HKEY_CLASSES_ROOT (the
-// machine's Software\Classes) live in the machine database (ZUV_MACHINE_REGISTRY, default
+// On Windows the calls forward to the system's registry (advapi32, its W functions, names
+// and string data converted between the ANSI code page and UTF-16); the system then decides
+// rights, orders, volatility, security and WOW64 views, and the handles are the system's.
+// The rules below that are marked "both hosts" are checked by the library before it calls
+// the system, so they hold the same way on either.
+//
+// On Linux a stand-in keeps the keys in SQLite databases. HKEY_CURRENT_USER lives in the
+// user's database ($XDG_CONFIG_HOME/zuvedazaro/registry/user.db, WAL, mode 0600 in a 0700
+// folder). HKEY_LOCAL_MACHINE, HKEY_USERS and HKEY_CLASSES_ROOT (the machine's
+// Software\Classes) live in the machine database (ZUV_MACHINE_REGISTRY, default
 // /var/lib/zuvedazaro/registry/machine.db, rollback journal, mode 0644, so that users who
 // cannot write it can still read it). ZUV_REGISTRY_DIR moves both files into one folder.
 // Without write access to the machine database (or with ZUV_ADMIN=0) its keys open for
 // reading only: asking for any write right, or writing through a predefined key, fails with
-// ERROR_ACCESS_DENIED. docs/registry.md gives the schema.
+// ERROR_ACCESS_DENIED. docs/registry.md gives the schema. There, names of keys and values are
+// compared without regard to ASCII case and keep the case they were first written with;
+// subkeys enumerate in the order of their upper-cased names, values in the order they were
+// first written. Every write is one transaction, so several threads and processes may write
+// at once without losing each other's work. Key handles are entries of the kernel-handle
+// table (handles.h). Volatile keys are kept like any other; security descriptors, links and
+// WOW64 views do not exist (their flags are accepted and ignored).
 //
-// Names of keys and values are compared without regard to ASCII case and keep the case they
-// were first written with. Subkeys enumerate in the order of their upper-cased names, values
-// in the order they were first written. Every write is one transaction, so several threads
-// and processes may write at once without losing each other's work.
-//
-// The calls return ERROR_SUCCESS or a Win32 error code and leave the last error alone, as on
-// Windows. Key handles are entries of the kernel-handle table (handles.h); the predefined
-// keys are fixed values that need no opening or closing (also accepted in their 32-bit form,
-// 0x80000000 and up, as a 32-bit root value widens).
-//
-// Decisions: a string value (REG_SZ, REG_EXPAND_SZ) is stored with its terminating NUL even
-// when the caller's size left it out, and a REG_MULTI_SZ with its closing empty string, so a
-// reader never gets an unterminated string. REG_DWORD and REG_QWORD data must be 4 and 8
-// bytes. Volatile keys are kept like any other; security descriptors, links and WOW64 views
-// do not exist (their flags are accepted and ignored).
+// Both hosts: the calls return ERROR_SUCCESS or a Win32 error code and leave the last error
+// alone. The predefined keys are fixed values that need no opening or closing (also accepted
+// in their 32-bit form, 0x80000000 and up, as a 32-bit root value widens). A string value
+// (REG_SZ, REG_EXPAND_SZ) is stored with its terminating NUL even when the caller's size left
+// it out, and a REG_MULTI_SZ with its closing empty string, so a reader never gets an
+// unterminated string. REG_DWORD and REG_QWORD data must be 4 and 8 bytes.
 #pragma once
 
 #include <cstdint>
@@ -94,9 +98,10 @@ inline constexpr DWORD MAX_KEY_NAME = 255;
 inline constexpr DWORD MAX_VALUE_NAME = 16383;
 
 // ---------------------------------------------------------------------------------------
-// Settings. Read from the environment on first use; the calls set them instead. A change
-// takes effect for keys opened afterwards (handles already open keep their database).
-
+// The stand-in's settings (Linux only: Windows keeps its registry itself). Read from the
+// environment on first use; the calls set them instead. A change takes effect for keys
+// opened afterwards (handles already open keep their database).
+#ifndef _WIN32
 struct RegistrySettings {
   std::string Dir;        // ZUV_REGISTRY_DIR: the folder of both files (empty: defaults)
   std::string MachineDb;  // ZUV_MACHINE_REGISTRY: the machine database (empty: default)
@@ -111,20 +116,25 @@ void ReloadRegistrySettings();
 // Where the databases are under the current settings.
 std::string UserRegistryPath();
 std::string MachineRegistryPath();
-// Whether this process may write the machine hive (opens the database when needed).
+#endif
+
+// Whether this process may write the machine hive. Linux: write access to the machine
+// database (opened when needed). Windows: whether HKEY_LOCAL_MACHINE\SOFTWARE opens for
+// setting values and creating subkeys.
 bool MachineRegistryWritable();
 
 // ---------------------------------------------------------------------------------------
-// The Win32 calls. A sub-key path is relative to hKey, components separated by "\"; one
-// trailing "\" is allowed, a leading one or an empty component gives ERROR_BAD_PATHNAME, a
-// component longer than MAX_KEY_NAME ERROR_INVALID_PARAMETER. A value name that is null or
-// empty names the key's default value. A handle whose key was deleted meanwhile fails with
-// ERROR_KEY_DELETED; one that is no key handle with ERROR_INVALID_HANDLE.
+// The Win32 calls. Both hosts: a sub-key path is relative to hKey, components separated by
+// "\"; one trailing "\" is allowed, a leading one or an empty component gives
+// ERROR_BAD_PATHNAME, a component longer than MAX_KEY_NAME bytes ERROR_INVALID_PARAMETER. A
+// value name that is null or empty names the key's default value. A handle whose key was
+// deleted meanwhile fails with ERROR_KEY_DELETED; one that is no key handle with
+// ERROR_INVALID_HANDLE (RegCloseKey then leaves it open).
 
 // Opens hKey\lpSubKey (null or empty: hKey itself; a predefined hKey is then returned as
 // it is) with the rights samDesired. ERROR_FILE_NOT_FOUND when a key on the way is missing,
 // ERROR_ACCESS_DENIED for a write right on a read-only hive. ulOptions: 0 or
-// REG_OPTION_OPEN_LINK (links do not exist; it opens the key).
+// REG_OPTION_OPEN_LINK (on Linux links do not exist and it opens the key).
 LSTATUS RegOpenKeyExA(HKEY hKey, const char* lpSubKey, DWORD ulOptions, REGSAM samDesired,
                       PHKEY phkResult);
 // Opens hKey\lpSubKey, creating every missing level (lpClass, when given, is stored as the
@@ -156,7 +166,8 @@ LSTATUS RegDeleteValueA(HKEY hKey, const char* lpValueName);
 // a whole subtree. A predefined key itself cannot be deleted (ERROR_ACCESS_DENIED).
 LSTATUS RegDeleteKeyA(HKEY hKey, const char* lpSubKey);
 // Deletes hKey\lpSubKey with every key and value below it; with lpSubKey null, deletes the
-// values and subkeys of hKey but keeps the key. One transaction: all or nothing.
+// values and subkeys of hKey but keeps the key. On Linux one transaction, all or nothing; on
+// Windows the system deletes key by key.
 LSTATUS RegDeleteTreeA(HKEY hKey, const char* lpSubKey);
 
 // The dwIndex-th value (needs KEY_QUERY_VALUE): its name into lpValueName, whose size in

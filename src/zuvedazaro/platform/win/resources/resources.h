@@ -11,9 +11,11 @@
 // the neutral language is asked for, the neutral one is taken, then the user's default
 // language, then the first in the file. An update stores names in upper case.
 //
-// An update reads the whole file at BeginUpdateResourceA and writes nothing until
-// EndUpdateResourceA commits, which builds the new image in memory and replaces the file
-// through the atomic whole-file writer; a discarded or failed update leaves the file as it was.
+// An update writes nothing until EndUpdateResourceA commits; a discarded or failed update
+// leaves the file as it was. On Linux the update reads the whole file at BeginUpdateResourceA
+// and the commit builds the new image in memory with the PE writer of pe.h and replaces the
+// file through the atomic whole-file writer; on Windows the update is the system's
+// (BeginUpdateResourceW ...), which rebuilds and writes the image itself.
 #pragma once
 
 #include <cstddef>

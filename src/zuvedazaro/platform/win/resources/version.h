@@ -1,5 +1,6 @@
 // Version information of PE files: the RT_VERSION resource (a VS_VERSIONINFO tree of
-// length-prefixed records) read through the module reader of resources.h.
+// length-prefixed records), read through the module reader of resources.h on Linux and by the
+// system (GetFileVersionInfoW, VerQueryValueW) on Windows.
 //
 // The resource taken is the first RT_VERSION name in the file, in the language chosen as
 // FindResourceA chooses it. Every record's length is bounded by its parent and the block; a

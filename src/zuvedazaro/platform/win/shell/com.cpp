@@ -1,8 +1,5 @@
 #include "zuvedazaro/platform/win/shell/com.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <mutex>
 #include <unordered_map>
 
@@ -11,10 +8,6 @@
 namespace zuv::win {
 
 namespace {
-
-thread_local int t_com_count = 0;
-
-bool IsMainThread() noexcept { return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid(); }
 
 uint16_t Le16(std::string_view B, size_t Off) noexcept {
   return static_cast<uint16_t>(static_cast<uint8_t>(B[Off]) |
@@ -87,19 +80,6 @@ class ShellMalloc final : public IMalloc {
 };
 
 }  // namespace
-
-HRESULT CoInitialize(void* pvReserved) {
-  if (pvReserved != nullptr) return E_INVALIDARG;
-  const bool was = IsCoInitialized();
-  ++t_com_count;
-  return was ? S_FALSE : S_OK;
-}
-
-void CoUninitialize() {
-  if (t_com_count > 0) --t_com_count;
-}
-
-bool IsCoInitialized() noexcept { return t_com_count > 0 || IsMainThread(); }
 
 HRESULT CoCreateInstance(const CLSID& rclsid, rtl::IInterface* pUnkOuter, DWORD dwClsContext,
                          const IID& riid, void** ppv) {

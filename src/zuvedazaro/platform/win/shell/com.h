@@ -50,14 +50,18 @@ inline constexpr IID IID_IMalloc{0x00000002, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46
 // calling thread was not initialised and S_FALSE when it was (each call counts);
 // CoUninitialize takes one count back (one too many changes nothing). pvReserved must be null
 // (E_INVALIDARG otherwise). The process's main thread, the user-interface thread of an
-// application, counts as initialised from the start.
+// application, counts as initialised from the start. On Windows these are the system's calls
+// (a single-threaded apartment; the main thread, the one that loaded the library, joins one
+// when it first asks, and RPC_E_CHANGED_MODE comes back on a thread in the multi-threaded
+// one); on Linux the library counts.
 HRESULT CoInitialize(void* pvReserved);
 void CoUninitialize();
 // Whether the calling thread may use component objects now.
 bool IsCoInitialized() noexcept;
 
 // Creates an object of class rclsid and hands out its interface riid in *ppv (with a reference
-// for the caller). The only class is CLSID_ShellLink, served in process. Errors:
+// for the caller). The only class is CLSID_ShellLink, served in process (on Windows by the
+// system's object behind the library's interface, shelllink.h). Errors:
 // CO_E_NOTINITIALIZED before CoInitialize on this thread, REGDB_E_CLASSNOTREG for another
 // class or a context without CLSCTX_INPROC_SERVER, CLASS_E_NOAGGREGATION with an outer
 // object, E_NOINTERFACE when the object lacks riid, E_POINTER for a null ppv.

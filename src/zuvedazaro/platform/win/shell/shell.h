@@ -1,7 +1,12 @@
-// Shell stand-ins: special folders (SHGetSpecialFolderLocation, SHGetPathFromIDListA) and the
+// The shell's special folders (SHGetSpecialFolderLocation, SHGetPathFromIDListA) and the
 // taskbar (SHAppBarMessage).
 //
-// Special folders map to the freedesktop user folders as xdg-user-dir finds them
+// On Windows both are the system's: the folders are the user's own (SHGetFolderPathW), any
+// CSIDL the system knows is answered, and the system's item lists are copied into the shell
+// allocator's table, so a caller holds the same kind of handle on both systems. The taskbar is
+// the system's (under Wine's null display driver there is none).
+//
+// On Linux special folders map to the freedesktop user folders as xdg-user-dir finds them
 // ($XDG_CONFIG_HOME/user-dirs.dirs, else the XDG_*_DIR variables, else $HOME, and
 // $HOME/Desktop for the desktop), shown as Windows paths through the drive map:
 //   0 desktop (DESKTOP), 5 personal (DOCUMENTS), 13 music (MUSIC), 14 video (VIDEOS),
@@ -14,7 +19,7 @@
 // folder on no drive has no path either. A fresh user registry hive is seeded from the same
 // map (SeedUserShellFolders), so the registry's Shell Folders and these calls agree.
 //
-// The taskbar is virtual: by default there is none, as on a desktop without a taskbar;
+// On Linux the taskbar is virtual: by default there is none, as on a desktop without a taskbar;
 // ZUV_TASKBAR or SetTaskbar put one on an edge of the screen.
 #pragma once
 
@@ -55,16 +60,22 @@ inline constexpr int CSIDL_PROFILE = 40;
 // CoTaskMemFree (or ILFree) frees it.
 using PIDLIST_ABSOLUTE = LPITEMIDLIST;
 
-// The host folder of a CSIDL, or "" for a virtual folder; nullopt for an unknown CSIDL.
+#ifndef _WIN32
+// Linux only: the host folder of a CSIDL, or "" for a virtual folder; nullopt for an unknown
+// CSIDL.
 std::optional<std::string> SpecialFolderHostPath(int Csidl);
-// The Windows path of a CSIDL without trailing backslash, or "" when it has none.
-std::string SpecialFolderPath(int Csidl);
-// The host folder xdg-user-dir NAME gives (NAME as DESKTOP, DOCUMENTS, PICTURES, ...).
+// Linux only: the host folder xdg-user-dir NAME gives (NAME as DESKTOP, DOCUMENTS, PICTURES,
+// ...).
 std::string XdgUserDir(std::string_view Name);
+#endif
+// The Windows path of a CSIDL without trailing backslash (a drive root keeps its own), or ""
+// when it has none.
+std::string SpecialFolderPath(int Csidl);
 
 // S_OK with a new item list in *ppidl: the drive path of the folder, or for a virtual folder
-// (or one that lies on no drive) a root item of its class; E_INVALIDARG for an unknown CSIDL
-// (and *ppidl 0). hwndOwner is not used.
+// (or, on Linux, one that lies on no drive) a root item of its class; E_INVALIDARG for an
+// unknown CSIDL (on Windows the system's error for a folder it cannot give), and *ppidl 0.
+// hwndOwner is not used.
 HRESULT SHGetSpecialFolderLocation(HWND hwndOwner, int nFolder, PIDLIST_ABSOLUTE* ppidl);
 // Copies the path the item list names and a NUL into pszPath (at least MAX_PATH bytes); FALSE,
 // with pszPath empty, for a list without a file-system path, a path of MAX_PATH bytes or more,
@@ -73,11 +84,13 @@ BOOL SHGetPathFromIDListA(PIDLIST_ABSOLUTE pidl, char* pszPath);
 // Frees an item list of the shell allocator (ILFree); 0 is allowed.
 void CoTaskMemFree(PIDLIST_ABSOLUTE pv);
 
-// Writes "Control Panel\Desktop" (empty) and Explorer\Shell Folders with "Personal",
-// "My Pictures", "Desktop" and "AppData" from the special-folder map into HKEY_CURRENT_USER,
-// leaving values that exist as they are. The registry calls it once when it creates the
-// user hive.
+#ifndef _WIN32
+// Linux only (the system keeps its own): writes "Control Panel\Desktop" (empty) and
+// Explorer\Shell Folders with "Personal", "My Pictures", "Desktop" and "AppData" from the
+// special-folder map into HKEY_CURRENT_USER, leaving values that exist as they are. The
+// registry calls it once when it creates the user hive.
 void SeedUserShellFolders();
+#endif
 
 inline constexpr uint32_t ABM_GETSTATE = 4;
 inline constexpr uint32_t ABM_GETTASKBARPOS = 5;
@@ -106,17 +119,20 @@ struct TTaskbar {
   bool AlwaysOnTop = false;
 };
 
-// Reads ZUV_TASKBAR: "none", or an edge (left, top, right, bottom) followed by optional
+// Reads ZUV_TASKBAR's syntax: "none", or an edge (left, top, right, bottom) followed by optional
 // comma-separated items: a thickness in pixels (default 40), "autohide", "ontop"; the
 // rectangle spans that edge of the screen (SM_CXSCREEN, SM_CYSCREEN).
 std::optional<std::optional<TTaskbar>> ParseTaskbar(std::string_view Text);
-// The taskbar now; nullopt when there is none.
+// The taskbar now (on Windows the system's: its edge, rectangle and state); nullopt when
+// there is none.
 std::optional<TTaskbar> CurrentTaskbar();
-// Sets the taskbar (nullopt: none); ReloadTaskbar reads ZUV_TASKBAR again.
+#ifndef _WIN32
+// Linux only: sets the taskbar (nullopt: none); ReloadTaskbar reads ZUV_TASKBAR again.
 void SetTaskbar(std::optional<TTaskbar> Taskbar);
 void ReloadTaskbar();
+#endif
 // The window rectangle of the taskbar's window (class "Shell_TrayWnd", the parent of its
-// "ReBarWindow32" child); false when there is no taskbar.
+// "ReBarWindow32" child); false when there is no taskbar. On Windows the system's window.
 bool TaskbarWindowRect(rtl::TRect& Rect);
 
 // ABM_GETSTATE gives the state bits (0 without a taskbar); ABM_GETTASKBARPOS fills uEdge and

@@ -18,6 +18,14 @@
 // searches the disk, never touches the network and never starts a program: Resolve only
 // asks the file layer whether the target (or the relative path from the link's folder)
 // exists, and an unmapped "\\server\share" name is simply missing there.
+//
+// That object is the Linux one. On Windows the object behind IShellLinkA and IPersistFile is
+// the system's (CLSID_ShellLink through IShellLinkW), so the link files are the system's own
+// and its answers are the system's; the library turns text between its ANSI code page and
+// UTF-16 and item lists between the shell allocator's handles and the system's lists, and
+// Resolve never shows a window, searches or tracks (SLR_NO_UI, SLR_NOSEARCH, SLR_NOTRACK are
+// always added). The format functions below (ParseShellLink, BuildShellLink, the item lists)
+// are the library's own on both systems.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
-// System metrics (GetSystemMetrics) with the Windows defaults at 96 dpi: the screen from
-// ZUV_SCREEN (default 1920x1080), the scroll-bar sizes from the system facts (sysinfo.h,
-// default 17), icons 32x32 and small icons 16x16. Metrics this layer does not know give 0,
-// as Windows does for an invalid index.
+// System metrics (GetSystemMetrics). The scroll-bar sizes are those of the system facts
+// (sysinfo.h: the system's unless the process set its own). On Windows every other metric is
+// the system's. On Linux they are the Windows defaults at 96 dpi: the screen from ZUV_SCREEN
+// (default 1920x1080), icons 32x32 and small icons 16x16, and metrics this layer does not know
+// give 0, as Windows does for an invalid index.
 #pragma once
 
 #include <cstdint>

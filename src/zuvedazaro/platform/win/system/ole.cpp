@@ -1,8 +1,5 @@
 #include "zuvedazaro/platform/win/system/ole.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <mutex>
 #include <unordered_map>
 

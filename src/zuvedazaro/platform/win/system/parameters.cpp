@@ -3,6 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "zuvedazaro/platform/win/system/parameters_internal.h"
+
 namespace zuv::win {
 
 namespace {
@@ -30,10 +32,11 @@ BOOL SystemParametersInfoA(uint32_t uiAction, uint32_t uiParam, void* pvParam, u
     call.Text.assign(text, ::strnlen(text, 260));
   }
   Record& r = TheRecord();
-  std::lock_guard<std::mutex> guard(r.Lock);
-  r.Calls.push_back(std::move(call));
-  SetLastError(ERROR_SUCCESS);
-  return TRUE;
+  {
+    std::lock_guard<std::mutex> guard(r.Lock);
+    r.Calls.push_back(std::move(call));
+  }
+  return host::ApplyParameters(uiAction, uiParam, pvParam, fWinIni);
 }
 
 std::vector<TParameterCall> ParameterCalls() {

@@ -1,7 +1,8 @@
-// SystemParametersInfoA for a process that must never change the host's desktop: every call
-// is recorded, in order, for applications and tests to read (nothing on the host would show
-// it), and nothing else happens. A call whose pvParam is text (the wallpaper actions) keeps
-// that text in the record.
+// SystemParametersInfoA. Every call is recorded, in order, for applications and tests to read;
+// a call whose pvParam is text (the wallpaper actions) keeps that text in the record. On
+// Windows the system then carries the call out (it changes the desktop) and its result is the
+// call's. On Linux, where the process must never change the host's desktop, the record is all
+// that happens (nothing on the host would show it).
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,9 @@ struct TParameterCall {
   uint32_t Flags = 0;  // fWinIni
 };
 
-// Records the call and returns TRUE. pvParam is read only for SPI_SETDESKWALLPAPER (a
-// NUL-terminated file name, at most 260 bytes kept).
+// Records the call; returns TRUE on Linux and the system's result on Windows. pvParam is read
+// only for SPI_SETDESKWALLPAPER (a NUL-terminated file name in the ANSI code page, at most 260
+// bytes kept) and passed to the system as it is for other actions.
 BOOL SystemParametersInfoA(uint32_t uiAction, uint32_t uiParam, void* pvParam, uint32_t fWinIni);
 
 // The calls since the process began or the last ClearParameterCalls.

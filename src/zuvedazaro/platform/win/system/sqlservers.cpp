@@ -1,21 +1,15 @@
 #include "zuvedazaro/platform/win/system/sqlservers.h"
 
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/strings.h"
 #include "zuvedazaro/platform/win/registry/registry.h"
 #include "zuvedazaro/platform/win/system/ole.h"
+#include "zuvedazaro/platform/win/system/sqlservers_internal.h"
 
 namespace zuv::win {
 
@@ -33,10 +27,6 @@ struct Settings {
 Settings& TheSettings() {
   static Settings* settings = new Settings();
   return *settings;
-}
-
-[[noreturn]] void Fail(const std::string& Message) {
-  throw rtl::EOleSysError("SQL server list: " + Message);
 }
 
 bool PlainName(std::string_view Name) {
@@ -100,45 +90,6 @@ std::optional<std::string> RegistryServers() {
   return value;
 }
 
-class Socket {
- public:
-  explicit Socket(int Fd) : fd_(Fd) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(Socket&& O) noexcept : fd_(O.fd_) { O.fd_ = -1; }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  Socket& operator=(Socket&&) = delete;
-  int Fd() const noexcept { return fd_; }
-
- private:
-  int fd_;
-};
-
-// A connected UDP socket to the host; raises for a host that cannot be resolved or a socket
-// that cannot be made.
-Socket Connect(const TSqlServerHost& Host) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_DGRAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string port = std::to_string(Host.Port);
-  if (::getaddrinfo(Host.Host.c_str(), port.c_str(), &hints, &found) != 0 || found == nullptr) {
-    Fail("cannot resolve " + Host.Host);
-  }
-  int fd = ::socket(found->ai_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0 || ::connect(fd, found->ai_addr, found->ai_addrlen) != 0) {
-    const int err = errno;
-    ::freeaddrinfo(found);
-    if (fd >= 0) ::close(fd);
-    Fail("cannot reach " + Host.Host + ": " + std::strerror(err));
-  }
-  ::freeaddrinfo(found);
-  return Socket(fd);
-}
-
 class NameList : public IDispatchObject {
  public:
   explicit NameList(std::vector<std::string> Names) : names_(std::move(Names)) {}
@@ -171,6 +122,12 @@ class Application : public IDispatchObject {
 };
 
 }  // namespace
+
+namespace host {
+
+void Fail(const std::string& Message) { throw rtl::EOleSysError("SQL server list: " + Message); }
+
+}  // namespace host
 
 std::vector<std::string> ParseSsrpReply(std::span<const uint8_t> Reply) {
   std::vector<std::string> names;
@@ -252,7 +209,7 @@ std::vector<TSqlServerHost> ConfiguredSqlServers() {
   if (!text) text = RegistryServers();
   if (!text) return {};
   auto hosts = ParseSqlServerHosts(*text);
-  if (!hosts) Fail("malformed server setting \"" + *text + "\"");
+  if (!hosts) host::Fail("malformed server setting \"" + *text + "\"");
   return *hosts;
 }
 
@@ -286,45 +243,11 @@ int SqlServerTimeout() {
 }
 
 std::vector<std::string> QuerySqlServers(const std::vector<TSqlServerHost>& Hosts, int TimeoutMs) {
-  std::vector<Socket> sockets;
-  sockets.reserve(Hosts.size());
-  for (const TSqlServerHost& host : Hosts) sockets.push_back(Connect(host));
-  std::vector<std::vector<std::string>> answers(Hosts.size());
-  std::vector<bool> waiting(Hosts.size(), true);
-  for (size_t i = 0; i < sockets.size(); ++i) {
-    if (::send(sockets[i].Fd(), &kClntUcastEx, 1, MSG_NOSIGNAL) != 1) waiting[i] = false;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-  std::vector<uint8_t> buffer(65536 + 16);
-  while (true) {
-    std::vector<pollfd> polls;
-    std::vector<size_t> which;
-    for (size_t i = 0; i < sockets.size(); ++i) {
-      if (!waiting[i]) continue;
-      polls.push_back(pollfd{sockets[i].Fd(), POLLIN, 0});
-      which.push_back(i);
-    }
-    if (polls.empty()) break;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    const int n = ::poll(polls.data(), polls.size(), static_cast<int>(left.count()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    for (size_t p = 0; p < polls.size(); ++p) {
-      if (polls[p].revents == 0) continue;
-      const size_t i = which[p];
-      const ssize_t got = ::recv(sockets[i].Fd(), buffer.data(), buffer.size(), 0);
-      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
-      waiting[i] = false;  // an answer, or a refusal (no listener): either way done
-      if (got > 0) {
-        answers[i] = ParseSsrpReply(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
-      }
-    }
-  }
+  const std::vector<std::vector<uint8_t>> replies =
+      host::ExchangeDatagrams(Hosts, kClntUcastEx, TimeoutMs);
   std::vector<std::string> names;
-  for (auto& list : answers) {
-    for (auto& name : list) AddOnce(names, std::move(name));
+  for (const std::vector<uint8_t>& reply : replies) {
+    for (std::string& name : ParseSsrpReply(reply)) AddOnce(names, std::move(name));
   }
   return names;
 }

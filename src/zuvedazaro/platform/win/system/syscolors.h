@@ -1,5 +1,6 @@
-// System display colours (GetSysColor) with the Windows default colour scheme, and resolving a
-// platform colour: a negative TColor names a system colour by its low byte.
+// System display colours (GetSysColor), and resolving a platform colour: a negative TColor
+// names a system colour by its low byte. On Windows the colours are the user's scheme as the
+// system reports it; on Linux they are the default scheme of the current desktop versions.
 #pragma once
 
 #include <cstdint>

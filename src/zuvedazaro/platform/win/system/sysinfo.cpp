@@ -1,7 +1,6 @@
 #include "zuvedazaro/platform/win/system/sysinfo.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -9,36 +8,13 @@
 
 #include "zuvedazaro/platform/locale/lcid.h"
 #include "zuvedazaro/platform/rtl/strings.h"
+#include "zuvedazaro/platform/win/system/sysinfo_internal.h"
 
 namespace zuv::win {
 
 namespace {
 
-std::string Env(const char* Name) {
-  const char* v = std::getenv(Name);
-  return v != nullptr ? v : "";
-}
-
-// A whole decimal number that fits T.
-template <class T>
-std::optional<T> Number(std::string_view Text) {
-  T value{};
-  if (Text.empty()) return std::nullopt;
-  const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-  if (ec != std::errc() || end != Text.data() + Text.size()) return std::nullopt;
-  return value;
-}
-
-// Decimal or 0x-hexadecimal.
-std::optional<uint32_t> NumberOrHex(std::string_view Text) {
-  if (Text.size() > 2 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X')) {
-    uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(Text.data() + 2, Text.data() + Text.size(), value, 16);
-    if (ec != std::errc() || end != Text.data() + Text.size()) return std::nullopt;
-    return value;
-  }
-  return Number<uint32_t>(Text);
-}
+using detail::Number;
 
 struct Facts {
   std::mutex Lock;
@@ -47,41 +23,11 @@ struct Facts {
   std::optional<std::string> ComputerName;
   std::optional<TScrollBarSize> ScrollBars;
   std::optional<uint16_t> LangId;  // 0: from the locale
-  bool IdentifyLoaded = false;
-  std::optional<std::vector<uint8_t>> Identify;
 };
 
 Facts& TheFacts() {
   static Facts* facts = new Facts();
   return *facts;
-}
-
-TWindowsVersion VersionFromEnvironment() {
-  const std::string text = Env("ZUV_WINDOWS_VERSION");
-  if (!text.empty()) {
-    if (auto v = ParseWindowsVersion(text)) return *v;
-  }
-  return TWindowsVersion{};
-}
-
-uint16_t ArchitectureFromEnvironment() {
-  if (auto v = Number<uint16_t>(Env("ZUV_PROCESSOR_ARCHITECTURE"))) return *v;
-  return HostProcessorArchitecture();
-}
-
-std::string HostName() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return "LOCALHOST";
-  return name;
-}
-
-std::optional<TScrollBarSize> ParseSize(std::string_view Text) {
-  const size_t x = Text.find_first_of("xX");
-  if (x == std::string_view::npos) return std::nullopt;
-  const auto w = Number<int32_t>(Text.substr(0, x));
-  const auto h = Number<int32_t>(Text.substr(x + 1));
-  if (!w || !h || *w < 0 || *h < 0 || *w > 1000 || *h > 1000) return std::nullopt;
-  return TScrollBarSize{*w, *h};
 }
 
 }  // namespace
@@ -126,7 +72,7 @@ bool SetWindowsVersion(std::string_view Record) {
 TWindowsVersion CurrentWindowsVersion() {
   Facts& f = TheFacts();
   std::lock_guard<std::mutex> guard(f.Lock);
-  if (!f.Version) f.Version = VersionFromEnvironment();
+  if (!f.Version) f.Version = host::DefaultWindowsVersion();
   return *f.Version;
 }
 
@@ -175,21 +121,12 @@ void GetSystemInfo(SYSTEM_INFO* lpSystemInfo) {
   {
     Facts& f = TheFacts();
     std::lock_guard<std::mutex> guard(f.Lock);
-    if (!f.Architecture) f.Architecture = ArchitectureFromEnvironment();
+    if (!f.Architecture) f.Architecture = host::DefaultProcessorArchitecture();
     arch = *f.Architecture;
   }
   *lpSystemInfo = SYSTEM_INFO{};
+  host::FillSystemInfo(*lpSystemInfo);
   lpSystemInfo->wProcessorArchitecture = arch;
-  const long page = ::sysconf(_SC_PAGESIZE);
-  const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
-  lpSystemInfo->dwPageSize = page > 0 ? static_cast<DWORD>(page) : 4096;
-  lpSystemInfo->dwNumberOfProcessors = cpus > 0 ? static_cast<DWORD>(cpus) : 1;
-  const DWORD n = std::min<DWORD>(lpSystemInfo->dwNumberOfProcessors, 8 * sizeof(uintptr_t));
-  lpSystemInfo->dwActiveProcessorMask =
-      n >= 8 * sizeof(uintptr_t) ? ~uintptr_t{0} : ((uintptr_t{1} << n) - 1);
-  lpSystemInfo->dwAllocationGranularity = 65536;
-  lpSystemInfo->lpMinimumApplicationAddress = reinterpret_cast<void*>(uintptr_t{0x10000});
-  lpSystemInfo->lpMaximumApplicationAddress = reinterpret_cast<void*>(uintptr_t{0x7FFFFFFEFFFF});
 }
 
 std::string NetBiosName(std::string_view HostName) {
@@ -217,10 +154,7 @@ BOOL GetComputerNameA(char* lpBuffer, DWORD* nSize) {
   {
     Facts& f = TheFacts();
     std::lock_guard<std::mutex> guard(f.Lock);
-    if (!f.ComputerName) {
-      const std::string set = Env("ZUV_COMPUTERNAME");
-      f.ComputerName = NetBiosName(set.empty() ? HostName() : set);
-    }
+    if (!f.ComputerName) f.ComputerName = host::DefaultComputerName();
     name = *f.ComputerName;
   }
   const DWORD need = static_cast<DWORD>(name.size() + 1);
@@ -237,7 +171,7 @@ BOOL GetComputerNameA(char* lpBuffer, DWORD* nSize) {
 TScrollBarSize ScrollBarSize() {
   Facts& f = TheFacts();
   std::lock_guard<std::mutex> guard(f.Lock);
-  if (!f.ScrollBars) f.ScrollBars = ParseSize(Env("ZUV_SCROLLBARS")).value_or(TScrollBarSize{});
+  if (!f.ScrollBars) f.ScrollBars = host::DefaultScrollBarSize();
   return *f.ScrollBars;
 }
 
@@ -256,10 +190,7 @@ uint16_t GetSystemDefaultLangID() {
   {
     Facts& f = TheFacts();
     std::lock_guard<std::mutex> guard(f.Lock);
-    if (!f.LangId) {
-      const auto v = NumberOrHex(Env("ZUV_SYSTEM_LANGID"));
-      f.LangId = v && *v <= 0xFFFF ? static_cast<uint16_t>(*v) : 0;
-    }
+    if (!f.LangId) f.LangId = host::DefaultLangId();
     if (*f.LangId != 0) return *f.LangId;
   }
   return locale::GetSystemDefaultLangID();
@@ -285,36 +216,6 @@ std::vector<uint8_t> MakeIdentifyData(std::string_view Serial) {
   }
   data[0] = 0x40;  // fixed disk
   return data;
-}
-
-std::optional<std::vector<uint8_t>> DiskIdentifyData() {
-  Facts& f = TheFacts();
-  std::lock_guard<std::mutex> guard(f.Lock);
-  if (!f.IdentifyLoaded) {
-    f.IdentifyLoaded = true;
-    const char* serial = std::getenv("ZUV_DISK_SERIAL");
-    if (serial != nullptr && *serial != '\0') {
-      f.Identify = MakeIdentifyData(serial);
-    } else {
-      f.Identify.reset();
-    }
-  }
-  return f.Identify;
-}
-
-bool SetDiskIdentifyData(std::optional<std::vector<uint8_t>> Data) {
-  if (Data && Data->size() > 512) return false;
-  Facts& f = TheFacts();
-  std::lock_guard<std::mutex> guard(f.Lock);
-  if (!Data) {
-    f.IdentifyLoaded = false;
-    f.Identify.reset();
-    return true;
-  }
-  Data->resize(512, 0);
-  f.IdentifyLoaded = true;
-  f.Identify = std::move(Data);
-  return true;
 }
 
 }  // namespace zuv::win

@@ -1,9 +1,10 @@
-// Facts about the system that the host cannot answer in Windows terms, kept as settings of the
-// process: the version record (GetVersionExA), the processor architecture (GetSystemInfo),
-// the computer name (GetComputerNameA), the scroll-bar sizes, the system default language and
-// the identify data of the first disk. Each is read from its environment variable on first
-// use (docs/settings.md) and has a call that sets it; an empty or default argument goes back
-// to the environment. All calls are thread-safe.
+// Facts about the system in Windows terms: the version record (GetVersionExA), the processor
+// architecture (GetSystemInfo), the computer name (GetComputerNameA), the scroll-bar sizes and
+// the system default language. Each is read on first use, on Windows from the system and on
+// Linux, which cannot answer in Windows terms, from its environment variable (docs/settings.md;
+// the variables exist only there). Each has a call that sets it for the process (the system's
+// own settings are never changed); an empty or default argument reads it again. On Linux the
+// identify data of the first disk is such a setting too. All calls are thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +46,9 @@ struct TWindowsVersion {
 // (it may hold colons) of at most 127 bytes. nullopt for anything else.
 std::optional<TWindowsVersion> ParseWindowsVersion(std::string_view Record);
 // Sets the version record from its text (ZUV_WINDOWS_VERSION's syntax); an empty Record reads
-// the environment again (default "2:10.0.19045:"). False, changing nothing, when malformed.
+// it again: on Windows the system's true version (RtlGetVersion, whatever the program's
+// manifest says), on Linux the environment (default "2:10.0.19045:"). False, changing nothing,
+// when malformed.
 bool SetWindowsVersion(std::string_view Record);
 TWindowsVersion CurrentWindowsVersion();
 
@@ -78,18 +81,18 @@ struct SYSTEM_INFO {
 // The architecture of the host this library was built for (9 on x86-64, 12 on ARM64, 0 on
 // x86, 5 on 32-bit ARM, 0xFFFF otherwise).
 uint16_t HostProcessorArchitecture() noexcept;
-// Sets the architecture GetSystemInfo reports; nullopt goes back to ZUV_PROCESSOR_ARCHITECTURE
-// (a number 0..65535) or the host's.
+// Sets the architecture GetSystemInfo reports; nullopt goes back to the system's (on Linux:
+// ZUV_PROCESSOR_ARCHITECTURE, a number 0..65535, or the host's).
 void SetProcessorArchitecture(std::optional<uint16_t> Architecture);
-// The architecture from the setting, the page size and processor count from the host.
+// The architecture from the setting, the rest (page size, processor count, ...) from the host.
 void GetSystemInfo(SYSTEM_INFO* lpSystemInfo);
 
 inline constexpr DWORD MAX_COMPUTERNAME_LENGTH = 15;
 // The NetBIOS form of a host name: its first label (up to the first "."), upper-cased (ASCII),
 // cut to 15 bytes.
 std::string NetBiosName(std::string_view HostName);
-// Sets the computer name (in its NetBIOS form); empty goes back to ZUV_COMPUTERNAME or the
-// host name.
+// Sets the computer name the process sees (in its NetBIOS form; the machine keeps its name);
+// empty goes back to the system's (on Linux: ZUV_COMPUTERNAME or the host name).
 void SetComputerName(std::string_view Name);
 // Copies the computer name and a NUL into lpBuffer; *nSize is the buffer's size on entry and
 // the name's length on return. A buffer too small gives FALSE with ERROR_BUFFER_OVERFLOW and
@@ -97,22 +100,26 @@ void SetComputerName(std::string_view Name);
 BOOL GetComputerNameA(char* lpBuffer, DWORD* nSize);
 
 // The width of a vertical and the height of a horizontal scroll bar (SM_CXVSCROLL,
-// SM_CYHSCROLL): ZUV_SCROLLBARS "WxH", default 17x17. Sizes outside 0..1000 are refused.
+// SM_CYHSCROLL): the system's on Windows; on Linux ZUV_SCROLLBARS "WxH", default 17x17. Sizes
+// outside 0..1000 are refused.
 struct TScrollBarSize {
   int32_t VScrollWidth = 17;
   int32_t HScrollHeight = 17;
 };
 TScrollBarSize ScrollBarSize();
-// nullopt goes back to the environment; false for sizes out of range.
+// nullopt goes back to the system's; false for sizes out of range.
 bool SetScrollBarSize(std::optional<TScrollBarSize> Size);
 
-// The system default language id: ZUV_SYSTEM_LANGID (decimal or 0x hexadecimal) or else the
-// language of the system default locale (locale/lcid.h).
+// The system default language id: on Windows the system's; on Linux ZUV_SYSTEM_LANGID
+// (decimal or 0x hexadecimal) or else the language of the system default locale
+// (locale/lcid.h).
 uint16_t GetSystemDefaultLangID();
-// 0 goes back to the setting of the environment or the locale.
+// 0 goes back to the system's (on Linux: the environment's or the locale's).
 void SetSystemDefaultLangID(uint16_t LangId);
 
-// The 512-byte ATA IDENTIFY DEVICE data of the first disk, which the device table answers for
+#ifndef _WIN32
+// Linux only (on Windows the disk itself answers "\\.\PhysicalDrive0"): the 512-byte ATA
+// IDENTIFY DEVICE data of the first disk, which the device table answers for
 // "\\.\PhysicalDrive0" and "\\.\SMARTVSD". None by default, so opening those fails as a
 // missing file. ZUV_DISK_SERIAL sets data whose serial number (words 10 to 19) is the given
 // text, padded with blanks to 20 bytes.
@@ -120,6 +127,7 @@ std::optional<std::vector<uint8_t>> DiskIdentifyData();
 // Sets the identify data (at most 512 bytes, zero-padded); nullopt goes back to the
 // environment. False for data longer than 512 bytes.
 bool SetDiskIdentifyData(std::optional<std::vector<uint8_t>> Data);
+#endif
 // Identify data whose serial number words hold Serial (at most 20 bytes, padded with blanks),
 // stored high byte first in each word as the firmware does.
 std::vector<uint8_t> MakeIdentifyData(std::string_view Serial);

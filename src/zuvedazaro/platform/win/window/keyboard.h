@@ -12,6 +12,11 @@
 // Built with ZUV_XTEST=ON, the events also go to the real keyboard of the X display through
 // the X test extension, but only when the process opts in at run time as well
 // (ZUV_REAL_KEYBOARD=1, or SetRealKeyboard(true)) and a display is there. Tests never do.
+//
+// On Windows the key state is the system's (the desktop's), keybd_event is the system's input
+// (recorded as well), and MapVirtualKeyA is the system's table of the keyboard layout. The
+// system takes the side of a modifier from the event: KEYEVENTF_EXTENDEDKEY makes Ctrl and Alt
+// the right ones, the scan code 0x36 Shift; a generic key's release is the left key's.
 #pragma once
 
 #include <cstdint>
@@ -82,10 +87,12 @@ struct TInjectedKey {
 // The events keybd_event sent since the process began or the last ClearInjectedKeys.
 std::vector<TInjectedKey> InjectedKeys();
 void ClearInjectedKeys();
-// Releases every key and clears the pressed-since bits (records nothing).
+// Releases every key and clears the pressed-since bits (records nothing). On Windows it injects
+// the releases of the keys that are down and reads every key once.
 void ResetKeyboardState();
 // Whether events also reach the X display (only in a build with ZUV_XTEST=ON); returns
-// whether that is now on. Without the build option it stays off.
+// whether that is now on. Without the build option it stays off. On Windows the events are
+// the system's input whatever is asked: true.
 bool SetRealKeyboard(bool On);
 
 }  // namespace zuv::win

@@ -26,6 +26,18 @@
 // A message sent from another thread or process is handled when the owning thread runs
 // GetMessageA or PeekMessageA (a message loop or TApplication::ProcessMessages); the sender
 // waits until then, handling messages sent to its own thread meanwhile.
+//
+// On Windows these are the system's windows, classes and queues (user32), and the socket table
+// above does not exist: every top-level window of the desktop is reachable from other
+// processes, and the system carries messages between them (WM_COPYDATA as the system copies
+// it). The library's window procedures keep their own signature: one system procedure hands
+// each message to the library's procedure of the window, with the system's parameters
+// unchanged except for WM_NCCREATE/WM_CREATE (a CREATESTRUCTA, names in the ANSI code page)
+// and WM_COPYDATA (the COPYDATASTRUCT below); texts that other messages carry stay UTF-16. An
+// exception thrown by a procedure reaches the library call that let the message through
+// (SendMessageA, DispatchMessageA, GetMessageA, PeekMessageA, CreateWindowExA, ...) once the
+// system has returned. Names and texts are converted between the ANSI code page and UTF-16.
+// Where the two systems differ, the declaration says so.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +79,7 @@ inline constexpr int GWLP_USERDATA = -21;
 
 // Extended style of a top-level window that stays inside this process: it is not published
 // for other processes (the class library's forms use it, so a program may hold thousands).
+// On Windows it is not passed to the system and changes nothing.
 inline constexpr DWORD WS_EX_PROCESSLOCAL = 0x80000000u;
 
 // GetWindow relations.
@@ -126,34 +139,46 @@ BOOL UnregisterClassA(const char* lpClassName, HINSTANCE hInstance);
 // Makes a window of a registered class owned by the calling thread and sends it WM_CREATE
 // (a result of -1 destroys it again and gives 0). A window without parent is top-level and
 // published for other processes. Position, size, styles and menu are kept by nobody here.
+// On Windows the system keeps them: a window with a parent is its child unless dwStyle has
+// the system's WS_POPUP (0x80000000; the parent then owns it), a top-level window of style 0
+// is a pop-up without frame or caption, and the position and size give the client area (the
+// system's frame goes around it where a style asks for one, as far as the system's smallest
+// size allows).
 HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWindowName,
                      DWORD dwStyle, int X, int Y, int nWidth, int nHeight, HWND hWndParent,
                      HANDLE hMenu, HINSTANCE hInstance, void* lpParam);
 // Sends WM_DESTROY, destroys the child windows and removes the window; messages still sent to
 // it fail. Only the owning thread may destroy a window (else ERROR_ACCESS_DENIED).
 BOOL DestroyWindow(HWND hWnd);
-// The default handling: WM_CLOSE destroys the window; everything else gives 0.
+// The default handling: WM_CLOSE destroys the window; everything else gives 0. On Windows the
+// system's default handling (given back the system's own record where the procedure was
+// handed the library's copy).
 LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 BOOL IsWindow(HWND hWnd);
 // Whether a top-level window of this process can be reached from other processes. FALSE when
 // it could not be published, with the reason in the last error (ERROR_ACCESS_DENIED for a
 // runtime folder of another owner, with rights for others, or a link), and for child windows
-// and handles that are not windows of this process.
+// and handles that are not windows of this process. On Windows every top-level window of this
+// process can be reached (TRUE), windows for messages only and child windows cannot.
 BOOL IsWindowPublished(HWND hWnd);
 // The owning thread's id (0 for an invalid window); the process id goes to lpdwProcessId.
 DWORD GetWindowThreadProcessId(HWND hWnd, DWORD* lpdwProcessId);
 // The first top-level window whose class name equals lpClassName (without regard to case) and,
 // when lpWindowName is not null, whose text equals it; windows of this process first. 0 when
-// there is none.
+// there is none. On Windows the system's search, in the desktop's order and with its own
+// comparison of texts.
 HWND FindWindowA(const char* lpClassName, const char* lpWindowName);
 HWND GetParent(HWND hWnd);
-// Copy at most nMaxCount - 1 bytes and a NUL; return the bytes copied (0 on failure).
+// Copy at most nMaxCount - 1 bytes and a NUL; return the bytes copied (0 on failure). The text
+// is what the window keeps: no WM_GETTEXT waits for its thread, on Windows either.
 int GetClassNameA(HWND hWnd, char* lpClassName, int nMaxCount);
 int GetWindowTextA(HWND hWnd, char* lpString, int nMaxCount);
-// Windows of this process only.
+// Windows of this process only. On Windows the system's (it sends WM_SETTEXT, a UTF-16 text).
 BOOL SetWindowTextA(HWND hWnd, const char* lpString);
 // GWLP_USERDATA and GWLP_WNDPROC of windows of this process; the setter returns the old value.
+// GWLP_WNDPROC is the library's procedure, so on Windows it exists for windows of classes
+// registered through RegisterClassA only.
 intptr_t GetWindowLongPtrA(HWND hWnd, int nIndex);
 intptr_t SetWindowLongPtrA(HWND hWnd, int nIndex, intptr_t dwNewLong);
 
@@ -168,7 +193,9 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags,
                             UINT uTimeout, DWORD_PTR* lpdwResult);
 // Queues the message for the window's thread and returns at once. hWnd 0 posts to the
-// calling thread. WM_COPYDATA cannot be posted (ERROR_INVALID_PARAMETER).
+// calling thread. WM_COPYDATA cannot be posted (ERROR_INVALID_PARAMETER). On Windows the
+// system refuses to post its other messages that carry pointers as well
+// (ERROR_MESSAGE_SYNC_ONLY).
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Makes the calling thread's GetMessageA return 0 once its posted messages are taken.
 void PostQuitMessage(int nExitCode);
@@ -179,20 +206,27 @@ void PostQuitMessage(int nExitCode);
 BOOL GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
                   UINT wRemoveMsg);
-// Does nothing (no keyboard messages here); FALSE.
+// Does nothing (no keyboard messages here); FALSE. On Windows the system's: key messages give
+// character messages.
 BOOL TranslateMessage(const MSG* lpMsg);
 // Calls the procedure of lpMsg->hwnd with the message; 0 for a message without window.
 LRESULT DispatchMessageA(const MSG* lpMsg);
 
 // While a window procedure handles a sent message: the id of the sending process (this
 // process for a message sent inside it). 0 while it handles a posted message or none.
+// Windows tells a receiver only that a message came from another thread: there this process's
+// id for a message sent by its own thread or through this library by another thread of it,
+// the process of the window that a WM_COPYDATA names in its word parameter (the system's
+// convention for that message), and 0 for other messages of other processes.
 DWORD GetSendingProcessId() noexcept;
 
 // ---------------------------------------------------------------------------------------
 // Geometry, repaint requests, regions and the foreground. Nothing is drawn: the table keeps
 // what was asked so that callers and tests can read it. The table has no non-client area:
 // MoveWindow gives the position and the size of the client area, and GetClientRect is
-// (0, 0, width, height). All of these work on windows of this process only.
+// (0, 0, width, height). All of these work on windows of this process only. On Windows the
+// system does each of them as well (it repaints, clips to the region, activates), MoveWindow
+// still places the client area, and the library keeps the repaint requests of its windows.
 
 // Keeps the client area's position (in the parent's client coordinates, or the screen's) and
 // size; negative sizes count as 0. bRepaint records the whole client area as invalid.
@@ -218,12 +252,15 @@ void ClearInvalidations(HWND hWnd);
 
 // The window related to hWnd: GW_CHILD its first child; GW_HWNDFIRST/LAST/NEXT/PREV among its
 // siblings (children of one parent, or the top-level windows of this process), in creation
-// order; GW_OWNER 0 (owners are not kept). 0 when there is none.
+// order; GW_OWNER 0 (owners are not kept). 0 when there is none. On Windows the system's
+// order from the top: children in creation order, top-level windows of the whole desktop
+// with the newest first; GW_OWNER the owner.
 HWND GetWindow(HWND hWnd, UINT uCmd);
 
 // Gives the window the region hRgn (in window coordinates), which the window owns from then
 // on: it deletes the previous one, and its own when it is destroyed. hRgn 0 removes the
-// region. Non-zero on success; on failure (no such window) the caller keeps hRgn.
+// region. Non-zero on success; on failure (no such window) the caller keeps hRgn. On Windows
+// these are the system's calls, so hRgn is a region handle of the system's GDI.
 int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw);
 // Copies the window's region into hRgn; the region kind (NULLREGION, SIMPLEREGION,
 // COMPLEXREGION), or RGN_ERROR (0) when the window has none.
@@ -234,9 +271,12 @@ HWND GetForegroundWindow();
 // Makes hWnd the foreground window; FALSE for a handle that is not a window of this process.
 BOOL SetForegroundWindow(HWND hWnd);
 // Attaches (or detaches) idAttach's input to idAttachTo's, as a counted pair; FALSE when the
-// two ids are equal, either is 0, or a detach finds no attachment.
+// two ids are equal, either is 0, or a detach finds no attachment. On Windows the system's,
+// which does not count (one detach ends an attachment) and attaches only live threads that
+// have a message queue.
 BOOL AttachThreadInput(DWORD idAttach, DWORD idAttachTo, BOOL fAttach);
-// Whether idAttach's input is attached to idAttachTo's.
+// Whether idAttach's input is attached to idAttachTo's. On Windows, which has no such query,
+// as the calls of this process through AttachThreadInput left it.
 bool IsThreadInputAttached(DWORD idAttach, DWORD idAttachTo);
 
 }  // namespace zuv::win

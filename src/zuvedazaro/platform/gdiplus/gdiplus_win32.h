@@ -1,0 +1,100 @@
+// The system's GDI+ for the stand-in's Windows files (codecs_win32.cpp, graphics_win32.cpp).
+// <gdiplus.h> needs the macros the Windows API shield takes back (TRUE, FALSE, RGB) and itself
+// defines the PixelFormat* names the library declares in types.h, so it cannot join the shield:
+// it is included here first, after <windows.h>, then the shield, and then its PixelFormat*
+// macros are undefined (the library's constants have the same values). The system's calls are
+// Gdiplus::DllExports::Gdip*; the system's types are Gdiplus::Gp*. Not installed.
+#pragma once
+
+#ifndef _WIN32
+#error "gdiplus_win32.h is for the Windows build only"
+#endif
+// The C++ and library headers first: the shield takes back errno and the E* codes, which the
+// standard headers need.
+#include <cstring>
+#include <string>
+
+#include "zuvedazaro/platform/gdiplus/types.h"
+#include "zuvedazaro/platform/rtl/interfaces.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef STRICT
+#define STRICT
+#endif
+#include <windows.h>
+#include <objidl.h>
+#include <shlwapi.h>
+#include <gdiplus.h>
+
+#include "zuvedazaro/platform/win/host/win32_api.h"
+
+#undef PixelFormat1bppIndexed
+#undef PixelFormat4bppIndexed
+#undef PixelFormat8bppIndexed
+#undef PixelFormat16bppRGB555
+#undef PixelFormat16bppRGB565
+#undef PixelFormat24bppRGB
+#undef PixelFormat32bppRGB
+#undef PixelFormat32bppARGB
+#undef PixelFormat32bppPARGB
+
+namespace zuv::gdiplus::system {
+
+namespace gp = Gdiplus::DllExports;
+
+// Starts GDI+ once for the process (at the first use; it is never shut down, as a library
+// cannot know the last use). False when the system refuses.
+inline bool Started() {
+  static const bool started = [] {
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartupInput input;
+    return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+  }();
+  return started;
+}
+
+// The system's status codes have the library's values.
+inline Status StatusOf(Gdiplus::GpStatus S) noexcept { return static_cast<Status>(S); }
+
+inline ::GUID GuidOf(const rtl::TGUID& G) noexcept {
+  static_assert(sizeof(::GUID) == sizeof(rtl::TGUID));
+  ::GUID g;
+  std::memcpy(&g, &G, sizeof g);
+  return g;
+}
+
+// Owns one GDI+ image, bitmap, graphics or COM stream.
+struct Image {
+  Gdiplus::GpImage* p = nullptr;
+  Image() = default;
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+  ~Image() {
+    if (p) gp::GdipDisposeImage(p);
+  }
+};
+struct Graphics {
+  Gdiplus::GpGraphics* p = nullptr;
+  Graphics() = default;
+  Graphics(const Graphics&) = delete;
+  Graphics& operator=(const Graphics&) = delete;
+  ~Graphics() {
+    if (p) gp::GdipDeleteGraphics(p);
+  }
+};
+struct Stream {
+  ::IStream* p = nullptr;
+  Stream() = default;
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  ~Stream() {
+    if (p) p->Release();
+  }
+};
+
+}  // namespace zuv::gdiplus::system
