@@ -7,8 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 here=$PWD
 
-packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev cmake ninja-build
-  googletest)
+# Wine's own fonts and the Liberation fonts are what the Windows text and dialog tests draw
+# with (wine64 only recommends them).
+packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 fonts-wine fonts-liberation
+  dpkg-dev cmake ninja-build googletest)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
