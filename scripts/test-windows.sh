@@ -9,7 +9,8 @@ export ZUV_WIN_DEPS
 jobs=$(nproc)
 echo "== mingw build =="
 rm -rf build/mingw/wineprefix
-cmake --preset mingw >/dev/null
+# The project's own list of what Windows builds, not one left in the cache by a partial build.
+cmake --preset mingw -UZUV_WIN32_PARTS -UZUV_WIN32_PENDING >/dev/null
 cmake --build --preset mingw -j "$jobs"
 echo "== mingw tests (wine64) =="
 # shellcheck source=scripts/wine-env.sh

@@ -3,11 +3,18 @@
 // of requests and a bounded time, and stops by itself. Header only.
 #pragma once
 
+#ifdef _WIN32
+// The library's names win over the system's macros after the shield; Winsock after it.
+#include "zuvedazaro/platform/win/host/win32_api.h"
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +25,76 @@
 
 namespace zuv::test {
 
+#ifdef _WIN32
+// Over Winsock.
+class UdpResponder {
+ public:
+  UdpResponder(const std::string& Address, uint16_t Port, std::vector<uint8_t> Reply)
+      : reply_(std::move(Reply)) {
+    ::WSADATA data;
+    if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
+    started_ = true;
+    s_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(Port);
+    ::inet_pton(AF_INET, Address.c_str(), &addr.sin_addr);
+    if (s_ == INVALID_SOCKET ||
+        ::bind(s_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      if (s_ != INVALID_SOCKET) ::closesocket(s_);
+      s_ = INVALID_SOCKET;
+      return;
+    }
+    int len = sizeof addr;
+    ::getsockname(s_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~UdpResponder() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (s_ != INVALID_SOCKET) ::closesocket(s_);
+    if (started_) ::WSACleanup();
+  }
+  UdpResponder(const UdpResponder&) = delete;
+  UdpResponder& operator=(const UdpResponder&) = delete;
+
+  bool Ok() const noexcept { return s_ != INVALID_SOCKET; }
+  uint16_t Port() const noexcept { return port_; }
+  int Requests() const noexcept { return requests_.load(); }
+  int LastRequestByte() const noexcept { return last_.load(); }
+
+ private:
+  void Serve() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!stop_ && requests_ < 64 && std::chrono::steady_clock::now() < end) {
+      ::WSAPOLLFD p{s_, POLLRDNORM, 0};
+      if (::WSAPoll(&p, 1, 50) <= 0) continue;
+      char buf[512];
+      sockaddr_in from{};
+      int len = sizeof from;
+      const int n = ::recvfrom(s_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+      if (n <= 0) continue;
+      last_ = static_cast<uint8_t>(buf[0]);
+      ++requests_;
+      if (!reply_.empty()) {
+        ::sendto(s_, reinterpret_cast<const char*>(reply_.data()), static_cast<int>(reply_.size()),
+                 0, reinterpret_cast<sockaddr*>(&from), len);
+      }
+    }
+  }
+
+  bool started_ = false;
+  ::SOCKET s_ = INVALID_SOCKET;
+  uint16_t port_ = 0;
+  std::vector<uint8_t> reply_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> requests_{0};
+  std::atomic<int> last_{-1};
+  std::thread thread_;
+};
+
+#else
 class UdpResponder {
  public:
   // Binds Address:Port (Port 0: any free port); Reply empty means never answer.
@@ -80,6 +157,8 @@ class UdpResponder {
   std::atomic<int> last_{-1};
   std::thread thread_;
 };
+
+#endif
 
 // An SVR_RESP datagram carrying Text.
 inline std::vector<uint8_t> SsrpReply(const std::string& Text) {

@@ -9,126 +9,17 @@
 
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/registry/registry.h"
+#include "support/env.h"
+#include "support/udpresponder.h"
 #ifndef _WIN32
 #include <unistd.h>
 
 #include "support/hostprogram.h"
-#include "support/udpresponder.h"
-#else
-// The system's headers after the library's.
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
-#include <atomic>
-#include <thread>
-
-// The library's names, not the system's macros, in the tests below.
-#undef HKEY_LOCAL_MACHINE
-#undef ERROR_SUCCESS
-#undef REG_SZ
-#undef KEY_ALL_ACCESS
-
-namespace zuv::test {
-
-// The loopback responder of support/udpresponder.h over Winsock: it answers every datagram it
-// receives with a fixed reply (or stays silent), for at most 64 requests and 20 seconds.
-class UdpResponder {
- public:
-  UdpResponder(const std::string& Address, uint16_t Port, std::vector<uint8_t> Reply)
-      : reply_(std::move(Reply)) {
-    ::WSADATA data;
-    if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
-    started_ = true;
-    s_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(Port);
-    ::inet_pton(AF_INET, Address.c_str(), &addr.sin_addr);
-    if (s_ == INVALID_SOCKET ||
-        ::bind(s_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      if (s_ != INVALID_SOCKET) ::closesocket(s_);
-      s_ = INVALID_SOCKET;
-      return;
-    }
-    int len = sizeof addr;
-    ::getsockname(s_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~UdpResponder() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (s_ != INVALID_SOCKET) ::closesocket(s_);
-    if (started_) ::WSACleanup();
-  }
-  UdpResponder(const UdpResponder&) = delete;
-  UdpResponder& operator=(const UdpResponder&) = delete;
-
-  bool Ok() const noexcept { return s_ != INVALID_SOCKET; }
-  uint16_t Port() const noexcept { return port_; }
-  int Requests() const noexcept { return requests_.load(); }
-  int LastRequestByte() const noexcept { return last_.load(); }
-
- private:
-  void Serve() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!stop_ && requests_ < 64 && std::chrono::steady_clock::now() < end) {
-      ::WSAPOLLFD p{s_, POLLRDNORM, 0};
-      if (::WSAPoll(&p, 1, 50) <= 0) continue;
-      char buf[512];
-      sockaddr_in from{};
-      int len = sizeof from;
-      const int n = ::recvfrom(s_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-      if (n <= 0) continue;
-      last_ = static_cast<uint8_t>(buf[0]);
-      ++requests_;
-      if (!reply_.empty()) {
-        ::sendto(s_, reinterpret_cast<const char*>(reply_.data()), static_cast<int>(reply_.size()),
-                 0, reinterpret_cast<sockaddr*>(&from), len);
-      }
-    }
-  }
-
-  bool started_ = false;
-  ::SOCKET s_ = INVALID_SOCKET;
-  uint16_t port_ = 0;
-  std::vector<uint8_t> reply_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> requests_{0};
-  std::atomic<int> last_{-1};
-  std::thread thread_;
-};
-
-// An SVR_RESP datagram carrying Text.
-inline std::vector<uint8_t> SsrpReply(const std::string& Text) {
-  std::vector<uint8_t> r(3 + Text.size());
-  r[0] = 0x05;
-  r[1] = static_cast<uint8_t>(Text.size() & 0xFF);
-  r[2] = static_cast<uint8_t>((Text.size() >> 8) & 0xFF);
-  for (size_t i = 0; i < Text.size(); ++i) r[3 + i] = static_cast<uint8_t>(Text[i]);
-  return r;
-}
-
-}  // namespace zuv::test
 #endif
 
 namespace zuv::win {
 namespace {
 
-void SetEnv(const char* Name, const char* Value) {
-#ifdef _WIN32
-  ::_putenv_s(Name, Value);
-#else
-  ::setenv(Name, Value, 1);
-#endif
-}
-void UnsetEnv(const char* Name) {
-#ifdef _WIN32
-  ::_putenv_s(Name, "");  // an empty value removes the variable
-#else
-  ::unsetenv(Name);
-#endif
-}
 
 using Names = std::vector<std::string>;
 using zuv::test::SsrpReply;
@@ -200,8 +91,8 @@ TEST(SqlServerHosts, EntriesParse) {
 class Servers : public ::testing::Test {
  protected:
   void SetUp() override {
-    UnsetEnv("ZUV_SQLSERVERS");
-    UnsetEnv("ZUV_SQLSERVER_TIMEOUT");
+    test::UnsetEnv("ZUV_SQLSERVERS");
+    test::UnsetEnv("ZUV_SQLSERVER_TIMEOUT");
     SetSqlServers(std::nullopt);
     SetSqlServerTimeout(0);
   }
@@ -219,14 +110,14 @@ TEST_F(Servers, TheSettingComesFromTheCallTheEnvironmentOrTheRegistry) {
   RegSetValueExA(key, "Servers", 0, REG_SZ, reinterpret_cast<const uint8_t*>(value), sizeof value);
   RegCloseKey(key);
   EXPECT_EQ(ConfiguredSqlServers(), (std::vector<TSqlServerHost>{{"reg1", 1434}, {"reg2", 1500}}));
-  SetEnv("ZUV_SQLSERVERS", "env1");
+  test::SetEnv("ZUV_SQLSERVERS", "env1");
   EXPECT_EQ(ConfiguredSqlServers(), (std::vector<TSqlServerHost>{{"env1", 1434}}));
   SetSqlServers("call1:7");
   EXPECT_EQ(ConfiguredSqlServers(), (std::vector<TSqlServerHost>{{"call1", 7}}));
   SetSqlServers("bad host");
   EXPECT_THROW(ConfiguredSqlServers(), rtl::EOleSysError);
   EXPECT_EQ(SqlServerTimeout(), 1000);
-  SetEnv("ZUV_SQLSERVER_TIMEOUT", "250");
+  test::SetEnv("ZUV_SQLSERVER_TIMEOUT", "250");
   EXPECT_EQ(SqlServerTimeout(), 250);
   SetSqlServerTimeout(40);
   EXPECT_EQ(SqlServerTimeout(), 40);
