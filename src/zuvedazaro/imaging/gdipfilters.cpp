@@ -111,10 +111,13 @@ void GrayKernel(const TBitmapData& D) {
 
 void InvertKernel(const TBitmapData& D) {
   if (Empty(D)) return;
-  for (uint32_t y = 0; y < D.Height; ++y) {
+  // The sizes in locals: the pixel stores could otherwise change D as far as the compiler
+  // knows, which keeps the loop from being vectorised.
+  const uint32_t width = D.Width, height = D.Height;
+  for (uint32_t y = 0; y < height; ++y) {
     uint8_t* p = RowOf(D, y);
     // Whole pixels as 32-bit words (little-endian B, G, R, A): XOR 0x00FFFFFF.
-    for (uint32_t x = 0; x < D.Width; ++x, p += 4) {
+    for (uint32_t x = 0; x < width; ++x, p += 4) {
       uint32_t v;
       std::memcpy(&v, p, 4);
       v ^= 0x00FFFFFFu;
