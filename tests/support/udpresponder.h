@@ -25,27 +25,62 @@
 
 namespace zuv::test {
 
+// The few calls in which the two socket interfaces differ.
+namespace udp {
 #ifdef _WIN32
-// Over Winsock.
+using Socket = ::SOCKET;
+using Length = int;
+inline constexpr Socket kNone = INVALID_SOCKET;
+inline Socket Open() { return ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP); }
+inline void Close(Socket S) { ::closesocket(S); }
+inline bool Readable(Socket S) {
+  ::WSAPOLLFD p{S, POLLRDNORM, 0};
+  return ::WSAPoll(&p, 1, 50) > 0;
+}
+// Winsock is started for each responder's lifetime.
+struct Library {
+  Library() {
+    ::WSADATA data;
+    ok = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }
+  ~Library() {
+    if (ok) ::WSACleanup();
+  }
+  bool ok;
+};
+#else
+using Socket = int;
+using Length = socklen_t;
+inline constexpr Socket kNone = -1;
+inline Socket Open() { return ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0); }
+inline void Close(Socket S) { ::close(S); }
+inline bool Readable(Socket S) {
+  pollfd p{S, POLLIN, 0};
+  return ::poll(&p, 1, 50) > 0;
+}
+struct Library {
+  bool ok = true;
+};
+#endif
+}  // namespace udp
+
 class UdpResponder {
  public:
+  // Binds Address:Port (Port 0: any free port); Reply empty means never answer.
   UdpResponder(const std::string& Address, uint16_t Port, std::vector<uint8_t> Reply)
       : reply_(std::move(Reply)) {
-    ::WSADATA data;
-    if (::WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
-    started_ = true;
-    s_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (!library_.ok) return;
+    s_ = udp::Open();
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(Port);
     ::inet_pton(AF_INET, Address.c_str(), &addr.sin_addr);
-    if (s_ == INVALID_SOCKET ||
-        ::bind(s_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      if (s_ != INVALID_SOCKET) ::closesocket(s_);
-      s_ = INVALID_SOCKET;
+    if (s_ == udp::kNone || ::bind(s_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      if (s_ != udp::kNone) udp::Close(s_);
+      s_ = udp::kNone;
       return;
     }
-    int len = sizeof addr;
+    udp::Length len = sizeof addr;
     ::getsockname(s_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this] { Serve(); });
@@ -53,77 +88,12 @@ class UdpResponder {
   ~UdpResponder() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
-    if (s_ != INVALID_SOCKET) ::closesocket(s_);
-    if (started_) ::WSACleanup();
+    if (s_ != udp::kNone) udp::Close(s_);
   }
   UdpResponder(const UdpResponder&) = delete;
   UdpResponder& operator=(const UdpResponder&) = delete;
 
-  bool Ok() const noexcept { return s_ != INVALID_SOCKET; }
-  uint16_t Port() const noexcept { return port_; }
-  int Requests() const noexcept { return requests_.load(); }
-  int LastRequestByte() const noexcept { return last_.load(); }
-
- private:
-  void Serve() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!stop_ && requests_ < 64 && std::chrono::steady_clock::now() < end) {
-      ::WSAPOLLFD p{s_, POLLRDNORM, 0};
-      if (::WSAPoll(&p, 1, 50) <= 0) continue;
-      char buf[512];
-      sockaddr_in from{};
-      int len = sizeof from;
-      const int n = ::recvfrom(s_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
-      if (n <= 0) continue;
-      last_ = static_cast<uint8_t>(buf[0]);
-      ++requests_;
-      if (!reply_.empty()) {
-        ::sendto(s_, reinterpret_cast<const char*>(reply_.data()), static_cast<int>(reply_.size()),
-                 0, reinterpret_cast<sockaddr*>(&from), len);
-      }
-    }
-  }
-
-  bool started_ = false;
-  ::SOCKET s_ = INVALID_SOCKET;
-  uint16_t port_ = 0;
-  std::vector<uint8_t> reply_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> requests_{0};
-  std::atomic<int> last_{-1};
-  std::thread thread_;
-};
-
-#else
-class UdpResponder {
- public:
-  // Binds Address:Port (Port 0: any free port); Reply empty means never answer.
-  UdpResponder(const std::string& Address, uint16_t Port, std::vector<uint8_t> Reply)
-      : reply_(std::move(Reply)) {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(Port);
-    ::inet_pton(AF_INET, Address.c_str(), &addr.sin_addr);
-    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = -1;
-      return;
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~UdpResponder() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UdpResponder(const UdpResponder&) = delete;
-  UdpResponder& operator=(const UdpResponder&) = delete;
-
-  bool Ok() const noexcept { return fd_ >= 0; }
+  bool Ok() const noexcept { return s_ != udp::kNone; }
   uint16_t Port() const noexcept { return port_; }
   // The requests received so far.
   int Requests() const noexcept { return requests_.load(); }
@@ -134,22 +104,23 @@ class UdpResponder {
   void Serve() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!stop_ && requests_ < 64 && std::chrono::steady_clock::now() < end) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      uint8_t buf[512];
+      if (!udp::Readable(s_)) continue;
+      char buf[512];
       sockaddr_in from{};
-      socklen_t len = sizeof from;
-      const ssize_t n = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
+      udp::Length len = sizeof from;
+      const auto n = ::recvfrom(s_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len);
       if (n <= 0) continue;
-      last_ = buf[0];
+      last_ = static_cast<uint8_t>(buf[0]);
       ++requests_;
       if (!reply_.empty()) {
-        ::sendto(fd_, reply_.data(), reply_.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+        ::sendto(s_, reinterpret_cast<const char*>(reply_.data()), static_cast<int>(reply_.size()),
+                 0, reinterpret_cast<sockaddr*>(&from), len);
       }
     }
   }
 
-  int fd_ = -1;
+  udp::Library library_;
+  udp::Socket s_ = udp::kNone;
   uint16_t port_ = 0;
   std::vector<uint8_t> reply_;
   std::atomic<bool> stop_{false};
@@ -157,8 +128,6 @@ class UdpResponder {
   std::atomic<int> last_{-1};
   std::thread thread_;
 };
-
-#endif
 
 // An SVR_RESP datagram carrying Text.
 inline std::vector<uint8_t> SsrpReply(const std::string& Text) {
