@@ -6,6 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
+# The Linux tests run as root, as in CI: some mount a small file system or run a part as
+# another user. A user runs them through sudo (the builds stay the user's).
+as_root=()
+((EUID == 0)) || as_root=(sudo --preserve-env)
 echo "== fuzz targets =="
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
@@ -22,7 +26,7 @@ for preset in release asan; do
   [[ $preset == release ]] && extra+=(-DCMAKE_BUILD_TYPE=Release)
   cmake --preset "$preset" "${extra[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  "${as_root[@]}" ctest --preset "$preset" -j "$jobs"
 done
 # The same library for 64-bit Windows (mingw-w64), its tests run under wine64.
 bash scripts/test-windows.sh

@@ -81,12 +81,12 @@ class SmallFileSystem {
 
 }  // namespace zuv::test
 
-// Ends the test unless Small is mounted: as root (a fresh machine, CI) a mount that fails is a
-// failure; without root no small file system can be had here.
-#define ZUV_NEED_SMALL_FILE_SYSTEM(Small)                                       \
-  do {                                                                          \
-    if (!(Small).Ok()) {                                                        \
-      if (::geteuid() == 0) GTEST_FAIL() << "cannot mount a small file system"; \
-      GTEST_SKIP() << "mounting a small file system needs root";                \
-    }                                                                           \
+// Fails the test unless Small is mounted. Mounting needs root: scripts/test.sh runs the tests
+// as root (through sudo for a user), as CI does.
+#define ZUV_NEED_SMALL_FILE_SYSTEM(Small)                                             \
+  do {                                                                                \
+    if (!(Small).Ok()) {                                                              \
+      GTEST_FAIL() << (::geteuid() == 0 ? "cannot mount a small file system"          \
+                                        : "mounting a small file system needs root"); \
+    }                                                                                 \
   } while (0)

@@ -752,7 +752,8 @@ TEST(WindowChild, DISABLED_OtherUser) {
 }
 
 TEST(WindowRights, AnotherUserCannotReachTheWindows) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a part as another user";
+  // scripts/test.sh runs the tests as root (through sudo for a user), as CI does.
+  if (::geteuid() != 0) GTEST_FAIL() << "needs root to run a part as another user";
   const std::string cls = UniqueName("ZuvPrivate");
   WNDCLASSA wc;
   wc.lpfnWndProc = &DefWindowProcA;
