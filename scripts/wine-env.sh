@@ -19,4 +19,19 @@ export WINEPATH="$zuv_build;$ZUV_WIN_DEPS/bin;$ZUV_WIN_DEPS/lib;$zuv_gcc_dlls;/u
 # Start Wine's own services now, away from any caller's pipes: started by a test program, they
 # would keep its output pipe open and CTest would wait for them until its time limit.
 "$zuv_wine/wine64" cmd /c exit </dev/null >/dev/null 2>&1
-unset zuv_build zuv_wine zuv_gcc_dlls
+# Wine's desktop program (explorer) is started by the first program that uses a window and
+# ends a second after the last program has left the desktop; started by a test, it too keeps
+# the test's output pipe open. So one idle program stays on the desktop while the server
+# runs (cmd waiting for a key on a FIFO it holds open itself), and the desktop starts here.
+zuv_keeper=$WINEPREFIX/.zuv-keeper
+if ! { [[ -f $zuv_keeper.pid ]] && grep -qa start.exe "/proc/$(cat "$zuv_keeper.pid")/cmdline" 2>/dev/null; }; then
+  rm -f "$zuv_keeper.fifo" && mkfifo "$zuv_keeper.fifo"
+  "$zuv_wine/wine64" cmd /c pause <>"$zuv_keeper.fifo" >/dev/null 2>&1 &
+  echo $! >"$zuv_keeper.pid"
+  "$zuv_wine/wine64" explorer /desktop </dev/null >/dev/null 2>&1 &
+  for _ in $(seq 100); do
+    pgrep -f 'explorer.exe /desktop' >/dev/null && break
+    sleep 0.1
+  done
+fi
+unset zuv_build zuv_wine zuv_gcc_dlls zuv_keeper

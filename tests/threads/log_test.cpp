@@ -250,7 +250,14 @@ TEST_F(Log, MsgLogNeedsLogObjAndTracesWhenAsked) {
 // Writers in several processes
 
 constexpr int kThreads = 4;
+#ifdef _WIN32
+// Each line is a wait for the system mutex and an open, append and close of the file: under
+// Wine every one of them is a round trip to its server (about 1.5 ms a line with 16 writers),
+// so fewer lines there; 16,000 still cross between the processes' writes.
+constexpr int kLines = 1000;
+#else
 constexpr int kLines = 5000;
+#endif
 // Long enough that a line split by another writer would show.
 const std::string kFiller(48, '.');
 
