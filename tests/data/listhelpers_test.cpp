@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "threads/spawn.h"
+#include "support/childprocess.h"
 #include "zuvedazaro/data/valuelist.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/rtl/streams.h"

@@ -45,6 +45,7 @@ bool ChildProcess::Start(const std::string& Test, const std::string& Arg) {
   if (!ok) return false;
   ::CloseHandle(info.hThread);
   process_ = reinterpret_cast<intptr_t>(info.hProcess);
+  pid_ = info.dwProcessId;
   return true;
 }
 
@@ -61,6 +62,7 @@ int ChildProcess::Finish(int TimeoutMs) {
   }
   ::CloseHandle(process);
   process_ = 0;
+  pid_ = 0;
   return code;
 }
 
@@ -71,6 +73,7 @@ void ChildProcess::Kill() {
   ::WaitForSingleObject(process, INFINITE);
   ::CloseHandle(process);
   process_ = 0;
+  pid_ = 0;
 }
 
 bool EnterChild(std::string& Arg) {

@@ -29,7 +29,7 @@
 #include "support/hostfiles.h"
 #include "support/hostsystem.h"
 #include "support/tempdrive.h"
-#include "threads/spawn.h"
+#include "support/childprocess.h"
 #include "zuvedazaro/platform/rtl/classes.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/vcl/screen.h"

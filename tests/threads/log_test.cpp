@@ -20,7 +20,7 @@
 #include "support/hostfiles.h"
 #include "support/raises.h"
 #include "support/tempdrive.h"
-#include "threads/spawn.h"
+#include "support/childprocess.h"
 #include "threads/tracecapture.h"
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/datetime.h"

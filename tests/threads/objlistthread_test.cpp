@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "threads/spawn.h"
+#include "support/childprocess.h"
 #include "threads/tracecapture.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 #include "zuvedazaro/platform/win/window/window.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/raises.h"
-#include "threads/spawn.h"
+#include "support/childprocess.h"
 #include "threads/tracecapture.h"
 #include "zuvedazaro/platform/rtl/exceptions.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/hostfiles.h"
-#include "threads/spawn.h"
+#include "support/childprocess.h"
 #include "zuvedazaro/platform/rtl/threads.h"
 #include "zuvedazaro/platform/win/window/window.h"
 #include "zuvedazaro/threads/log.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "threads/spawn.h"
+#include "support/childprocess.h"
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/win/window/window.h"
 #include "zuvedazaro/threads/log.h"

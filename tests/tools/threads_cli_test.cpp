@@ -20,11 +20,7 @@
 #include "support/env.h"
 #include "support/sandbox.h"
 #include "tools/cli.h"
-#ifdef _WIN32
-#include "support/childprocess.h"  // WaitUntil
-#else
-#include "threads/spawn.h"
-#endif
+#include "support/childprocess.h"
 #include "zuvedazaro/platform/win/window/window.h"
 
 namespace {

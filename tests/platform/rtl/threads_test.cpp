@@ -6,11 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#ifdef _WIN32
-#include "support/childprocess.h"  // WaitUntil
-#else
-#include "threads/spawn.h"
-#endif
+#include "support/childprocess.h"
 #include "zuvedazaro/platform/rtl/interfaces.h"
 #include "zuvedazaro/platform/rtl/threadslot.h"
 

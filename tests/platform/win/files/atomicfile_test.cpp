@@ -13,9 +13,8 @@
 #include "support/hostfiles.h"
 #include "zuvedazaro/platform/win/files/attrib.h"
 
-#ifdef _WIN32
-#include "platform/win/window/windowchild.h"
-#else
+#include "support/childprocess.h"
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

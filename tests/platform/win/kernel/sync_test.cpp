@@ -13,11 +13,7 @@
 #include <thread>
 #include <vector>
 
-#ifdef _WIN32
 #include "support/childprocess.h"
-#else
-#include "threads/spawn.h"
-#endif
 #include "zuvedazaro/platform/rtl/threads.h"
 
 namespace {

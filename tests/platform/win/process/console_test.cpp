@@ -12,7 +12,7 @@
 #ifndef _WIN32
 #include <signal.h>
 
-#include "threads/spawn.h"
+#include "support/childprocess.h"
 #else
 #include <cstdlib>
 

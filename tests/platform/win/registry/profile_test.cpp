@@ -20,12 +20,11 @@
 #include "support/locale.h"
 #include "support/sandbox.h"
 #include "support/tempdrive.h"
-#ifdef _WIN32
 #include "support/childprocess.h"
+#ifdef _WIN32
 #include "support/hostsystem.h"
 #include "zuvedazaro/platform/win/files/files_system.h"
 #else
-#include "threads/spawn.h"
 #endif
 #include "zuvedazaro/platform/win/files/attrib.h"
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "support/locale.h"
-#ifdef _WIN32
 #include "support/childprocess.h"
+#ifdef _WIN32
 #include "support/hostsystem.h"
 #include "support/registry_sandbox.h"
 #include "zuvedazaro/platform/win/kernel/sync.h"
@@ -32,7 +32,6 @@
 #include "zuvedazaro/platform/win/host/win32_api.h"
 #else
 #include "support/sandbox.h"
-#include "threads/spawn.h"
 #include "zuvedazaro/platform/win/process/pipes.h"
 #endif
 

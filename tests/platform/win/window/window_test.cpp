@@ -30,10 +30,9 @@
 #include "support/hostfiles.h"
 #include "zuvedazaro/platform/locale/codepage.h"
 #include "zuvedazaro/platform/rtl/threads.h"
-#ifdef _WIN32
-#include "platform/win/window/windowchild.h"
-#else
-#include "threads/spawn.h"
+#include "support/childprocess.h"
+#include "support/hostsystem.h"
+#ifndef _WIN32
 #include "zuvedazaro/platform/vcl/application.h"
 #include "zuvedazaro/platform/win/kernel/sync.h"
 #endif
@@ -144,7 +143,7 @@ TEST(WindowClass, RegistrationErrors) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(CreateWindowExA(0, "ZuvNoSuchClass", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr), 0);
 #ifdef _WIN32
-  if (zuv::test::RunsUnderWine()) {
+  if (zuv::test::UnderWine()) {
     // Wine: ERROR_CLASS_DOES_NOT_EXIST (1411) for a class nobody registered.
     EXPECT_EQ(GetLastError(), 1411u);
   } else {
