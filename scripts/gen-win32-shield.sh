@@ -7,10 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cxx=${CXX_MINGW:-x86_64-w64-mingw32-g++-posix}
 out=src/zuvedazaro/platform/win/host/win32_api.h
-system_headers=(windows.h shlobj.h shellapi.h objbase.h shobjidl.h)
-includes=$(printf '#include <%s>\n' "${system_headers[@]}")
-macros=$(printf '%s\n' "$includes" |
-  "$cxx" -std=c++20 -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DSTRICT -x c++ -dM -E - |
+# The system headers and their settings are listed once, in win32_system.h.
+system=zuvedazaro/platform/win/host/win32_system.h
+macros=$(printf '#include "%s"\n' "$system" |
+  "$cxx" -std=c++20 -Isrc -x c++ -dM -E - |
   sed -n 's/^#define \([A-Za-z_][A-Za-z0-9_]*\).*/\1/p' | sort -u)
 # Macros of the C and C++ standard headers (errno, EINVAL, ...) stay: they are not the
 # system's, and the standard headers a file includes later need them.
@@ -38,18 +38,8 @@ clashes=$(comm -12 <(printf '%s\n' "$macros") <(printf '%s\n' "$names") |
 #ifndef _WIN32
 #error "win32_api.h is for the Windows build only"
 #endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef STRICT
-#define STRICT
-#endif
 HEAD
-  printf '%s\n' "$includes"
-  echo
+  printf '#include "%s"\n\n' "$system"
   printf '%s\n' "$clashes" | sed 's/^/#undef /'
 } >"$out"
 echo "$out: $(printf '%s\n' "$clashes" | wc -l) names undefined"

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace zuv::test {
 
@@ -18,6 +19,21 @@ inline std::string ReadHostFile(const std::filesystem::path& Path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// Removes the host file Path when it goes out of scope (whether or not it was made).
+class RemovedAtEnd {
+ public:
+  explicit RemovedAtEnd(std::filesystem::path Path) : path_(std::move(Path)) {}
+  RemovedAtEnd(const RemovedAtEnd&) = delete;
+  RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+  ~RemovedAtEnd() {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
 
 // Creates or replaces the host file Path with Data.
 inline void WriteHostFile(const std::filesystem::path& Path, const std::string& Data) {

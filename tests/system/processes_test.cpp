@@ -79,6 +79,19 @@ class BrowserCommand {
   static void Clear() { win::RegDeleteTreeA(win::HKEY_CLASSES_ROOT, "HTTP"); }
 };
 
+// The megabyte test's output: numbered lines of 64 bytes, "line 000001 " and the filler.
+constexpr int kMegabyteLines = 16384;
+const std::string kMegabyteFiller(51, 'x');
+
+void ExpectTheMegabyteLines(const std::vector<std::string>& lines) {
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kMegabyteLines));
+  for (int i = 0; i < kMegabyteLines; ++i) {
+    char head[32];
+    std::snprintf(head, sizeof head, "line %06d ", i + 1);
+    ASSERT_EQ(lines[i], head + kMegabyteFiller) << i;
+  }
+}
+
 #ifndef _WIN32
 // Linux: the children are scripts run through the process stand-in's interpreter, and the
 // desktop opener is a recording script on PATH.
@@ -135,16 +148,8 @@ TEST_F(Processes, ALineArrivingInSeveralChunksIsOneLine) {
 }
 
 TEST_F(Processes, AMegabyteOfOutputArrivesLineForLineExactlyOnce) {
-  const int count = 16384;  // lines of 64 bytes: 1 MiB
-  const std::string filler(51, 'x');
-  const std::vector<std::string> lines =
-      Capture("cmd /c seq -f 'line %06g " + filler + "' 1 " + std::to_string(count));
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    char head[32];
-    std::snprintf(head, sizeof head, "line %06d ", i + 1);
-    ASSERT_EQ(lines[i], head + filler) << i;
-  }
+  ExpectTheMegabyteLines(Capture("cmd /c seq -f 'line %06g " + kMegabyteFiller + "' 1 " +
+                                 std::to_string(kMegabyteLines)));
 }
 
 TEST_F(Processes, TheCommandReadsAnEmptyClosedInput) {
@@ -242,12 +247,11 @@ TEST(ProcessesChild, DISABLED_Text) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Out("\nghi");
   } else if (which == 4) {
-    const std::string filler(51, 'x');
     std::string all;
     char head[32];
-    for (int i = 1; i <= 16384; ++i) {
+    for (int i = 1; i <= kMegabyteLines; ++i) {
       std::snprintf(head, sizeof head, "line %06d ", i);
-      all += head + filler + "\n";
+      all += head + kMegabyteFiller + "\n";
     }
     Out(all);
   }
@@ -315,15 +319,7 @@ TEST_F(Processes, ALineArrivingInSeveralChunksIsOneLine) {
 
 TEST_F(Processes, AMegabyteOfOutputArrivesLineForLineExactlyOnce) {
   Child("Text");
-  const int count = 16384;  // lines of 64 bytes: 1 MiB
-  const std::string filler(51, 'x');
-  const std::vector<std::string> lines = Capture(Self() + " 4");
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    char head[32];
-    std::snprintf(head, sizeof head, "line %06d ", i + 1);
-    ASSERT_EQ(lines[i], head + filler) << i;
-  }
+  ExpectTheMegabyteLines(Capture(Self() + " 4"));
 }
 
 TEST_F(Processes, TheCommandReadsAnEmptyClosedInput) {

@@ -416,13 +416,7 @@ TEST_F(Registration, TheAutorunFileIsReplacedWholeOrNotAtAll) {
   const std::string bare = "autorun.inf";
   const fs::path host = drive_.Host("windows/autorun.inf");
 #endif
-  struct Remove {
-    fs::path Path;
-    ~Remove() {
-      std::error_code ec;
-      fs::remove(Path, ec);
-    }
-  } remove{host};
+  const test::RemovedAtEnd remove(host);
   MakeCDAutoRunInf(bare, "a.exe", "");
   EXPECT_EQ(test::ReadHostFile(host), "[AutoRun]\r\nopen=a.exe\r\n");
 }

@@ -208,13 +208,7 @@ TEST_F(IniSettings, ABareNameReadsBackFromTheWindowsFolderWhateverTheCurrentFold
   ASSERT_EQ(std::string(windows, n), drive_.Name("windows"));
   const fs::path host = drive_.Host("windows");
 #endif
-  struct Remove {
-    fs::path Path;
-    ~Remove() {
-      std::error_code ec;
-      fs::remove(Path, ec);
-    }
-  } removeA{host / a};
+  const test::RemovedAtEnd removeA(host / a);
   ASSERT_TRUE(WriteINI(a, "S", "k", Variant("from windows")));
   EXPECT_TRUE(fs::exists(host / a));
   // Another current folder, holding an a.ini of its own.

@@ -1,10 +1,7 @@
 // The log, trace and traceview sub-commands, and the trace viewer program, as a user meets them.
 #include <gtest/gtest.h>
 #ifndef _WIN32
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #endif
 
 #include <array>
@@ -90,13 +87,12 @@ TEST(TraceCli, WithoutAViewerSaysSoAndSucceeds) {
   EXPECT_NE(r.err.find("no trace viewer runs"), std::string::npos) << r.err;
 }
 
-#ifdef _WIN32
-// A viewer program running in the background with its output in a file.
+// A viewer program running in the background with its output in a file, in a UTF-8 locale (as
+// RunCli's programs).
 class Viewer {
  public:
   explicit Viewer(const std::vector<std::string>& Argv)
-      : out_(zuv::test::Sandbox::Root() / ("viewer-" + std::to_string(++count_) + ".txt")),
-        err_(out_.string() + ".err"),
+      : out_(NextOutput()), err_(out_.string() + ".err"),
         program_(Argv, out_.string(), err_.string()) {}
   bool Ready() {
     return program_.Started() && WaitUntil([&] {
@@ -105,70 +101,22 @@ class Viewer {
            });
   }
   int Finish() { return program_.Finish(); }
-  zuv::win::DWORD Pid() const { return program_.Pid(); }
+  uint32_t Pid() const { return program_.Pid(); }
   zuv::win::HWND Window() const { return window_; }
   std::string Output() const { return ReadHostFile(out_); }
   std::string Errors() const { return ReadHostFile(err_); }
 
  private:
+  static fs::path NextOutput() {
+    zuv::test::SetEnv("LANG", "C.UTF-8");
+    return zuv::test::Sandbox::Root() / ("viewer-" + std::to_string(++count_) + ".txt");
+  }
   static inline int count_ = 0;
   fs::path out_;
   fs::path err_;
   zuv::test::BackgroundProgram program_;
   zuv::win::HWND window_ = 0;
 };
-
-#else
-// A viewer program running in the background with its output in a file.
-class Viewer {
- public:
-  explicit Viewer(const std::vector<std::string>& Argv) {
-    out_ = zuv::test::Sandbox::Root() / ("viewer-" + std::to_string(++count_) + ".txt");
-    std::vector<std::string> args = Argv;
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    err_ = out_;
-    err_ += ".err";
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    setenv("LANG", "C.UTF-8", 1);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Viewer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      zuv::test::WaitChild(pid_);
-    }
-  }
-  bool Ready() {
-    return pid_ > 0 && WaitUntil([&] {
-             window_ = zuv::win::FindWindowA("TTraceForm", nullptr);
-             return window_ != 0;
-           });
-  }
-  int Finish() {
-    const int code = zuv::test::WaitChild(pid_, 10000);
-    pid_ = -1;
-    return code;
-  }
-  pid_t Pid() const { return pid_; }
-  zuv::win::HWND Window() const { return window_; }
-  std::string Output() const { return ReadHostFile(out_); }
-  std::string Errors() const { return ReadHostFile(err_); }
-
- private:
-  static inline int count_ = 0;
-  fs::path out_;
-  fs::path err_;
-  pid_t pid_ = -1;
-  zuv::win::HWND window_ = 0;
-};
-
-#endif
 
 // Ends with a POSIX signal (Ctrl+C as SIGINT): Linux only.
 #ifndef _WIN32
@@ -177,7 +125,7 @@ TEST(TraceViewCli, ShowsEachTextAsOneLineAndEndsOnCtrlC) {
   ASSERT_TRUE(viewer.Ready());
   zuv::win::DWORD pid = 0;
   zuv::win::GetWindowThreadProcessId(viewer.Window(), &pid);
-  EXPECT_EQ(static_cast<pid_t>(pid), viewer.Pid());
+  EXPECT_EQ(pid, viewer.Pid());
 
   auto r = RunCli({"trace", "one", "\xE4\xB8\xAD\xE6\x96\x87", "red \x1B[31m\r\nline"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -197,7 +145,7 @@ TEST(TraceViewCli, ShowsEachTextAsOneLineAndEndsOnCtrlC) {
   }
   EXPECT_NE(sender, std::to_string(viewer.Pid()));
 
-  kill(viewer.Pid(), SIGINT);
+  kill(static_cast<pid_t>(viewer.Pid()), SIGINT);
   EXPECT_EQ(viewer.Finish(), 0);
   EXPECT_EQ(zuv::win::FindWindowA("TTraceForm", nullptr), 0);
 }

@@ -1,9 +1,10 @@
 // The system's GDI+ for the stand-in's Windows files (codecs_win32.cpp, graphics_win32.cpp).
 // <gdiplus.h> needs the macros the Windows API shield takes back (TRUE, FALSE, RGB) and itself
 // defines the PixelFormat* names the library declares in types.h, so it cannot join the shield:
-// it is included here first, after <windows.h>, then the shield, and then its PixelFormat*
-// macros are undefined (the library's constants have the same values). The system's calls are
-// Gdiplus::DllExports::Gdip*; the system's types are Gdiplus::Gp*. Not installed.
+// it is included here after the system headers (win32_system.h) and before the shield, and then
+// its PixelFormat* macros are undefined (the library's constants have the same values). The
+// system's calls are Gdiplus::DllExports::Gdip*; the system's types are Gdiplus::Gp*. Not
+// installed.
 #pragma once
 
 #ifndef _WIN32
@@ -17,18 +18,7 @@
 #include "zuvedazaro/platform/gdiplus/types.h"
 #include "zuvedazaro/platform/rtl/interfaces.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef STRICT
-#define STRICT
-#endif
-#include <windows.h>
-#include <objidl.h>
-#include <shlwapi.h>
+#include "zuvedazaro/platform/win/host/win32_system.h"
 #include <gdiplus.h>
 
 #include "zuvedazaro/platform/win/host/win32_api.h"

@@ -9,20 +9,7 @@
 #ifndef _WIN32
 #error "win32_api.h is for the Windows build only"
 #endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef STRICT
-#define STRICT
-#endif
-#include <windows.h>
-#include <shlobj.h>
-#include <shellapi.h>
-#include <objbase.h>
-#include <shobjidl.h>
+#include "zuvedazaro/platform/win/host/win32_system.h"
 
 #undef ABE_BOTTOM
 #undef ABE_LEFT
@@ -449,6 +436,7 @@
 #undef S_FALSE
 #undef S_OK
 #undef SetComputerName
+#undef StrToInt
 #undef TRANSPARENT
 #undef TRUE
 #undef TRUNCATE_EXISTING

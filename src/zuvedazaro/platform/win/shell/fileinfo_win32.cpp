@@ -10,15 +10,6 @@
 #include "zuvedazaro/platform/win/shell/com.h"
 #include "zuvedazaro/platform/win/shell/fileinfo.h"
 
-// The association queries, which the shield lacks, before it: it undefines names they use.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <shlwapi.h>
-
 // The system's API after every other header (see win32_api.h).
 #include "zuvedazaro/platform/win/host/win32_api.h"
 
