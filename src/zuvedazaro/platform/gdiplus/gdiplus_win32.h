@@ -58,33 +58,25 @@ inline ::GUID GuidOf(const rtl::TGUID& G) noexcept {
   return g;
 }
 
-// Owns one GDI+ image, bitmap, graphics or COM stream.
-struct Image {
-  Gdiplus::GpImage* p = nullptr;
-  Image() = default;
-  Image(const Image&) = delete;
-  Image& operator=(const Image&) = delete;
-  ~Image() {
-    if (p) gp::GdipDisposeImage(p);
+// Owns one of the system's objects, which Free releases at the end.
+template <class T, auto Free>
+struct Owned {
+  T* p = nullptr;
+  Owned() = default;
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  ~Owned() {
+    if (p) Free(p);
   }
 };
-struct Graphics {
-  Gdiplus::GpGraphics* p = nullptr;
-  Graphics() = default;
-  Graphics(const Graphics&) = delete;
-  Graphics& operator=(const Graphics&) = delete;
-  ~Graphics() {
-    if (p) gp::GdipDeleteGraphics(p);
-  }
-};
-struct Stream {
-  ::IStream* p = nullptr;
-  Stream() = default;
-  Stream(const Stream&) = delete;
-  Stream& operator=(const Stream&) = delete;
-  ~Stream() {
-    if (p) p->Release();
-  }
-};
+
+inline void ReleaseStream(::IStream* S) { S->Release(); }
+
+// A GDI+ image or bitmap, a graphics, image attributes, a pen; a COM stream.
+using Image = Owned<Gdiplus::GpImage, &gp::GdipDisposeImage>;
+using Graphics = Owned<Gdiplus::GpGraphics, &gp::GdipDeleteGraphics>;
+using Attributes = Owned<Gdiplus::GpImageAttributes, &gp::GdipDisposeImageAttributes>;
+using Pen = Owned<Gdiplus::GpPen, &gp::GdipDeletePen>;
+using Stream = Owned<::IStream, &ReleaseStream>;
 
 }  // namespace zuv::gdiplus::system

@@ -55,26 +55,6 @@ struct BoxCanvas {
   }
 };
 
-struct Attributes {
-  Gdiplus::GpImageAttributes* p = nullptr;
-  Attributes() = default;
-  Attributes(const Attributes&) = delete;
-  Attributes& operator=(const Attributes&) = delete;
-  ~Attributes() {
-    if (p) gp::GdipDisposeImageAttributes(p);
-  }
-};
-
-struct Pen {
-  Gdiplus::GpPen* p = nullptr;
-  Pen() = default;
-  Pen(const Pen&) = delete;
-  Pen& operator=(const Pen&) = delete;
-  ~Pen() {
-    if (p) gp::GdipDeletePen(p);
-  }
-};
-
 }  // namespace
 
 Status ScaleView(const View& V, const TRaster& Src, const Box& B, double X, double Y, double W,
