@@ -156,18 +156,14 @@ Status EncodeWithSystem(const TRaster& Image_, bool Alpha, const TCLSID& Clsid,
   Out->clear();
   if (!Started()) return GdiplusNotInitialized;
   Image source;
-  Gdiplus::GpBitmap* bitmap = nullptr;
-  Gdiplus::GpStatus s = gp::GdipCreateBitmapFromScan0(
-      Image_.Width, Image_.Height, Image_.Width * 4, PixelFormat32bppARGB,
-      const_cast<BYTE*>(Image_.Pixels.data()), &bitmap);
+  Gdiplus::GpStatus s = BitmapOver(Image_, source);
   if (s != Gdiplus::Ok) return StatusOf(s);
-  source.p = bitmap;
   Image opaque;
   Gdiplus::GpImage* saved = source.p;
   if (!Alpha) {
     Gdiplus::GpBitmap* rgb = nullptr;
-    s = gp::GdipCloneBitmapAreaI(0, 0, Image_.Width, Image_.Height, PixelFormat24bppRGB, bitmap,
-                                 &rgb);
+    s = gp::GdipCloneBitmapAreaI(0, 0, Image_.Width, Image_.Height, PixelFormat24bppRGB,
+                                 static_cast<Gdiplus::GpBitmap*>(source.p), &rgb);
     if (s != Gdiplus::Ok) return StatusOf(s);
     opaque.p = rgb;
     saved = opaque.p;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "zuvedazaro/platform/gdiplus/codecs.h"
 #include "zuvedazaro/platform/gdiplus/types.h"
 #include "zuvedazaro/platform/rtl/interfaces.h"
 
@@ -78,5 +79,16 @@ using Graphics = Owned<Gdiplus::GpGraphics, &gp::GdipDeleteGraphics>;
 using Attributes = Owned<Gdiplus::GpImageAttributes, &gp::GdipDisposeImageAttributes>;
 using Pen = Owned<Gdiplus::GpPen, &gp::GdipDeletePen>;
 using Stream = Owned<::IStream, &ReleaseStream>;
+
+// Out owns a GDI+ bitmap over Raster's pixels (32-bit ARGB in rows of Width * 4 bytes; they
+// are not copied and must outlive it).
+inline Gdiplus::GpStatus BitmapOver(const TRaster& Raster, Image& Out) {
+  Gdiplus::GpBitmap* bitmap = nullptr;
+  const Gdiplus::GpStatus s = gp::GdipCreateBitmapFromScan0(
+      Raster.Width, Raster.Height, Raster.Width * 4, PixelFormat32bppARGB,
+      const_cast<BYTE*>(Raster.Pixels.data()), &bitmap);
+  if (s == Gdiplus::Ok) Out.p = bitmap;
+  return s;
+}
 
 }  // namespace zuv::gdiplus::system

@@ -63,12 +63,8 @@ Status ScaleView(const View& V, const TRaster& Src, const Box& B, double X, doub
   Status st = canvas.Open(V, B);
   if (st != Ok) return st;
   Image source;
-  Gdiplus::GpBitmap* src = nullptr;
-  Gdiplus::GpStatus s = gp::GdipCreateBitmapFromScan0(
-      Src.Width, Src.Height, Src.Width * 4, PixelFormat32bppARGB,
-      const_cast<BYTE*>(Src.Pixels.data()), &src);
+  Gdiplus::GpStatus s = BitmapOver(Src, source);
   if (s != Gdiplus::Ok) return StatusOf(s);
-  source.p = src;
   // Enlarging bilinear, reducing with the covered pixels averaged; the edges padded (a mirrored
   // tiling repeats the border pixels outside the image). Wine's GDI+ (8.0) does not average
   // when it reduces: each target pixel takes one source pixel.
